@@ -1,0 +1,25 @@
+#include <cstdlib>
+
+#include "host/application.h"
+#include "host/host.h"
+#include "host/startup.h"
+#include "ui/form1.h"
+
+int main(int argc, char *argv[])
+{
+    Application app(argc, argv);
+    try {
+        Main();
+    } catch (const std::exception &error) {
+        showFatalError(error);
+        return EXIT_FAILURE;
+    }
+    // The program lives as long as its main window stays loaded; a host that never loads
+    // it leaves nothing to run.
+    int status = EXIT_SUCCESS;
+    if (Form1::isLoaded())
+        status = app.exec();
+    Form1::unload();
+    releaseHostApp();
+    return status;
+}

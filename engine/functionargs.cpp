@@ -1,0 +1,3 @@
+#include "engine/functionargs.h"
+
+QList<OperationArgument> FunctionArgs;

@@ -16,9 +16,9 @@ using ValueAsker = std::function<qint32(const QString &WindowCaption, const QStr
                                         const QVariant &Min, const QVariant &max, const QVariant &value)>;
 
 // Works out the argument of the operation list's row `rowText` when its box is checked,
-// asking for its value (through `askValue`) or its texts (through input boxes owned by
-// `parent`) first; without `askValue` the value prompt dialog asks, owned by `parent`. Gives nothing when no
-// row of the catalogue has that text, or when the user cancels a prompt; no further prompt of the row is
-// shown after a cancel. A text confirmed empty is an answer.
+// asking for its value (through `askValue`; when that is empty, the value prompt dialog owned
+// by `parent`) or its texts (through input boxes owned by `parent`) first. Gives nothing when
+// no row of the catalogue has that text, or when the user cancels a prompt; no further prompt
+// of the row is shown after a cancel. A text confirmed empty is an answer.
 std::optional<OperationArgument> promptOperationArgument(const QString &rowText, QWidget *parent,
-                                                         const ValueAsker &askValue);
+                                                         const ValueAsker &askValue = {});

@@ -195,6 +195,11 @@ void setWindowBackColor(QWidget *window, qint32 colour)
 {
     if (!window)
         throw std::invalid_argument("No window to colour");
+    if (hasDeclaredProperty(window, "BackColor")) {
+        if (!window->setProperty("BackColor", colour))
+            throw std::invalid_argument("The window does not take a back colour");
+        return;
+    }
     QPalette palette = window->palette();
     palette.setColor(QPalette::Window, colorFromRgbValue(colour));
     window->setPalette(palette);

@@ -12,6 +12,7 @@
 #include <csignal>
 #include <cstring>
 #include <map>
+#include <optional>
 #include <vector>
 
 #include <fcntl.h>
@@ -43,8 +44,23 @@ std::map<pid_t, Child> &children()
     return *all;
 }
 
+// Emptied message files of reaped converters, for the next launches: making a file costs
+// more than the rest of the launch's own work.
+std::vector<int> &spareFiles()
+{
+    static auto *spare = new std::vector<int>;
+    return *spare;
+}
+
+constexpr std::size_t MaxSpareFiles = 4;
+
 int openStandardErrorFile()
 {
+    if (!spareFiles().empty()) {
+        const int fd = spareFiles().back();
+        spareFiles().pop_back();
+        return fd;
+    }
     // A file, not a pipe: a converter left running must never block on a full pipe.
     const QByteArray folder = QFile::encodeName(QDir::tempPath());
     int fd = ::open(folder.constData(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
@@ -57,6 +73,32 @@ int openStandardErrorFile()
                           std::strerror(errno));
     ::unlink(name.constData());
     return fd;
+}
+
+// The child wrote through the same open file, so its offset is rewound as well as its length.
+void putAside(int fd)
+{
+    if (spareFiles().size() < MaxSpareFiles && ::ftruncate(fd, 0) == 0 && ::lseek(fd, 0, SEEK_SET) == 0)
+        spareFiles().push_back(fd);
+    else
+        ::close(fd);
+}
+
+// Opened once: dup2 in the child is cheaper than opening the device there at every launch.
+int nullDevice(int flags)
+{
+    static const int reading = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+    static const int writing = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+    return flags == O_RDONLY ? reading : writing;
+}
+
+void redirectToNull(posix_spawn_file_actions_t *actions, int target, int flags)
+{
+    const int device = nullDevice(flags);
+    if (device >= 0)
+        posix_spawn_file_actions_adddup2(actions, device, target);
+    else
+        posix_spawn_file_actions_addopen(actions, target, "/dev/null", flags, 0);
 }
 
 QByteArray readBack(int fd)
@@ -81,8 +123,8 @@ public:
     explicit SpawnActions(int standardError)
     {
         posix_spawn_file_actions_init(&m_actions);
-        posix_spawn_file_actions_addopen(&m_actions, 0, "/dev/null", O_RDONLY, 0);
-        posix_spawn_file_actions_addopen(&m_actions, 1, "/dev/null", O_WRONLY, 0);
+        redirectToNull(&m_actions, 0, O_RDONLY);
+        redirectToNull(&m_actions, 1, O_WRONLY);
         posix_spawn_file_actions_adddup2(&m_actions, standardError, 2);
         posix_spawn_file_actions_addclosefrom_np(&m_actions, 3);
     }
@@ -130,23 +172,25 @@ ProcessOutcome outcomeOf(int status)
     return outcome;
 }
 
-// Takes the ended child's status and messages and forgets it. Returns NotFound when the
-// child has not ended or is not this program's.
-ProcessOutcome reap(pid_t pid, int flags)
+// Takes the ended child's status and messages and forgets it. Nothing while a child asked
+// about with WNOHANG is still running; NotFound when it is not this program's to reap (or
+// something else reaped it).
+std::optional<ProcessOutcome> reap(pid_t pid, int flags)
 {
     int status = 0;
     pid_t result;
     do {
         result = ::waitpid(pid, &status, flags);
     } while (result < 0 && errno == EINTR);
-    if (result != pid)
-        return {};
-    ProcessOutcome outcome = outcomeOf(status);
+    if (result == 0)
+        return std::nullopt;
+    ProcessOutcome outcome = result == pid ? outcomeOf(status) : ProcessOutcome{};
     const auto it = children().find(pid);
     if (it != children().end()) {
         if (it->second.standardError >= 0) {
-            outcome.standardError = readBack(it->second.standardError);
-            ::close(it->second.standardError);
+            if (result == pid)
+                outcome.standardError = readBack(it->second.standardError);
+            putAside(it->second.standardError);
         }
         if (it->second.notifier) {
             it->second.notifier->setEnabled(false); // before its descriptor is closed
@@ -165,11 +209,11 @@ bool reapIfEnded(pid_t pid)
     if (it == children().end())
         return false;
     auto whenEnded = it->second.whenEnded;
-    const ProcessOutcome outcome = reap(pid, WNOHANG);
-    if (outcome.end == ProcessOutcome::End::NotFound)
+    const std::optional<ProcessOutcome> outcome = reap(pid, WNOHANG);
+    if (!outcome)
         return false;
     if (whenEnded)
-        whenEnded(outcome);
+        whenEnded(*outcome);
     return true;
 }
 
@@ -265,7 +309,7 @@ qint32 launchConverter(const QStringList &arguments)
     pid_t pid = 0;
     const int error = ::posix_spawnp(&pid, argv[0], actions.get(), attributes.get(), argv.data(), environ);
     if (error != 0) {
-        ::close(standardError);
+        putAside(standardError);
         throw LaunchError("Cannot start " + encoded.first().toStdString() + ": " + std::strerror(error));
     }
     children()[pid].standardError = standardError;
@@ -300,7 +344,7 @@ ProcessOutcome WaitForProcess(qint32 pid, const WaitOptions &options)
     }
     if (pidfd >= 0)
         ::close(pidfd);
-    return ours ? reap(pid, 0) : ProcessOutcome{};
+    return ours ? reap(pid, 0).value_or(ProcessOutcome{}) : ProcessOutcome{};
 }
 
 int reapEndedConverters()

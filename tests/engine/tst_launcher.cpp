@@ -53,6 +53,7 @@ private slots:
     void cleanup();
     void outcome_data();
     void outcome();
+    void messagesAreEachConvertersOwn();
     void endsAfterTwoSeconds();
     void endedBeforeTheWait();
     void leftRunningIsReapedFromTheEventLoop();
@@ -119,6 +120,18 @@ void tst_Launcher::outcome()
     QCOMPARE(outcome.end == End::Exited ? outcome.exitStatus : outcome.signal, number);
     QCOMPARE(outcome.standardError, QByteArray("first line\nsecond line\n"));
     QCOMPARE(outcome.describe(), described);
+}
+
+void tst_Launcher::messagesAreEachConvertersOwn()
+{
+    // One after the other, a long message then a short one: nothing of the first is left.
+    m_environment->set("FAKECONVERT_STDERR", "a rather long message from the first converter\n");
+    QCOMPARE(WaitForProcess(launchConverter(plainArguments())).standardError,
+             QByteArray("a rather long message from the first converter\n"));
+    m_environment->set("FAKECONVERT_STDERR", "short");
+    QCOMPARE(WaitForProcess(launchConverter(plainArguments())).standardError, QByteArray("short"));
+    m_environment->unset("FAKECONVERT_STDERR");
+    QCOMPARE(WaitForProcess(launchConverter(plainArguments())).standardError, QByteArray());
 }
 
 void tst_Launcher::endsAfterTwoSeconds()

@@ -30,6 +30,14 @@ HostWindow::HostWindow()
     layout->addWidget(createConsole());
 }
 
+HostWindow::~HostWindow()
+{
+    // A form still inside goes down with the window; it must not call back into a window
+    // that is half destroyed.
+    if (m_form)
+        disconnect(m_form, nullptr, this, nullptr);
+}
+
 QWidget *HostWindow::createStatus()
 {
     // The status line keeps its room while closed, so that opening it during a run (when

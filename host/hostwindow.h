@@ -15,6 +15,7 @@ class HostWindow : public QWidget {
 
 public:
     HostWindow();
+    ~HostWindow() override;
 
     // Takes the form into the window and shows both; the window closes when the form is
     // destroyed.

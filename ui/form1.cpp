@@ -1,5 +1,6 @@
 #include "ui/form1.h"
 
+#include <initializer_list>
 #include <memory>
 #include <utility>
 
@@ -189,6 +190,10 @@ Form1::~Form1()
 {
     if (theInstance == this)
         theInstance = nullptr;
+    // Going down hides the window, and the focus leaving the wildcard box can still pick a
+    // row there: no handler may run on a window that is half destroyed.
+    for (QObject *child : findChildren<QObject *>())
+        disconnect(child, nullptr, this, nullptr);
 }
 
 // Created in the order of the design table, so that the band lies under the buttons on it.
@@ -219,10 +224,7 @@ void Form1::createControls()
     // The wildcard box only ever holds its designed rows and what the user types.
     Pattern1->setInsertPolicy(QComboBox::NoInsert);
     Pattern1->setCompleter(nullptr);
-    for (QWidget *box :
-         {static_cast<QWidget *>(Dir1), static_cast<QWidget *>(file1), static_cast<QWidget *>(List1),
-          static_cast<QWidget *>(List2), static_cast<QWidget *>(Text1), static_cast<QWidget *>(Text2),
-          static_cast<QWidget *>(Pattern1)})
+    for (QWidget *box : std::initializer_list<QWidget *>{Dir1, file1, List1, List2, Text1, Text2, Pattern1})
         setBoxColours(box);
     // The two buttons on the band paint their own backdrop; the one beside the destination
     // box shows the window's background around its face.
@@ -439,7 +441,8 @@ void Form1::Form_Load()
     Text1->setText(file1->path());
     UpdateTitle();
     colourFolderTree();
-    colourBandAndButtons();
+    colourBand();
+    colourButtons();
     FunctionArgs = QList<OperationArgument>(List1->count() + 1);
     // Replaces the file list's designed "*.tga" through the wildcard box's click handler.
     Pattern1->setCurrentIndex(AllFilesWildcardRow);
@@ -513,12 +516,16 @@ void Form1::zq_button2_Click()
     unload(); // destroys this window; nothing may follow
 }
 
-// Colour steps of the load sequence: the folder tree takes the file list's colours, the
-// band and the buttons the theme's. They come with the theme.
+// Colour steps of the load sequence, which colour what the theme's walk over the controls
+// leaves alone: the folder tree takes the file list's colours, the band a blend of the
+// theme's, the buttons the band's. They come with the theme.
 void Form1::colourFolderTree()
 {}
 
-void Form1::colourBandAndButtons()
+void Form1::colourBand()
+{}
+
+void Form1::colourButtons()
 {}
 
 // The value prompt dialog goes before the main window; it comes with that dialog.

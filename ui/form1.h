@@ -97,7 +97,8 @@ private:
     void Form_Paint();
     // Colour steps of the load sequence, after the theme has been applied to the window.
     void colourFolderTree();
-    void colourBandAndButtons();
+    void colourBand();
+    void colourButtons();
     void unloadValueDialog();
 
     bool m_loaded = false;

@@ -40,8 +40,8 @@ std::unique_ptr<Host> createHostObject(const QString &className)
 {
     const auto it = registry().constFind(className);
     if (it == registry().constEnd() || !*it)
-        throw std::runtime_error("Cannot create object: class \"" + className.toStdString() +
-                                 "\" is not registered");
+        throw std::runtime_error("Cannot create object: class \"" + className.toStdString()
+                                 + "\" is not registered");
     auto host = (*it)();
     if (!host)
         throw std::runtime_error("Cannot create object of class \"" + className.toStdString() + '"');

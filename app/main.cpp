@@ -17,8 +17,10 @@ int main(int argc, char *argv[])
     // The program lives as long as its main window stays loaded; a host that never loads
     // it leaves nothing to run.
     int status = EXIT_SUCCESS;
-    if (Form1::isLoaded())
+    if (Form1::isLoaded()) {
+        QObject::connect(&Form1::instance(), &QObject::destroyed, &app, &QCoreApplication::quit);
         status = app.exec();
+    }
     Form1::unload();
     releaseHostApp();
     return status;

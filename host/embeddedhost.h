@@ -1,9 +1,13 @@
 #pragma once
 
+#include <memory>
+
 #include "host/host.h"
 
+class HostWindow;
+
 // The host that the program brings along when no other is installed: a window that shows
-// the main window, a status display and an error console.
+// the main window, a status display and an error console. Its pens are the desktop's colours.
 class EmbeddedHost : public Host {
 public:
     EmbeddedHost();
@@ -15,4 +19,10 @@ public:
     void crv_printerror(const QString &text) override;
     void Crv_status(double figure) override;
     void crv_StatusClose() override;
+
+    // The host's window, made on first use.
+    HostWindow &window();
+
+private:
+    std::unique_ptr<HostWindow> m_window;
 };

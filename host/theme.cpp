@@ -11,7 +11,7 @@
 
 #include <stdexcept>
 
-#include "ui/colorvalue.h"
+#include "host/colorvalue.h"
 
 namespace {
 

@@ -1,13 +1,153 @@
 #include "ui/form1.h"
 
-#include "ui/genericoptions.h"
+#include <initializer_list>
+#include <memory>
+#include <utility>
 
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QFileInfo>
+#include <QFileSystemModel>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMessageBox>
+#include <QMouseEvent>
+#include <QPainter>
 #include <QShowEvent>
+#include <QTreeView>
 #include <QVariant>
 
+#include "engine/filelisting.h"
+#include "engine/functionargs.h"
+#include "host/colorvalue.h"
+#include "ui/band.h"
+#include "ui/filelistbox.h"
+#include "ui/folderpicker.h"
+#include "ui/genericoptions.h"
+#include "ui/listcolumns.h"
+#include "ui/zqbutton3.h"
+
 namespace {
+
 Form1 *theInstance = nullptr;
+
+constexpr int TwipsPerPixel = 15;
+
+// Place, font and texts of every control as designed. Places are in twips from the top
+// left of the client area; a font size of 0 means the window's own font.
+struct ControlDesign {
+    const char16_t *name;
+    int left, top, width, height;
+    double points;
+    const char16_t *caption = nullptr;
+    const char16_t *toolTip = nullptr;
+    bool sizedToCaption = false;
+};
+
+constexpr ControlDesign controlDesigns[] = {
+    {u"Dir1", 60, 60, 3360, 4755, 9},
+    {u"file1", 3420, 60, 3435, 4755, 9, nullptr,
+     u"Use CTRL or Shift to multiple select images to convert or process."},
+    {u"Label3", 6930, 60, 2595, 285, 9.75, u"Apply these functions"},
+    {u"List1", 6960, 360, 3615, 2325, 9, nullptr, u"Apply all selected functions to the selected files."},
+    {u"Label4", 6960, 3000, 2595, 285, 9.75, u"Save format"},
+    {u"List2", 6960, 3270, 3615, 2055, 9, nullptr, u"Save all files in the selected format."},
+    {u"Label2", 120, 5070, 525, 225, 9, u"Folder", nullptr, true},
+    {u"Text1", 990, 5010, 5850, 315, 9.75},
+    {u"Label1", 120, 5430, 720, 225, 9, u"Wildcard", nullptr, true},
+    {u"Pattern1", 990, 5370, 1350, 360, 9.75},
+    {u"Label6", 10020, 5520, 315, 210, 0, u"Help", nullptr, true},
+    {u"Check1", 120, 6030, 210, 210, 0, u"Check1"},
+    {u"Label5", 420, 6030, 1110, 210, 0, u"Use dest folder", nullptr, true},
+    {u"Text2", 1860, 5970, 7440, 315, 0},
+    {u"zq_button3", 9330, 5970, 1245, 315, 9.75, u"Browse..."},
+    {u"Shape1", 0, 6510, 10725, 465, 0},
+    {u"zq_button1", 60, 6570, 1245, 345, 9.75, u"Process", u"Process all of the selected files."},
+    {u"Image1", 3960, 6570, 525, 285, 0},
+    {u"zq_button2", 9420, 6570, 1245, 345, 9.75, u"Close"},
+};
+
+constexpr int ClientWidthTwips = 10725;
+constexpr int ClientHeightTwips = 6975;
+constexpr double WindowPoints = 8.25;
+constexpr qint32 WindowBackColor = 0xF0DCD4;
+
+// Keyboard focus order; the labels, the band and the image take no focus.
+constexpr const char16_t *tabOrder[] = {
+    u"file1", u"Pattern1", u"Text1",      u"Dir1",       u"List1",      u"List2",
+    u"Text2", u"Check1",   u"zq_button1", u"zq_button2", u"zq_button3",
+};
+
+constexpr const char16_t *operationRows[] = {
+    u"-antialias", u"-blur",        u"-charcoal", u"-colors", u"-comment",  u"-contrast", u"-density",
+    u"-depth",     u"-despeckle",   u"-dither",   u"-edge",   u"-emboss",   u"-enhance",  u"-equalize",
+    u"-flip",      u"-flop",        u"-fuzz",     u"-gamma",  u"-gaussian", u"-implode",  u"-median",
+    u"-modulate",  u"-monochrome",  u"-negate",   u"-noise",  u"-paint",    u"-quality",  u"-raise",
+    u"-rotate",    u"-sample",      u"-scale",    u"-shade",  u"-sharpen",  u"-solarize", u"-swirl",
+    u"-threshold", u"-transparent", u"-wave",
+};
+
+// The formats in their designed order: "RW" stands twice and "TIFF " ends in a blank, and
+// both reach the converter as they are.
+constexpr const char16_t *formatRows[] = {
+    u"ART",  u"AVS",   u"BMP",  u"CMYK", u"DCX",   u"DIB",  u"DPX",   u"EPDF", u"EPI",   u"EPS",  u"EPS2",
+    u"EPS3", u"EPSF",  u"EPSI", u"EPT",  u"FAX",   u"FITS", u"FPX",   u"GIF",  u"GRAY",  u"HTML", u"JBIG",
+    u"JP2",  u"JPC",   u"JPEG", u"MIFF", u"MONO",  u"MNG",  u"M2V",   u"MTV",  u"MVG",   u"OTB",  u"PBM",
+    u"PCD",  u"PCDS",  u"PCL",  u"PCX",  u"PDF",   u"PGM",  u"PICON", u"PICT", u"PNG",   u"PNM",  u"PPM",
+    u"PS",   u"PS2",   u"RW",   u"PS3",  u"RW",    u"PSD",  u"PTIF",  u"PWP",  u"RGB",   u"RGBA", u"SFW",
+    u"SGI",  u"SHTML", u"SUN",  u"TGA",  u"TIFF ", u"TXT",  u"UIL",   u"UYVY", u"VICAR", u"VIFF", u"WBMP",
+    u"WMF",  u"XBM",   u"XPM",  u"XWD",  u"YUV",
+};
+
+constexpr const char16_t *wildcardRows[] = {
+    u"*.tga", u"*.bmp", u"*.jpg", u"*.png", u"*.psd", u"*.tif", u"*.*",
+};
+constexpr int AllFilesWildcardRow = 6;
+
+constexpr int ListColumns1 = 2;
+constexpr int ListColumns2 = 3;
+
+QString text(const char16_t *chars)
+{
+    return QString::fromUtf16(chars);
 }
+
+QFont arial(double points)
+{
+    QFont font(QStringLiteral("Arial"));
+    font.setPointSizeF(points);
+    return font;
+}
+
+template <typename Control> Control *makeControl(QWidget *parent, const char16_t *name)
+{
+    auto *control = new Control(parent);
+    control->setObjectName(text(name));
+    return control;
+}
+
+// Designed colours of the boxes that show text: white back, black text.
+void setBoxColours(QWidget *box)
+{
+    QPalette palette = box->palette();
+    palette.setColor(QPalette::Base, colorFromRgbValue(0xFFFFFF));
+    palette.setColor(QPalette::Text, colorFromRgbValue(0));
+    box->setPalette(palette);
+}
+
+void setCaption(QWidget *control, const QString &caption)
+{
+    if (auto *label = qobject_cast<QLabel *>(control))
+        label->setText(caption);
+    else if (auto *button = qobject_cast<QAbstractButton *>(control))
+        button->setText(caption);
+}
+
+} // namespace
 
 Form1 &Form1::instance()
 {
@@ -28,9 +168,256 @@ void Form1::unload()
 }
 
 Form1::Form1()
+    : QWidget(nullptr,
+              Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::MSWindowsFixedSizeDialogHint)
 {
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("Pictomill"));
+    setFont(arial(WindowPoints));
+    setFixedSize(ClientWidthTwips / TwipsPerPixel, ClientHeightTwips / TwipsPerPixel);
+    QPalette palette = this->palette();
+    palette.setColor(QPalette::Window, colorFromRgbValue(WindowBackColor));
+    setPalette(palette);
+
+    createControls();
+    placeControls();
+    fillLists();
+    setUpFolderTree();
+    connectHandlers();
+    setTabOrder();
+}
+
+Form1::~Form1()
+{
+    if (theInstance == this)
+        theInstance = nullptr;
+    // Going down hides the window, and the focus leaving the wildcard box can still pick a
+    // row there: no handler may run on a window that is half destroyed.
+    for (QObject *child : findChildren<QObject *>())
+        disconnect(child, nullptr, this, nullptr);
+}
+
+// Created in the order of the design table, so that the band lies under the buttons on it.
+void Form1::createControls()
+{
+    Dir1 = makeControl<QTreeView>(this, u"Dir1");
+    file1 = makeControl<FileListBox>(this, u"file1");
+    Label3 = makeControl<QLabel>(this, u"Label3");
+    List1 = makeControl<QListWidget>(this, u"List1");
+    Label4 = makeControl<QLabel>(this, u"Label4");
+    List2 = makeControl<QListWidget>(this, u"List2");
+    Label2 = makeControl<QLabel>(this, u"Label2");
+    Text1 = makeControl<QLineEdit>(this, u"Text1");
+    Label1 = makeControl<QLabel>(this, u"Label1");
+    Pattern1 = makeControl<QComboBox>(this, u"Pattern1");
+    Label6 = makeControl<QLabel>(this, u"Label6");
+    Check1 = makeControl<QCheckBox>(this, u"Check1");
+    Label5 = makeControl<QLabel>(this, u"Label5");
+    Text2 = makeControl<QLineEdit>(this, u"Text2");
+    zq_button3 = makeControl<ZQButton3>(this, u"zq_button3");
+    Shape1 = makeControl<Band>(this, u"Shape1");
+    zq_button1 = makeControl<ZQButton3>(this, u"zq_button1");
+    Image1 = makeControl<QLabel>(this, u"Image1");
+    zq_button2 = makeControl<ZQButton3>(this, u"zq_button2");
+
+    Image1->hide();
+    Pattern1->setEditable(true);
+    // The wildcard box only ever holds its designed rows and what the user types.
+    Pattern1->setInsertPolicy(QComboBox::NoInsert);
+    Pattern1->setCompleter(nullptr);
+    for (QWidget *box : std::initializer_list<QWidget *>{Dir1, file1, List1, List2, Text1, Text2, Pattern1})
+        setBoxColours(box);
+    // The two buttons on the band paint their own backdrop; the one beside the destination
+    // box shows the window's background around its face.
+    for (ZQButton3 *onBand : {zq_button1, zq_button2})
+        onBand->setBackdropColorIsAmbient(false);
+}
+
+void Form1::placeControls()
+{
+    for (const ControlDesign &design : controlDesigns) {
+        auto *control = findChild<QWidget *>(text(design.name), Qt::FindDirectChildrenOnly);
+        control->setGeometry(design.left / TwipsPerPixel, design.top / TwipsPerPixel,
+                             design.width / TwipsPerPixel, design.height / TwipsPerPixel);
+        if (design.points > 0)
+            control->setFont(arial(design.points));
+        if (design.caption)
+            setCaption(control, text(design.caption));
+        if (design.toolTip)
+            control->setToolTip(text(design.toolTip));
+        if (design.sizedToCaption)
+            control->adjustSize();
+    }
+}
+
+void Form1::fillLists()
+{
+    for (const char16_t *row : operationRows) {
+        auto *item = new QListWidgetItem(text(row), List1);
+        item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsUserCheckable);
+        item->setCheckState(Qt::Unchecked);
+    }
+    // In the operation list a row counts as selected exactly when it is checked.
+    List1->setSelectionMode(QAbstractItemView::NoSelection);
+    setListColumns(List1, ListColumns1);
+
+    for (const char16_t *row : formatRows)
+        List2->addItem(text(row));
+    List2->setSelectionMode(QAbstractItemView::SingleSelection);
+    setListColumns(List2, ListColumns2);
+
+    for (const char16_t *row : wildcardRows)
+        Pattern1->addItem(text(row));
+    Pattern1->setCurrentIndex(-1);
+}
+
+void Form1::setUpFolderTree()
+{
+    Dir1Folders = new QFileSystemModel(this);
+    Dir1Folders->setFilter(QDir::AllDirs | QDir::NoDotAndDotDot);
+    Dir1Folders->setRootPath(QDir::rootPath());
+    Dir1->setModel(Dir1Folders);
+    for (int column = 1; column < Dir1Folders->columnCount(); ++column)
+        Dir1->hideColumn(column);
+    Dir1->setHeaderHidden(true);
+    Dir1->setIndentation(19);
+    Dir1->setUniformRowHeights(true);
+    Dir1->setSelectionMode(QAbstractItemView::SingleSelection);
+    Dir1->setDragEnabled(false);
+
+    // Opened down to the current directory, which is shown but not selected.
+    const QString start = QDir::currentPath();
+    const QModelIndex startIndex = Dir1Folders->index(start);
+    for (QModelIndex up = startIndex.parent(); up.isValid(); up = up.parent())
+        Dir1->expand(up);
+    Dir1->scrollTo(startIndex);
+    followStartFolder(start);
+}
+
+// The tree reads its folders in the background and sorts each level after it has arrived,
+// which moves rows: keep the start folder in view until the levels down to it are sorted.
+void Form1::followStartFolder(const QString &start)
+{
+    struct Follow {
+        QString parent;
+        bool parentLoaded = false;
+        QMetaObject::Connection loaded, sorted;
+    };
+    auto follow = std::make_shared<Follow>();
+    follow->parent = QFileInfo(start).absolutePath();
+    const auto scroll = [this, start] { Dir1->scrollTo(Dir1Folders->index(start)); };
+    follow->loaded = connect(Dir1Folders, &QFileSystemModel::directoryLoaded, this,
+                             [scroll, follow](const QString &folder) {
+                                 scroll();
+                                 follow->parentLoaded = follow->parentLoaded || folder == follow->parent;
+                             });
+    follow->sorted = connect(Dir1Folders, &QAbstractItemModel::layoutChanged, this, [scroll, follow] {
+        scroll();
+        if (follow->parentLoaded) {
+            disconnect(follow->loaded);
+            disconnect(follow->sorted);
+        }
+    });
+}
+
+void Form1::connectHandlers()
+{
+    connect(Dir1->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+            [this](const QItemSelection &selected, const QItemSelection &deselected) {
+                const auto first = [](const QItemSelection &items) {
+                    return items.isEmpty() ? QModelIndex() : items.indexes().constFirst().siblingAtColumn(0);
+                };
+                Dir1_SelChanged(first(deselected), first(selected), 0);
+            });
+    connect(Text1, &QLineEdit::textChanged, this, [this] { Text1_Change(); });
+    connectPattern1();
+    connectList1();
+    connect(zq_button1, &QAbstractButton::clicked, this, [this] { zq_button1_Click(); });
+    connect(zq_button2, &QAbstractButton::clicked, this, [this] { zq_button2_Click(); });
+    connect(zq_button3, &QAbstractButton::clicked, this, [this] { zq_button3_Click(); });
+    Label5->installEventFilter(this);
+    Label6->installEventFilter(this);
+}
+
+void Form1::connectPattern1()
+{
+    connect(Pattern1->lineEdit(), &QLineEdit::textEdited, this, [this] {
+        m_patternRowJustSet = false;
+        Pattern1_Change();
+    });
+    // A row picked by code raises only currentIndexChanged; a pick by the user raises it
+    // too when the row changes, and then activated, which must not count twice. Picking
+    // the row that is already current raises activated alone.
+    connect(Pattern1, &QComboBox::currentIndexChanged, this, [this](int row) {
+        if (row < 0)
+            return;
+        m_patternRowJustSet = true;
+        Pattern1_Click();
+    });
+    connect(Pattern1, &QComboBox::activated, this, [this] {
+        if (!std::exchange(m_patternRowJustSet, false))
+            Pattern1_Click();
+    });
+    // Key presses reach the combo box before its text; the line edit is filtered too in
+    // case it ever holds the focus itself.
+    Pattern1->installEventFilter(this);
+    Pattern1->lineEdit()->installEventFilter(this);
+}
+
+void Form1::connectList1()
+{
+    // Only a change of a row's check state is an item check; other changes of a row are not.
+    connect(List1->model(), &QAbstractItemModel::dataChanged, this,
+            [this](const QModelIndex &topLeft, const QModelIndex &bottomRight, const QList<int> &roles) {
+                if (!roles.contains(Qt::CheckStateRole))
+                    return;
+                for (int row = topLeft.row(); row <= bottomRight.row(); ++row) {
+                    // The check handler works on the current row: make it the toggled one.
+                    List1->setCurrentRow(row, QItemSelectionModel::NoUpdate);
+                    List1_ItemCheck(row);
+                }
+            });
+}
+
+void Form1::setTabOrder()
+{
+    QWidget *previous = nullptr;
+    for (const char16_t *name : tabOrder) {
+        auto *next = findChild<QWidget *>(text(name), Qt::FindDirectChildrenOnly);
+        if (previous)
+            QWidget::setTabOrder(previous, next);
+        previous = next;
+    }
+}
+
+bool Form1::eventFilter(QObject *watched, QEvent *event)
+{
+    const bool onPattern1 = watched == Pattern1 || watched == Pattern1->lineEdit();
+    if (onPattern1) {
+        // Every pick by the user starts with one of these: a row set by code before it has
+        // had its click already.
+        const QEvent::Type type = event->type();
+        if (type == QEvent::KeyPress || type == QEvent::MouseButtonPress || type == QEvent::Wheel)
+            m_patternRowJustSet = false;
+        if (type == QEvent::KeyPress) {
+            const QString typed = static_cast<QKeyEvent *>(event)->text();
+            if (!typed.isEmpty())
+                Pattern1_KeyPress(typed.at(0).unicode());
+        }
+        return false;
+    }
+    if ((watched == Label5 || watched == Label6) && event->type() == QEvent::MouseButtonRelease) {
+        const auto *mouse = static_cast<QMouseEvent *>(event);
+        auto *label = static_cast<QLabel *>(watched);
+        if (mouse->button() == Qt::LeftButton && label->rect().contains(mouse->position().toPoint())) {
+            if (watched == Label6)
+                Label6_Click();
+            else
+                Check1->toggle(); // the check box's caption, as on every desktop
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void Form1::showEvent(QShowEvent *event)
@@ -42,12 +429,123 @@ void Form1::showEvent(QShowEvent *event)
     QWidget::showEvent(event);
 }
 
-void Form1::Form_Load() {}
+void Form1::paintEvent(QPaintEvent *)
+{
+    Form_Paint();
+}
 
-void Form1::PrefsCallback(QWidget *) {}
+void Form1::Form_Load()
+{
+    PrefsCallback(this);
+    // The file list starts on the process's current directory; the folder box's change
+    // handler points the list at it again.
+    Text1->setText(file1->path());
+    UpdateTitle();
+    colourFolderTree();
+    colourBand();
+    colourButtons();
+    FunctionArgs = QList<OperationArgument>(List1->count() + 1);
+    // Replaces the file list's designed "*.tga" through the wildcard box's click handler.
+    Pattern1->setCurrentIndex(AllFilesWildcardRow);
+}
+
+void Form1::Form_Paint()
+{
+    QPainter painter(this);
+    painter.fillRect(rect(), palette().color(QPalette::Window));
+}
+
+void Form1::Dir1_SelChanged(const QModelIndex &, const QModelIndex &hNewItem, int)
+{
+    const QString path = Dir1Folders->filePath(hNewItem);
+    if (path.isEmpty() || !QFileInfo(path).isDir())
+        return;
+    const QString folder = Dir1Folders->filePath(hNewItem);
+    Text1->setText(folder);
+    // Also when the text did not change: the list may still be on an earlier folder.
+    try {
+        file1->setPath(folder);
+    } catch (const FolderError &) {
+    }
+}
+
+void Form1::Text1_Change()
+{
+    // Half-typed paths are the rule here: the list stays where it was, silently.
+    try {
+        file1->setPath(Text1->text());
+    } catch (const FolderError &) {
+    }
+}
+
+void Form1::Pattern1_Change()
+{
+    file1->setPattern(Pattern1->currentText());
+}
+
+void Form1::Pattern1_Click()
+{
+    file1->setPattern(Pattern1->currentText());
+}
+
+void Form1::Pattern1_KeyPress(int)
+{
+    // Comes before the key reaches the text, so a key that changes nothing (Enter) applies
+    // the current text again.
+    file1->setPattern(Pattern1->currentText());
+}
+
+void Form1::zq_button3_Click()
+{
+    const QString chosen = BrowseForFolder(this, QStringLiteral("Select directory"), Text2->text());
+    if (!chosen.isEmpty())
+        Text2->setText(chosen);
+}
+
+void Form1::Label6_Click()
+{
+    QMessageBox box(QMessageBox::NoIcon, QStringLiteral("Pictomill"),
+                    QStringLiteral("To examine the command line while processing, use the Error Console in "
+                                   "Vossmark."),
+                    QMessageBox::Ok, this);
+    box.exec();
+}
+
+void Form1::zq_button2_Click()
+{
+    unloadValueDialog();
+    unload(); // destroys this window; nothing may follow
+}
+
+// Colour steps of the load sequence, which colour what the theme's walk over the controls
+// leaves alone: the folder tree takes the file list's colours, the band a blend of the
+// theme's, the buttons the band's. They come with the theme.
+void Form1::colourFolderTree()
+{}
+
+void Form1::colourBand()
+{}
+
+void Form1::colourButtons()
+{}
+
+// The value prompt dialog goes before the main window; it comes with that dialog.
+void Form1::unloadValueDialog()
+{}
+
+void Form1::PrefsCallback(QWidget *)
+{}
 
 qint32 Form1::GetGenericValue(const QString &WindowCaption, const QString &FrameCaption, const QVariant &Min,
                               const QVariant &max, const QVariant &value)
 {
     return askGenericValue(this, WindowCaption, FrameCaption, Min, max, value);
 }
+
+// The conversion run over the selected files; it comes with the run.
+void Form1::zq_button1_Click()
+{}
+
+// The operation list's check handler; it comes with the catalogue.
+void Form1::List1_ItemCheck(int)
+{}

@@ -2,8 +2,22 @@
 
 #include <QWidget>
 
+class Band;
+class FileListBox;
+class QCheckBox;
+class QComboBox;
+class QFileSystemModel;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QModelIndex;
+class QTreeView;
+class ZQButton3;
+
 // The main window. There is one program-wide instance, created on first use by instance();
-// it is "loaded" (its load sequence runs) the first time the host shows it.
+// it is "loaded" (its load sequence runs) the first time the host shows it. Its controls are
+// public under their design names: they are the window's surface for the host, the
+// conversion run and the operation list's check handler.
 class Form1 : public QWidget {
     Q_OBJECT
 
@@ -12,6 +26,8 @@ public:
     static bool isLoaded();
     // Unloads the program-wide instance (destroys it); the next instance() makes a new one.
     static void unload();
+
+    ~Form1() override;
 
     // Interface colours read from the host (0x00BBGGRR, stored exactly as the host gives them).
     qint32 MYBackColor = 0;
@@ -26,12 +42,66 @@ public:
                            const QVariant &max, const QVariant &value);
     void UpdateTitle() {}
 
+    // The controls, in the order of their design table.
+    QTreeView *Dir1;
+    QFileSystemModel *Dir1Folders; // the tree's model: an item's path is its filePath()
+    FileListBox *file1;
+    QLabel *Label3;
+    QListWidget *List1;
+    QLabel *Label4;
+    QListWidget *List2;
+    QLabel *Label2;
+    QLineEdit *Text1;
+    QLabel *Label1;
+    QComboBox *Pattern1;
+    QLabel *Label6;
+    QCheckBox *Check1;
+    QLabel *Label5;
+    QLineEdit *Text2;
+    ZQButton3 *zq_button3;
+    Band *Shape1;
+    ZQButton3 *zq_button1;
+    QLabel *Image1;
+    ZQButton3 *zq_button2;
+
+    // Event handlers, each named after its control and event.
+    void Dir1_SelChanged(const QModelIndex &hOldItem, const QModelIndex &hNewItem, int CausedBy);
+    void Text1_Change();
+    void Pattern1_Change();
+    void Pattern1_Click();
+    void Pattern1_KeyPress(int KeyAscii);
+    void zq_button3_Click();
+    void Label6_Click();
+    void zq_button2_Click();
+    void zq_button1_Click();
+    void List1_ItemCheck(int Item);
+
 protected:
     void showEvent(QShowEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     Form1();
+    void createControls();
+    void placeControls();
+    void fillLists();
+    void setUpFolderTree();
+    void followStartFolder(const QString &start);
+    void connectHandlers();
+    void connectPattern1();
+    void connectList1();
+    void setTabOrder();
+
     void Form_Load();
+    void Form_Paint();
+    // Colour steps of the load sequence, after the theme has been applied to the window.
+    void colourFolderTree();
+    void colourBand();
+    void colourButtons();
+    void unloadValueDialog();
 
     bool m_loaded = false;
+    // Set when Pattern1's row changed and the pick that follows is already handled.
+    bool m_patternRowJustSet = false;
 };

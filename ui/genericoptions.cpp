@@ -1,6 +1,6 @@
 #include "ui/genericoptions.h"
 
-#include "ui/colorvalue.h"
+#include "host/colorvalue.h"
 #include "ui/form1.h"
 #include "ui/hprop.h"
 #include "ui/zqbutton.h"

@@ -1,6 +1,6 @@
 #include "ui/hprop.h"
 
-#include "ui/colorvalue.h"
+#include "host/colorvalue.h"
 #include "ui/controlpainting.h"
 
 #include <QMouseEvent>

@@ -1,6 +1,6 @@
 #include "ui/zqbutton.h"
 
-#include "ui/colorvalue.h"
+#include "host/colorvalue.h"
 #include "ui/controlpainting.h"
 
 #include <QKeyEvent>

@@ -1,0 +1,91 @@
+// Measures how long the file list takes to list, and to list again, a folder of many files.
+//   bench_filelist [FILE_COUNT]   (100000 when not given)
+
+#include <chrono>
+#include <cstdio>
+#include <functional>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <QApplication>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include "engine/filelisting.h"
+#include "engine/wildcard.h"
+#include "ui/filelistbox.h"
+
+namespace {
+
+void makeFiles(const QString &folder, int count)
+{
+    for (int i = 0; i < count; ++i) {
+        // Mixed case and two extensions, so that sorting and matching have work to do.
+        const QString name = QStringLiteral("%1/%2Image_%3.%4")
+                                 .arg(folder, i % 2 ? QStringLiteral("a") : QStringLiteral("B"))
+                                 .arg(i, 6, 10, QLatin1Char('0'))
+                                 .arg(i % 4 ? QStringLiteral("tga") : QStringLiteral("PNG"));
+        const int fd = ::open(QFile::encodeName(name).constData(), O_CREAT | O_WRONLY, 0644);
+        if (fd >= 0)
+            ::close(fd);
+    }
+}
+
+// Best of several runs, in milliseconds: the least disturbed by the rest of the machine.
+double bestOf(int runs, const std::function<void()> &work)
+{
+    double best = 1e9;
+    for (int i = 0; i < runs; ++i) {
+        const auto start = std::chrono::steady_clock::now();
+        work();
+        const std::chrono::duration<double, std::milli> took = std::chrono::steady_clock::now() - start;
+        best = std::min(best, took.count());
+    }
+    return best;
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    const int count = argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : 100000;
+
+    QTemporaryDir dir;
+    makeFiles(dir.path(), count);
+    std::printf("folder of %d files\n", count);
+
+    const WildcardPattern all(QStringLiteral("*.*"));
+    const double read = bestOf(5, [&] { listFolderFiles(dir.path(), all); });
+    std::printf("read and sort, every file:       %8.1f ms\n", read);
+
+    const WildcardPattern some(QStringLiteral("*.png"));
+    const double readSome = bestOf(5, [&] { listFolderFiles(dir.path(), some); });
+    std::printf("read and sort, \"*.png\":          %8.1f ms\n", readSome);
+
+    FileListBox list;
+    list.resize(229, 317);
+    list.setPattern(QStringLiteral("*.*"));
+    list.show();
+    const double first = bestOf(1, [&] {
+        list.setPath(dir.path());
+        list.grab(); // lay out and draw the rows that show
+    });
+    std::printf("file list, first listing:        %8.1f ms (%d rows)\n", first, list.count());
+    const double again = bestOf(5, [&] {
+        list.refresh();
+        list.grab();
+    });
+    std::printf("file list, reading again:        %8.1f ms\n", again);
+    const double pattern = bestOf(5, [&] {
+        list.setPattern(QStringLiteral("*.tga"));
+        list.grab();
+        list.setPattern(QStringLiteral("*.*"));
+        list.grab();
+    });
+    std::printf("file list, two pattern changes:  %8.1f ms\n", pattern);
+    return 0;
+}

@@ -1,0 +1,51 @@
+#pragma once
+
+#include <QPointer>
+#include <QWidget>
+
+class QLabel;
+class QPlainTextEdit;
+class QProgressBar;
+class QStackedWidget;
+
+// The embedded host's window: the handed-over main window at its own fixed size, under it
+// the status display (shown only while a status is open) and the Error Console.
+class HostWindow : public QWidget {
+    Q_OBJECT
+
+public:
+    HostWindow();
+    ~HostWindow() override;
+
+    // Takes the form into the window and shows both; the window closes when the form is
+    // destroyed.
+    void showForm(QWidget *form);
+    QWidget *form() const { return m_form; }
+
+    void openStatus(const QString &caption);
+    void setStatusFigure(double figure);
+    void closeStatus();
+    bool isStatusOpen() const;
+    QString statusCaption() const;
+    QString statusFigureText() const;
+    int statusBarValue() const;
+
+    void appendConsoleLine(const QString &line);
+    QPlainTextEdit *console() const { return m_console; }
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    QWidget *createStatus();
+    QWidget *createConsole();
+    void repaintNow();
+
+    QPointer<QWidget> m_form;
+    QWidget *m_formArea;
+    QStackedWidget *m_status;
+    QLabel *m_statusCaption;
+    QProgressBar *m_statusBar;
+    QLabel *m_statusFigure;
+    QPlainTextEdit *m_console;
+};

@@ -1,0 +1,93 @@
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include "engine/filelisting.h"
+#include "engine/wildcard.h"
+
+using namespace Qt::StringLiterals;
+
+class TestFileListing : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init();
+    void listsRegularFilesAndLinksToThem();
+    void sortsWithoutRegardToCase();
+    void appliesThePattern();
+    void unreadableFolderThrows_data();
+    void unreadableFolderThrows();
+
+private:
+    void touch(const QString &name);
+    QStringList list(const char *pattern) const;
+
+    std::unique_ptr<QTemporaryDir> m_dir;
+};
+
+void TestFileListing::init()
+{
+    m_dir = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_dir->isValid());
+}
+
+void TestFileListing::touch(const QString &name)
+{
+    QFile file(m_dir->filePath(name));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+}
+
+QStringList TestFileListing::list(const char *pattern) const
+{
+    return listFolderFiles(m_dir->path(), WildcardPattern(QString::fromUtf8(pattern)));
+}
+
+void TestFileListing::listsRegularFilesAndLinksToThem()
+{
+    touch(QStringLiteral("photo.tga"));
+    touch(QStringLiteral(".hidden.tga"));
+    QVERIFY(QDir(m_dir->path()).mkdir(QStringLiteral("folder.tga")));
+    QVERIFY(QFile::link(m_dir->filePath(QStringLiteral("photo.tga")),
+                        m_dir->filePath(QStringLiteral("link.tga"))));
+    QVERIFY(QFile::link(m_dir->filePath(QStringLiteral("folder.tga")),
+                        m_dir->filePath(QStringLiteral("dirlink.tga"))));
+    QVERIFY(QFile::link(m_dir->filePath(QStringLiteral("missing")),
+                        m_dir->filePath(QStringLiteral("broken.tga"))));
+
+    QCOMPARE(list("*.*"), (QStringList{u"link.tga"_s, u"photo.tga"_s}));
+}
+
+void TestFileListing::sortsWithoutRegardToCase()
+{
+    for (const char *name : {"b.png", "C.png", "a.png", "B.png", "A2.png"})
+        touch(QString::fromUtf8(name));
+    QCOMPARE(list("*.*"), (QStringList{u"a.png"_s, u"A2.png"_s, u"B.png"_s, u"b.png"_s, u"C.png"_s}));
+}
+
+void TestFileListing::appliesThePattern()
+{
+    for (const char *name : {"a.tga", "b.PNG", "c.png", "README"})
+        touch(QString::fromUtf8(name));
+    QCOMPARE(list("*.png"), (QStringList{u"b.PNG"_s, u"c.png"_s}));
+    QCOMPARE(list("*."), QStringList{u"README"_s});
+    QCOMPARE(list(""), QStringList());
+}
+
+void TestFileListing::unreadableFolderThrows_data()
+{
+    QTest::addColumn<QString>("folder");
+    QTest::newRow("missing") << u"missing"_s;
+    QTest::newRow("a file") << u"file.png"_s;
+}
+
+void TestFileListing::unreadableFolderThrows()
+{
+    QFETCH(QString, folder);
+    touch(QStringLiteral("file.png"));
+    QVERIFY_THROWS_EXCEPTION(FolderError,
+                             listFolderFiles(m_dir->filePath(folder), WildcardPattern(u"*.*"_s)));
+}
+
+QTEST_GUILESS_MAIN(TestFileListing)
+#include "tst_filelisting.moc"

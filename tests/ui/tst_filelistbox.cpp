@@ -1,0 +1,151 @@
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include "engine/filelisting.h"
+#include "ui/filelistbox.h"
+
+using namespace Qt::StringLiterals;
+
+class TestFileListBox : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+    void startsOnTheCurrentDirectoryWithItsDesignedPattern();
+    void folderChangeListsTheFolder();
+    void unreadableFolderKeepsThePreviousOne_data();
+    void unreadableFolderKeepsThePreviousOne();
+    void patternAppliesAtOnceAndReadsAgain();
+    void refreshSeesNewFilesAndSurvivesAVanishedFolder();
+    void selectsSeveralRows();
+
+private:
+    QString touch(const QString &name);
+
+    std::unique_ptr<QTemporaryDir> m_dir;
+    QString m_savedCurrent;
+};
+
+void TestFileListBox::init()
+{
+    m_dir = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_dir->isValid());
+    m_savedCurrent = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(m_dir->path()));
+    for (const char *name : {"a.tga", "b.PNG", "c.png", "README"})
+        touch(QString::fromUtf8(name));
+    QVERIFY(QDir(m_dir->path()).mkdir(u"sub"_s));
+    touch(u"sub/x.png"_s);
+}
+
+void TestFileListBox::cleanup()
+{
+    QDir::setCurrent(m_savedCurrent);
+}
+
+QString TestFileListBox::touch(const QString &name)
+{
+    QFile file(m_dir->filePath(name));
+    if (!file.open(QIODevice::WriteOnly))
+        qFatal("cannot create a test file");
+    return file.fileName();
+}
+
+void TestFileListBox::startsOnTheCurrentDirectoryWithItsDesignedPattern()
+{
+    FileListBox list;
+    QCOMPARE(list.path(), QDir::currentPath());
+    QCOMPARE(list.pattern(), u"*.tga"_s);
+    QCOMPARE(list.names(), QStringList{u"a.tga"_s});
+    QCOMPARE(list.selectionMode(), QAbstractItemView::ExtendedSelection);
+}
+
+void TestFileListBox::folderChangeListsTheFolder()
+{
+    FileListBox list;
+    list.setPattern(u"*.*"_s);
+    list.setPath(u"sub"_s); // relative to the current directory
+    QCOMPARE(list.path(), m_dir->filePath(u"sub"_s));
+    QCOMPARE(list.count(), 1);
+    QCOMPARE(list.name(0), u"x.png"_s);
+
+    list.setPath(m_dir->path() + u"/sub/../"_s);
+    QCOMPARE(list.path(), m_dir->path());
+    QCOMPARE(list.names(), (QStringList{u"a.tga"_s, u"b.PNG"_s, u"c.png"_s, u"README"_s}));
+}
+
+void TestFileListBox::unreadableFolderKeepsThePreviousOne_data()
+{
+    QTest::addColumn<QString>("folder");
+    QTest::newRow("missing") << u"missing"_s;
+    QTest::newRow("a file") << u"a.tga"_s;
+    QTest::newRow("empty text") << QString();
+}
+
+void TestFileListBox::unreadableFolderKeepsThePreviousOne()
+{
+    QFETCH(QString, folder);
+    FileListBox list;
+    list.setPath(u"sub"_s);
+    list.setPattern(u"*.*"_s);
+    QVERIFY_THROWS_EXCEPTION(FolderError, list.setPath(folder));
+    QCOMPARE(list.path(), m_dir->filePath(u"sub"_s));
+    QCOMPARE(list.names(), QStringList{u"x.png"_s});
+}
+
+void TestFileListBox::patternAppliesAtOnceAndReadsAgain()
+{
+    FileListBox list;
+    list.setPattern(u"*.png"_s);
+    QCOMPARE(list.names(), (QStringList{u"b.PNG"_s, u"c.png"_s}));
+    touch(u"d.png"_s);
+    list.setPattern(u"*.png"_s); // the same pattern again still reads the folder
+    QCOMPARE(list.names(), (QStringList{u"b.PNG"_s, u"c.png"_s, u"d.png"_s}));
+    list.setPattern(u"nothing matches"_s);
+    QCOMPARE(list.count(), 0);
+}
+
+void TestFileListBox::refreshSeesNewFilesAndSurvivesAVanishedFolder()
+{
+    FileListBox list;
+    list.setPath(u"sub"_s);
+    list.setPattern(u"*.*"_s);
+    touch(u"sub/y.bmp"_s);
+    list.refresh();
+    QCOMPARE(list.names(), (QStringList{u"x.png"_s, u"y.bmp"_s}));
+
+    QVERIFY(QDir(m_dir->filePath(u"sub"_s)).removeRecursively());
+    list.refresh();
+    QCOMPARE(list.count(), 0);
+    QCOMPARE(list.path(), m_dir->filePath(u"sub"_s));
+}
+
+void TestFileListBox::selectsSeveralRows()
+{
+    FileListBox list;
+    list.setPattern(u"*.*"_s);
+    list.resize(200, 200);
+    list.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&list));
+    const auto rowCentre = [&](int row) { return list.visualRect(list.model()->index(row, 0)).center(); };
+    const auto selection = [&] {
+        return QList<bool>{list.isSelected(0), list.isSelected(1), list.isSelected(2), list.isSelected(3)};
+    };
+    QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, rowCentre(0));
+    QTest::mouseClick(list.viewport(), Qt::LeftButton, Qt::ShiftModifier, rowCentre(2));
+    QCOMPARE(selection(), (QList<bool>{true, true, true, false}));
+    QTest::mouseClick(list.viewport(), Qt::LeftButton, Qt::ControlModifier, rowCentre(1));
+    QCOMPARE(selection(), (QList<bool>{true, false, true, false}));
+
+    list.setSelected(1, true);
+    list.setSelected(0, false);
+    QCOMPARE(selection(), (QList<bool>{false, true, true, false}));
+    list.refresh();
+    QCOMPARE(selection(), (QList<bool>{false, false, false, false}));
+}
+
+QTEST_MAIN(TestFileListBox)
+#include "tst_filelistbox.moc"

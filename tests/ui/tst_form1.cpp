@@ -1,0 +1,503 @@
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileSystemModel>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMessageBox>
+#include <QPointer>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTreeView>
+
+#include "engine/functionargs.h"
+#include "host/embeddedhost.h"
+#include "host/host.h"
+#include "support/modalanswer.h"
+#include "ui/band.h"
+#include "ui/filelistbox.h"
+#include "ui/form1.h"
+#include "ui/zqbutton3.h"
+
+using namespace Qt::StringLiterals;
+
+class TestForm1 : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void cleanupTestCase();
+
+    void controlsAsDesigned_data();
+    void controlsAsDesigned();
+    void windowAsDesigned();
+    void listRowsAsDesigned();
+    void formatRowsKeepTheirTexts();
+    void loadEndState();
+
+    void treeSelectionListsTheFolder();
+    void treeItemThatIsNoFolderChangesNothing();
+    void treeSelectionOfTheNamedFolderStillPointsTheList();
+    void typingAPathFollowsEachReadablePrefix();
+
+    void typingAWildcardSetsThePatternAfterEachEdit();
+    void keyPressComesBeforeTheCharacter();
+    void enterAppliesTheTextAgain();
+    void pickingARowAppliesIt();
+
+    void operationChecksReachTheCheckHandlerRow();
+    void captionTogglesTheCheckBox();
+    void helpShowsItsMessage();
+    void browseCancelledLeavesTheDestination();
+    void browseChosenReplacesTheDestination();
+    void closeUnloadsTheWindow();
+
+private:
+    QString touch(const QString &name);
+    QStringList patternsFromKeyPresses(const QString &typed);
+    void pickFromList(QComboBox *box, int row);
+
+    std::unique_ptr<QTemporaryDir> m_dir;
+    QString m_savedCurrent;
+    Form1 *m_form = nullptr;
+};
+
+void TestForm1::initTestCase()
+{
+    setHostApp(std::make_unique<EmbeddedHost>());
+}
+
+void TestForm1::cleanupTestCase()
+{
+    releaseHostApp();
+}
+
+void TestForm1::init()
+{
+    m_dir = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_dir->isValid());
+    m_savedCurrent = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(m_dir->path()));
+    for (const char *name : {"a.tga", "b.PNG", "c.png", "readme", ".hidden"})
+        touch(QString::fromUtf8(name));
+    QVERIFY(QDir(m_dir->path()).mkdir(u"sub"_s));
+    touch(u"sub/x.png"_s);
+    touch(u"sub/y.bmp"_s);
+
+    m_form = &Form1::instance();
+    m_form->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_form));
+}
+
+void TestForm1::cleanup()
+{
+    Form1::unload();
+    QVERIFY(!Form1::isLoaded());
+    QDir::setCurrent(m_savedCurrent);
+}
+
+QString TestForm1::touch(const QString &name)
+{
+    QFile file(m_dir->filePath(name));
+    if (!file.open(QIODevice::WriteOnly))
+        qFatal("cannot create a test file");
+    return file.fileName();
+}
+
+void TestForm1::controlsAsDesigned_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QRect>("place"); // pixels; an empty size for labels sized to their caption
+    QTest::addColumn<double>("points");
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<QString>("toolTip");
+
+    const auto row = [](const char *name, QRect place, double points, const char *caption = "",
+                        const char *toolTip = "") {
+        QTest::newRow(name) << QString::fromUtf8(name) << place << points << QString::fromUtf8(caption)
+                            << QString::fromUtf8(toolTip);
+    };
+    row("Dir1", {4, 4, 224, 317}, 9);
+    row("file1", {228, 4, 229, 317}, 9, "",
+        "Use CTRL or Shift to multiple select images to convert or process.");
+    row("Label3", {462, 4, 173, 19}, 9.75, "Apply these functions");
+    row("List1", {464, 24, 241, 155}, 9, "", "Apply all selected functions to the selected files.");
+    row("Label4", {464, 200, 173, 19}, 9.75, "Save format");
+    row("List2", {464, 218, 241, 137}, 9, "", "Save all files in the selected format.");
+    row("Label2", {8, 338, 0, 0}, 9, "Folder");
+    row("Text1", {66, 334, 390, 21}, 9.75);
+    row("Label1", {8, 362, 0, 0}, 9, "Wildcard");
+    row("Pattern1", {66, 358, 90, 24}, 9.75);
+    row("Label6", {668, 368, 0, 0}, 8.25, "Help");
+    row("Check1", {8, 402, 14, 14}, 8.25, "Check1");
+    row("Label5", {28, 402, 0, 0}, 8.25, "Use dest folder");
+    row("Text2", {124, 398, 496, 21}, 8.25);
+    row("zq_button3", {622, 398, 83, 21}, 9.75, "Browse...");
+    row("Shape1", {0, 434, 715, 31}, 8.25);
+    row("zq_button1", {4, 438, 83, 23}, 9.75, "Process", "Process all of the selected files.");
+    row("Image1", {264, 438, 35, 19}, 8.25);
+    row("zq_button2", {628, 438, 83, 23}, 9.75, "Close");
+}
+
+void TestForm1::controlsAsDesigned()
+{
+    QFETCH(QString, name);
+    QFETCH(QRect, place);
+    QFETCH(double, points);
+    QFETCH(QString, caption);
+    QFETCH(QString, toolTip);
+
+    auto *control = m_form->findChild<QWidget *>(name, Qt::FindDirectChildrenOnly);
+    QVERIFY(control);
+    QCOMPARE(control->pos(), place.topLeft());
+    if (place.isEmpty()) {
+        // Sized to the caption: wide enough to show it whole.
+        QVERIFY(control->width() >= control->fontMetrics().horizontalAdvance(caption));
+    } else {
+        QCOMPARE(control->size(), place.size());
+    }
+    QCOMPARE(control->font().family(), u"Arial"_s);
+    QCOMPARE(control->font().pointSizeF(), points);
+    QCOMPARE(control->toolTip(), toolTip);
+    if (auto *label = qobject_cast<QLabel *>(control))
+        QCOMPARE(label->text(), caption);
+    if (auto *button = qobject_cast<QAbstractButton *>(control))
+        QCOMPARE(button->text(), caption);
+}
+
+void TestForm1::windowAsDesigned()
+{
+    QCOMPARE(m_form->objectName(), u"Form1"_s);
+    QCOMPARE(m_form->windowTitle(), u"Pictomill"_s);
+    QCOMPARE(m_form->size(), QSize(715, 465));
+    QCOMPARE(m_form->minimumSize(), m_form->maximumSize());
+    const Qt::WindowFlags flags = m_form->windowFlags();
+    QVERIFY(!(flags & (Qt::WindowCloseButtonHint | Qt::WindowMinimizeButtonHint |
+                       Qt::WindowMaximizeButtonHint | Qt::WindowSystemMenuHint)));
+    QVERIFY(m_form->Image1->isHidden());
+    QCOMPARE(m_form->Shape1->backColor(), 0xD1CCC2);
+    QCOMPARE(m_form->Shape1->borderColor(), 0xFF8080);
+
+    // Focus order, over the controls that take the focus.
+    const QStringList designed{u"file1"_s,      u"Pattern1"_s,   u"Text1"_s,     u"Dir1"_s,
+                               u"List1"_s,      u"List2"_s,      u"Text2"_s,     u"Check1"_s,
+                               u"zq_button1"_s, u"zq_button2"_s, u"zq_button3"_s};
+    QStringList order;
+    QWidget *widget = m_form->file1;
+    do {
+        if (widget->parentWidget() == m_form && designed.contains(widget->objectName()))
+            order.append(widget->objectName());
+        widget = widget->nextInFocusChain();
+    } while (widget != m_form->file1);
+    QCOMPARE(order, designed);
+}
+
+void TestForm1::listRowsAsDesigned()
+{
+    QCOMPARE(m_form->List1->count(), 38);
+    QCOMPARE(m_form->List1->item(0)->text(), u"-antialias"_s);
+    QCOMPARE(m_form->List1->item(14)->text(), u"-flip"_s);
+    QCOMPARE(m_form->List1->item(33)->text(), u"-solarize"_s);
+    QCOMPARE(m_form->List1->item(37)->text(), u"-wave"_s);
+    for (int row = 0; row < m_form->List1->count(); ++row)
+        QVERIFY(m_form->List1->item(row)->flags() & Qt::ItemIsUserCheckable);
+
+    QCOMPARE(m_form->List2->count(), 71);
+    QCOMPARE(m_form->List2->item(0)->text(), u"ART"_s);
+    QCOMPARE(m_form->List2->item(70)->text(), u"YUV"_s);
+    QCOMPARE(m_form->List2->selectionMode(), QAbstractItemView::SingleSelection);
+
+    QStringList wildcards;
+    for (int row = 0; row < m_form->Pattern1->count(); ++row)
+        wildcards.append(m_form->Pattern1->itemText(row));
+    QCOMPARE(wildcards,
+             (QStringList{u"*.tga"_s, u"*.bmp"_s, u"*.jpg"_s, u"*.png"_s, u"*.psd"_s, u"*.tif"_s, u"*.*"_s}));
+
+    // Columns fill from top to bottom and scroll sideways.
+    for (QListWidget *list : {m_form->List1, m_form->List2}) {
+        QCOMPARE(list->flow(), QListView::TopToBottom);
+        QVERIFY(list->isWrapping());
+    }
+    QCOMPARE(m_form->List1->gridSize().width(), m_form->List1->viewport()->width() / 2);
+    QCOMPARE(m_form->List2->gridSize().width(), m_form->List2->viewport()->width() / 3);
+}
+
+void TestForm1::formatRowsKeepTheirTexts()
+{
+    QListWidget *list = m_form->List2;
+    QCOMPARE(list->item(46)->text(), u"RW"_s);
+    QCOMPARE(list->item(48)->text(), u"RW"_s);
+    QCOMPARE(list->item(59)->text(), u"TIFF "_s);
+
+    for (int row : {46, 48, 59}) {
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                          list->visualItemRect(list->item(row)).center());
+        QCOMPARE(list->selectedItems().size(), 1);
+        QCOMPARE(list->selectedItems().constFirst()->text(), list->item(row)->text());
+    }
+}
+
+void TestForm1::loadEndState()
+{
+    QVERIFY(Form1::isLoaded());
+    QCOMPARE(m_form->Text1->text(), m_dir->path());
+    QCOMPARE(m_form->Pattern1->currentText(), u"*.*"_s);
+    QCOMPARE(m_form->Pattern1->currentIndex(), 6);
+    QCOMPARE(m_form->file1->path(), m_dir->path());
+    QCOMPARE(m_form->file1->pattern(), u"*.*"_s);
+    QCOMPARE(m_form->file1->names(), (QStringList{u"a.tga"_s, u"b.PNG"_s, u"c.png"_s, u"readme"_s}));
+    for (int row = 0; row < m_form->file1->count(); ++row)
+        QVERIFY(!m_form->file1->isSelected(row));
+    for (int row = 0; row < m_form->List1->count(); ++row)
+        QCOMPARE(m_form->List1->item(row)->checkState(), Qt::Unchecked);
+    QVERIFY(m_form->List2->selectedItems().isEmpty());
+    QVERIFY(m_form->Text2->text().isEmpty());
+    QVERIFY(!m_form->Check1->isChecked());
+
+    QCOMPARE(FunctionArgs.size(), 39);
+    for (const OperationArgument &slot : std::as_const(FunctionArgs))
+        QVERIFY(slot.text.isEmpty() && slot.arguments.isEmpty());
+
+    // The tree is open down to the current directory but selects nothing.
+    const QModelIndex start = m_form->Dir1Folders->index(m_dir->path());
+    for (QModelIndex up = start.parent(); up.isValid(); up = up.parent())
+        QVERIFY(m_form->Dir1->isExpanded(up));
+    QVERIFY(!m_form->Dir1->selectionModel()->hasSelection());
+}
+
+void TestForm1::treeSelectionListsTheFolder()
+{
+    m_form->Pattern1->setCurrentIndex(3); // "*.png"
+    const QString sub = m_dir->filePath(u"sub"_s);
+    m_form->Dir1->setCurrentIndex(m_form->Dir1Folders->index(sub));
+    QCOMPARE(m_form->Text1->text(), sub);
+    QCOMPARE(m_form->file1->path(), sub);
+    QCOMPARE(m_form->file1->names(), QStringList{u"x.png"_s});
+}
+
+void TestForm1::treeItemThatIsNoFolderChangesNothing()
+{
+    const QString gone = m_dir->filePath(u"gone"_s);
+    QVERIFY(QDir().mkdir(gone));
+    const QModelIndex item = m_form->Dir1Folders->index(gone);
+    QVERIFY(item.isValid());
+    QVERIFY(QDir().rmdir(gone));
+
+    m_form->Dir1->setCurrentIndex(item);
+    QCOMPARE(m_form->Text1->text(), m_dir->path());
+    QCOMPARE(m_form->file1->path(), m_dir->path());
+
+    m_form->Dir1_SelChanged({}, {}, 0); // an item with no path at all
+    QCOMPARE(m_form->Text1->text(), m_dir->path());
+}
+
+void TestForm1::treeSelectionOfTheNamedFolderStillPointsTheList()
+{
+    // The folder box names a folder that did not exist when it was typed...
+    const QString later = m_dir->filePath(u"later"_s);
+    m_form->Text1->setText(later);
+    QCOMPARE(m_form->file1->path(), m_dir->path());
+    // ...and exists by the time the tree selects it: the text stays, the list moves.
+    QVERIFY(QDir().mkdir(later));
+    touch(u"later/z.png"_s);
+    m_form->Dir1->setCurrentIndex(m_form->Dir1Folders->index(later));
+    QCOMPARE(m_form->Text1->text(), later);
+    QCOMPARE(m_form->file1->path(), later);
+    QCOMPARE(m_form->file1->names(), QStringList{u"z.png"_s});
+}
+
+void TestForm1::typingAPathFollowsEachReadablePrefix()
+{
+    const QString target = m_dir->filePath(u"sub/xyz"_s);
+    m_form->Text1->clear(); // an empty path names no folder
+    QCOMPARE(m_form->file1->path(), m_dir->path());
+    m_form->Text1->setFocus();
+
+    QString expected = m_dir->path();
+    for (int i = 0; i < target.size(); ++i) {
+        QTest::keyClick(m_form->Text1, target.at(i).toLatin1());
+        const QString prefix = target.left(i + 1);
+        if (QFileInfo(prefix).isDir())
+            expected = QDir::cleanPath(prefix);
+        QCOMPARE(m_form->file1->path(), expected);
+    }
+    QCOMPARE(m_form->Text1->text(), target);
+    QCOMPARE(m_form->file1->path(), m_dir->filePath(u"sub"_s));
+    QVERIFY(!m_form->Dir1->selectionModel()->hasSelection()); // the tree does not follow
+}
+
+// The file list's pattern after each typed key, with the handling of text edits held off, so
+// that only the key press handler has set it.
+QStringList TestForm1::patternsFromKeyPresses(const QString &typed)
+{
+    QSignalBlocker noEdits(m_form->Pattern1->lineEdit());
+    m_form->Pattern1->setFocus();
+    QStringList seen;
+    for (const QChar key : typed) {
+        QTest::keyClicks(m_form->Pattern1, QString(key));
+        seen.append(m_form->file1->pattern());
+    }
+    return seen;
+}
+
+void TestForm1::typingAWildcardSetsThePatternAfterEachEdit()
+{
+    m_form->Pattern1->clearEditText();
+    m_form->Pattern1->setFocus();
+    QStringList patterns;
+    for (const QString &key : {u"*"_s, u"."_s, u"p"_s, u"n"_s, u"g"_s}) {
+        QTest::keyClicks(m_form->Pattern1, key);
+        patterns.append(m_form->file1->pattern());
+        if (key == u".")
+            QCOMPARE(m_form->file1->names(), QStringList{u"readme"_s}); // "*." : names without a dot
+    }
+    QCOMPARE(patterns, (QStringList{u"*"_s, u"*."_s, u"*.p"_s, u"*.pn"_s, u"*.png"_s}));
+    QCOMPARE(m_form->Pattern1->count(), 7); // nothing typed becomes a row
+    QCOMPARE(m_form->file1->names(), (QStringList{u"b.PNG"_s, u"c.png"_s}));
+}
+
+void TestForm1::keyPressComesBeforeTheCharacter()
+{
+    m_form->Pattern1->clearEditText();
+    // The key press sets the pattern from the text as it was before the key.
+    QCOMPARE(patternsFromKeyPresses(u"*.png"_s), (QStringList{u""_s, u"*"_s, u"*."_s, u"*.p"_s, u"*.pn"_s}));
+    QCOMPARE(m_form->Pattern1->currentText(), u"*.png"_s);
+}
+
+void TestForm1::enterAppliesTheTextAgain()
+{
+    m_form->Pattern1->clearEditText();
+    m_form->Pattern1->setFocus();
+    QTest::keyClicks(m_form->Pattern1, u"*.png"_s);
+    touch(u"d.png"_s);
+    QCOMPARE(m_form->file1->names(), (QStringList{u"b.PNG"_s, u"c.png"_s}));
+    QTest::keyClick(m_form->Pattern1, Qt::Key_Return);
+    QCOMPARE(m_form->file1->names(), (QStringList{u"b.PNG"_s, u"c.png"_s, u"d.png"_s}));
+    QCOMPARE(m_form->Pattern1->count(), 7);
+}
+
+void TestForm1::pickingARowAppliesIt()
+{
+    QComboBox *box = m_form->Pattern1;
+    box->setCurrentIndex(0); // by code
+    QCOMPARE(m_form->file1->pattern(), u"*.tga"_s);
+    box->setFocus();
+    QTest::keyClick(box, Qt::Key_Down); // the next row, by the user
+    QCOMPARE(m_form->file1->pattern(), u"*.bmp"_s);
+
+    // The user edits the text, then picks the row that is still current from the list.
+    QTest::keyClicks(box, u"x"_s);
+    QCOMPARE(m_form->file1->pattern(), u"*.bmpx"_s);
+    QCOMPARE(box->currentIndex(), 1);
+    pickFromList(box, 1);
+    QCOMPARE(box->currentText(), u"*.bmp"_s);
+    QCOMPARE(m_form->file1->pattern(), u"*.bmp"_s);
+    pickFromList(box, 3);
+    QCOMPARE(m_form->file1->pattern(), u"*.png"_s);
+}
+
+void TestForm1::pickFromList(QComboBox *box, int row)
+{
+    const QRect arrow(box->width() - 12, 0, 12, box->height());
+    QTest::mouseClick(box, Qt::LeftButton, {}, arrow.center());
+    QAbstractItemView *popup = box->view();
+    QTRY_VERIFY(popup->isVisible());
+    // The list ignores a release that comes too soon after it opened.
+    QTest::qWait(QApplication::doubleClickInterval() + 50);
+    const QPoint centre = popup->visualRect(popup->model()->index(row, 0)).center();
+    QTest::mouseClick(popup->viewport(), Qt::LeftButton, {}, centre);
+    QTRY_VERIFY(!popup->isVisible());
+}
+
+void TestForm1::operationChecksReachTheCheckHandlerRow()
+{
+    // The check handler works on the current row, so a check makes the toggled row current;
+    // a change of a row that is no check does not.
+    QListWidget *list = m_form->List1;
+    list->setCurrentRow(0, QItemSelectionModel::NoUpdate);
+    list->item(5)->setToolTip(u"a change that is no check"_s);
+    QCOMPARE(list->currentRow(), 0);
+    list->item(14)->setCheckState(Qt::Checked);
+    QCOMPARE(list->currentRow(), 14);
+
+    list->setFocus();
+    list->setCurrentRow(20, QItemSelectionModel::NoUpdate);
+    QTest::keyClick(list, Qt::Key_Space);
+    QCOMPARE(list->item(20)->checkState(), Qt::Checked);
+    QVERIFY(list->selectedItems().isEmpty()); // checks are the list's only selection
+}
+
+void TestForm1::captionTogglesTheCheckBox()
+{
+    QTest::mouseClick(m_form->Label5, Qt::LeftButton);
+    QVERIFY(m_form->Check1->isChecked());
+    QTest::mouseClick(m_form->Label5, Qt::LeftButton);
+    QVERIFY(!m_form->Check1->isChecked());
+}
+
+void TestForm1::helpShowsItsMessage()
+{
+    QString title, text;
+    int buttons = 0;
+    QMessageBox::Icon icon = QMessageBox::Warning;
+    answerNextModal([&](QWidget *modal) {
+        auto *box = qobject_cast<QMessageBox *>(modal);
+        QVERIFY(box);
+        title = box->windowTitle();
+        text = box->text();
+        icon = box->icon();
+        buttons = int(box->buttons().size());
+        box->button(QMessageBox::Ok)->click();
+    });
+    QTest::mouseClick(m_form->Label6, Qt::LeftButton);
+    QCOMPARE(text, u"To examine the command line while processing, use the Error Console in Vossmark."_s);
+    QCOMPARE(title, u"Pictomill"_s);
+    QCOMPARE(icon, QMessageBox::NoIcon);
+    QCOMPARE(buttons, 1);
+}
+
+void TestForm1::browseCancelledLeavesTheDestination()
+{
+    m_form->Text2->setText(u"typed by hand"_s);
+    QString title;
+    answerNextModal([&](QWidget *modal) {
+        title = modal->windowTitle();
+        static_cast<QDialog *>(modal)->reject();
+    });
+    QTest::mouseClick(m_form->zq_button3, Qt::LeftButton);
+    QCOMPARE(title, u"Select directory"_s);
+    QCOMPARE(m_form->Text2->text(), u"typed by hand"_s);
+}
+
+void TestForm1::browseChosenReplacesTheDestination()
+{
+    const QString sub = m_dir->filePath(u"sub"_s);
+    m_form->Text2->setText(sub);
+    answerNextModal([&](QWidget *modal) {
+        auto *dialog = qobject_cast<QFileDialog *>(modal);
+        QVERIFY(dialog);
+        dialog->selectFile(m_dir->path());
+        dialog->findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Open)->click();
+    });
+    m_form->zq_button3->click();
+    QCOMPARE(m_form->Text2->text(), m_dir->path());
+    QVERIFY(!m_form->Check1->isChecked());
+}
+
+void TestForm1::closeUnloadsTheWindow()
+{
+    QPointer<Form1> form = m_form;
+    QTest::mouseClick(m_form->zq_button2, Qt::LeftButton);
+    QVERIFY(!Form1::isLoaded());
+    QVERIFY(form.isNull());
+}
+
+QTEST_MAIN(TestForm1)
+#include "tst_form1.moc"

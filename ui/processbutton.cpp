@@ -94,10 +94,10 @@ RunInputs readRunInputs(const Form1 &form)
     return inputs;
 }
 
-RunOutcome processSelectedFiles(Form1 &form, const RunTuning &tuning)
+std::optional<RunOutcome> processSelectedFiles(Form1 &form, const RunTuning &tuning)
 {
     if (!form.Check1->isChecked() && !confirmSourceFolder(&form))
-        return RunOutcome::Refused;
+        return std::nullopt;
     if (!HostApp)
         throw std::runtime_error("No host application to report to");
     BusyPointer busy;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <optional>
+
 #include "engine/conversionrun.h"
 
 class Form1;
@@ -10,9 +12,9 @@ RunInputs readRunInputs(const Form1 &form);
 
 // The "Process" button: asks first when no destination folder is in use, shows the busy
 // pointer for the whole run and runs the conversion with the window kept repainting but
-// taking no input. A failure before the run has opened the host's status display leaves
+// taking no input; nothing when the user declines the question. A failure before the run has opened the host's status display leaves
 // this function as an exception.
-RunOutcome processSelectedFiles(Form1 &form, const RunTuning &tuning = {});
+std::optional<RunOutcome> processSelectedFiles(Form1 &form, const RunTuning &tuning = {});
 
 // The question asked when "Use dest folder" is not checked.
 extern const QString NoDestinationQuestion;

@@ -1,5 +1,7 @@
 #include "ui/form1.h"
 
+#include "ui/genericoptions.h"
+
 #include <QShowEvent>
 #include <QVariant>
 
@@ -44,8 +46,8 @@ void Form1::Form_Load() {}
 
 void Form1::PrefsCallback(QWidget *) {}
 
-qint32 Form1::GetGenericValue(const QString &, const QString &, const QVariant &, const QVariant &,
-                              const QVariant &)
+qint32 Form1::GetGenericValue(const QString &WindowCaption, const QString &FrameCaption, const QVariant &Min,
+                              const QVariant &max, const QVariant &value)
 {
-    return -1;
+    return askGenericValue(this, WindowCaption, FrameCaption, Min, max, value);
 }

@@ -1,0 +1,99 @@
+// Launch and wait of a converter that does nothing, through the program's launcher and through
+// a plain posix_spawnp + waitpid loop, interleaved in rounds so that both see the same machine.
+#include <QByteArray>
+#include <QElapsedTimer>
+#include <QStringList>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
+
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include "engine/launcher.h"
+
+extern char **environ;
+
+namespace {
+
+constexpr int Launches = 1000;
+constexpr int Rounds = 10;
+constexpr int WarmUp = 50;
+
+const QStringList arguments{QStringLiteral("convert"), QStringLiteral("/in/photo.tga"),
+                            QStringLiteral("-flip"), QStringLiteral("PNG:/out/photo.PNG")};
+
+void throughLauncher()
+{
+    const ProcessOutcome outcome = WaitForProcess(launchConverter(arguments));
+    if (!outcome.exitedWithZero())
+        std::abort();
+}
+
+void plainSpawn()
+{
+    std::vector<QByteArray> encoded;
+    for (const QString &argument : arguments)
+        encoded.push_back(argument.toLocal8Bit());
+    std::vector<char *> argv;
+    for (QByteArray &argument : encoded)
+        argv.push_back(argument.data());
+    argv.push_back(nullptr);
+    pid_t pid = 0;
+    if (posix_spawnp(&pid, "convert", nullptr, nullptr, argv.data(), environ) != 0)
+        std::abort();
+    int status = 0;
+    waitpid(pid, &status, 0);
+}
+
+struct Times {
+    std::vector<double> micros;
+    double mean() const
+    {
+        double sum = 0;
+        for (double t : micros)
+            sum += t;
+        return sum / static_cast<double>(micros.size());
+    }
+    double median() const
+    {
+        std::vector<double> sorted = micros;
+        std::sort(sorted.begin(), sorted.end());
+        return sorted[sorted.size() / 2];
+    }
+};
+
+void measure(void (*launch)(), int count, Times &times)
+{
+    QElapsedTimer clock;
+    for (int i = 0; i < count; ++i) {
+        clock.start();
+        launch();
+        times.micros.push_back(static_cast<double>(clock.nsecsElapsed()) / 1000.0);
+    }
+}
+
+} // namespace
+
+int main()
+{
+    const QByteArray path = QByteArrayLiteral(NULLCONVERT_DIR) + ':' + qgetenv("PATH");
+    qputenv("PATH", path);
+    Times warm, launcher, plain;
+    measure(throughLauncher, WarmUp, warm);
+    measure(plainSpawn, WarmUp, warm);
+    for (int round = 0; round < Rounds; ++round) {
+        measure(throughLauncher, Launches / Rounds, launcher);
+        measure(plainSpawn, Launches / Rounds, plain);
+    }
+    std::printf("launch and wait of a converter that does nothing, %d times each\n", Launches);
+    std::printf("  launcher (launchConverter + WaitForProcess): mean %8.1f us, median %8.1f us\n",
+                launcher.mean(), launcher.median());
+    std::printf("  plain posix_spawnp + waitpid:                mean %8.1f us, median %8.1f us\n",
+                plain.mean(), plain.median());
+    std::printf("  ratio launcher / plain: mean %.3f, median %.3f\n", launcher.mean() / plain.mean(),
+                launcher.median() / plain.median());
+    return 0;
+}

@@ -1,0 +1,164 @@
+// A real run against a plain loop: 200 64x64 TGA files to PNG with -flip, through runConversion
+// and through posix_spawnp + waitpid of the same "convert" with the same arguments. Then the
+// time from the start of a run over 10,000 files, 1,000 of them selected, to its first launch.
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
+
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include "engine/conversionrun.h"
+#include "host/host.h"
+
+extern char **environ;
+
+namespace {
+
+constexpr int Files = 200;
+constexpr int Rounds = 2;
+
+class QuietHost : public Host {
+public:
+    qint64 firstLine = -1; // ns after the run began, when the first command line was logged
+    QElapsedTimer *clock = nullptr;
+
+    void Crv_SendFormObject(QWidget *, qint16 &) override {}
+    qint32 Crv_GetInterfacePen(const QString &) override { return 0; }
+    void Crv_StatusOpen(const QString &) override {}
+    void crv_printerror(const QString &) override
+    {
+        if (firstLine < 0 && clock)
+            firstLine = clock->nsecsElapsed();
+    }
+    void Crv_status(double) override {}
+    void crv_StatusClose() override {}
+};
+
+class QuietWindow : public RunWindow {
+public:
+    bool echo = true;
+    void showMessage(const QString &text) override
+    {
+        if (echo)
+            std::fprintf(stderr, "message: %s\n", qPrintable(text));
+    }
+    void processNonInputEvents() override
+    {
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    }
+    void rereadFileList() override {}
+};
+
+RunInputs inputsFor(const QString &in, const QString &out, int files, int everyNth)
+{
+    RunInputs inputs{{in, out, QStringLiteral("PNG"), {{QStringLiteral("-flip"), {QStringLiteral("-flip")}}}},
+                     {}};
+    for (int row = 0; row < files; ++row)
+        inputs.files += FileRow{row, QStringLiteral("image%1.tga").arg(row, 5, 10, QLatin1Char('0')),
+                                row % everyNth == 0};
+    return inputs;
+}
+
+void makeInputs(const QString &in)
+{
+    QDir().mkpath(in);
+    const QString first = in + QStringLiteral("/image00000.tga");
+    if (QProcess::execute(QStringLiteral("convert"), {QStringLiteral("-size"), QStringLiteral("64x64"),
+                                                      QStringLiteral("gradient:red-blue"), first}) != 0)
+        std::abort();
+    for (int i = 1; i < Files; ++i)
+        QFile::copy(first, in + QStringLiteral("/image%1.tga").arg(i, 5, 10, QLatin1Char('0')));
+}
+
+double throughRun(const RunInputs &inputs)
+{
+    QuietHost host;
+    QuietWindow window;
+    QElapsedTimer clock;
+    clock.start();
+    if (runConversion(inputs, host, window) != RunOutcome::Finished)
+        std::abort();
+    return static_cast<double>(clock.nsecsElapsed()) / 1e6;
+}
+
+double plainLoop(const RunInputs &inputs)
+{
+    const CommandComposer composer(inputs.settings);
+    QElapsedTimer clock;
+    clock.start();
+    for (const FileRow &file : inputs.files) {
+        std::vector<QByteArray> encoded;
+        for (const QString &argument : composer.compose(file.name).arguments)
+            encoded.push_back(QFile::encodeName(argument));
+        std::vector<char *> argv;
+        for (QByteArray &argument : encoded)
+            argv.push_back(argument.data());
+        argv.push_back(nullptr);
+        pid_t pid = 0;
+        if (posix_spawnp(&pid, "convert", nullptr, nullptr, argv.data(), environ) != 0)
+            std::abort();
+        int status = 0;
+        waitpid(pid, &status, 0);
+        if (status != 0)
+            std::abort();
+    }
+    return static_cast<double>(clock.nsecsElapsed()) / 1e6;
+}
+
+void conversions(const QString &root)
+{
+    const QString in = root + QStringLiteral("/in");
+    makeInputs(in);
+    double run = 0, plain = 0;
+    for (int round = 0; round < Rounds; ++round) {
+        const QString out = root + QStringLiteral("/out%1").arg(round);
+        QDir().mkpath(out + QStringLiteral("-run"));
+        QDir().mkpath(out + QStringLiteral("-plain"));
+        run += throughRun(inputsFor(in, out + QStringLiteral("-run"), Files, 1));
+        plain += plainLoop(inputsFor(in, out + QStringLiteral("-plain"), Files, 1));
+    }
+    const double n = Files * Rounds;
+    std::printf("%d 64x64 TGA -> PNG with -flip, %d rounds, the real convert found on PATH\n", Files, Rounds);
+    std::printf("  runConversion:                 %8.1f ms for %d files, %6.2f ms per file\n", run / Rounds,
+                Files, run / n);
+    std::printf("  plain posix_spawnp + waitpid:  %8.1f ms for %d files, %6.2f ms per file\n", plain / Rounds,
+                Files, plain / n);
+    std::printf("  ratio run / plain: %.3f\n", run / plain);
+}
+
+void firstLaunch(const QString &root)
+{
+    // The converter here does nothing: only the run's own work before its first launch counts.
+    qputenv("PATH", QByteArrayLiteral(NULLCONVERT_DIR) + ':' + qgetenv("PATH"));
+    const RunInputs inputs =
+        inputsFor(root + QStringLiteral("/many"), root + QStringLiteral("/many-out"), 10000, 10);
+    QuietHost host;
+    QuietWindow window;
+    window.echo = false; // the converter here writes nothing, so every file "fails"
+    QElapsedTimer clock;
+    host.clock = &clock;
+    clock.start();
+    runConversion(inputs, host, window);
+    std::printf("10,000 files, 1,000 selected: %.2f ms from the start of the run to its first command line "
+                "(logged right before the launch)\n",
+                static_cast<double>(host.firstLine) / 1e6);
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    QTemporaryDir root;
+    conversions(root.path());
+    firstLaunch(root.path());
+    return 0;
+}

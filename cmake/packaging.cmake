@@ -1,0 +1,28 @@
+# The Debian package: `cpack -G DEB` in a build directory makes
+# pictomill_<version>_<arch>.deb, which installs under /usr.
+set(PICTOMILL_MAINTAINER "Pictomill maintainers <maintainers@pictomill.invalid>"
+    CACHE STRING "Maintainer named in the Debian package")
+
+set(CPACK_PACKAGE_NAME pictomill)
+set(CPACK_PACKAGE_VENDOR Pictomill)
+set(CPACK_PACKAGE_CONTACT "${PICTOMILL_MAINTAINER}")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "batch converter and processor for image files")
+set(CPACK_PACKAGE_DESCRIPTION
+    "Pictomill converts and processes many image files in one run. Pick a folder,\n"
+    "select the files, tick the operations to apply, choose an output format and\n"
+    "press Process: for every selected file Pictomill runs ImageMagick's convert\n"
+    "once and waits for it before it goes on to the next. Every converter command\n"
+    "line is listed in its Error Console.")
+string(JOIN "" CPACK_PACKAGE_DESCRIPTION ${CPACK_PACKAGE_DESCRIPTION})
+set(CPACK_STRIP_FILES ON)
+
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_SECTION graphics)
+# dpkg-shlibdeps names the libraries the binary links (the Qt 6 runtime among them);
+# the converter is started by name, so it is named here.
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_DEBIAN_PACKAGE_DEPENDS imagemagick)
+# The window asks for Arial; this is the metric-compatible face Debian substitutes.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS fonts-liberation2)
+
+include(CPack)

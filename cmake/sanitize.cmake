@@ -1,0 +1,13 @@
+# AddressSanitizer (with LeakSanitizer) and UndefinedBehaviorSanitizer on every target of
+# the project. Any report fails: UBSan's checks do not recover, and the tests run with the
+# options below.
+target_compile_options(pictomill_options INTERFACE
+    -fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)
+target_link_options(pictomill_options INTERFACE -fsanitize=address,undefined)
+
+# Leaks inside system libraries that the program cannot free are listed in lsan.supp,
+# each with the reason; a leak of the program's own is never suppressed.
+set(PICTOMILL_SANITIZER_ENV
+    "ASAN_OPTIONS=halt_on_error=1:detect_leaks=1:check_initialization_order=1"
+    "UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1"
+    "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/sanitizer/lsan.supp:print_suppressions=0")

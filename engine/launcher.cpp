@@ -1,0 +1,368 @@
+#include "engine/launcher.h"
+
+#include <QAbstractEventDispatcher>
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QPointer>
+#include <QSocketNotifier>
+
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <map>
+#include <optional>
+#include <vector>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <spawn.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char **environ;
+
+namespace {
+
+constexpr qsizetype MaxStandardError = 1 << 20;
+
+// What the program keeps of a converter it started, until it has been reaped.
+struct Child {
+    int standardError = -1; // the temporary file its standard error goes to
+    bool leftRunning = false;
+    int pidfd = -1; // kept while left running, for the notifier
+    QPointer<QSocketNotifier> notifier;
+    std::function<void(const ProcessOutcome &)> whenEnded;
+};
+
+// Never destroyed: converters left running outlive everything else of the program.
+std::map<pid_t, Child> &children()
+{
+    static auto *all = new std::map<pid_t, Child>;
+    return *all;
+}
+
+// Emptied message files of reaped converters, for the next launches: making a file costs
+// more than the rest of the launch's own work.
+std::vector<int> &spareFiles()
+{
+    static auto *spare = new std::vector<int>;
+    return *spare;
+}
+
+constexpr std::size_t MaxSpareFiles = 4;
+
+int openStandardErrorFile()
+{
+    if (!spareFiles().empty()) {
+        const int fd = spareFiles().back();
+        spareFiles().pop_back();
+        return fd;
+    }
+    // A file, not a pipe: a converter left running must never block on a full pipe.
+    const QByteArray folder = QFile::encodeName(QDir::tempPath());
+    int fd = ::open(folder.constData(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+    if (fd >= 0)
+        return fd;
+    QByteArray name = folder + "/pictomill-stderr-XXXXXX";
+    fd = ::mkostemp(name.data(), O_CLOEXEC);
+    if (fd < 0)
+        throw LaunchError(std::string("Cannot create a file for the converter's messages: ") +
+                          std::strerror(errno));
+    ::unlink(name.constData());
+    return fd;
+}
+
+// The child wrote through the same open file, so its offset is rewound as well as its length.
+void putAside(int fd)
+{
+    if (spareFiles().size() < MaxSpareFiles && ::ftruncate(fd, 0) == 0 && ::lseek(fd, 0, SEEK_SET) == 0)
+        spareFiles().push_back(fd);
+    else
+        ::close(fd);
+}
+
+// Opened once: dup2 in the child is cheaper than opening the device there at every launch.
+int nullDevice(int flags)
+{
+    static const int reading = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+    static const int writing = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+    return flags == O_RDONLY ? reading : writing;
+}
+
+void redirectToNull(posix_spawn_file_actions_t *actions, int target, int flags)
+{
+    const int device = nullDevice(flags);
+    if (device >= 0)
+        posix_spawn_file_actions_adddup2(actions, device, target);
+    else
+        posix_spawn_file_actions_addopen(actions, target, "/dev/null", flags, 0);
+}
+
+QByteArray readBack(int fd)
+{
+    QByteArray text;
+    char buffer[8192];
+    off_t offset = 0;
+    while (text.size() < MaxStandardError) {
+        const ssize_t n = ::pread(fd, buffer, sizeof buffer, offset);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        text.append(buffer, n);
+        offset += n;
+    }
+    return text.left(MaxStandardError);
+}
+
+class SpawnActions {
+public:
+    explicit SpawnActions(int standardError)
+    {
+        posix_spawn_file_actions_init(&m_actions);
+        redirectToNull(&m_actions, 0, O_RDONLY);
+        redirectToNull(&m_actions, 1, O_WRONLY);
+        posix_spawn_file_actions_adddup2(&m_actions, standardError, 2);
+        posix_spawn_file_actions_addclosefrom_np(&m_actions, 3);
+    }
+    ~SpawnActions() { posix_spawn_file_actions_destroy(&m_actions); }
+    SpawnActions(const SpawnActions &) = delete;
+    SpawnActions &operator=(const SpawnActions &) = delete;
+    const posix_spawn_file_actions_t *get() const { return &m_actions; }
+
+private:
+    posix_spawn_file_actions_t m_actions;
+};
+
+class SpawnAttributes {
+public:
+    SpawnAttributes()
+    {
+        posix_spawnattr_init(&m_attributes);
+        sigset_t all;
+        sigset_t none;
+        sigfillset(&all);
+        sigemptyset(&none);
+        posix_spawnattr_setsigdefault(&m_attributes, &all);
+        posix_spawnattr_setsigmask(&m_attributes, &none);
+        posix_spawnattr_setflags(&m_attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
+    }
+    ~SpawnAttributes() { posix_spawnattr_destroy(&m_attributes); }
+    SpawnAttributes(const SpawnAttributes &) = delete;
+    SpawnAttributes &operator=(const SpawnAttributes &) = delete;
+    const posix_spawnattr_t *get() const { return &m_attributes; }
+
+private:
+    posix_spawnattr_t m_attributes;
+};
+
+ProcessOutcome outcomeOf(int status)
+{
+    ProcessOutcome outcome;
+    if (WIFEXITED(status)) {
+        outcome.end = ProcessOutcome::End::Exited;
+        outcome.exitStatus = WEXITSTATUS(status);
+    } else if (WIFSIGNALED(status)) {
+        outcome.end = ProcessOutcome::End::Signalled;
+        outcome.signal = WTERMSIG(status);
+    }
+    return outcome;
+}
+
+// Takes the ended child's status and messages and forgets it. Nothing while a child asked
+// about with WNOHANG is still running; NotFound when it is not this program's to reap (or
+// something else reaped it).
+std::optional<ProcessOutcome> reap(pid_t pid, int flags)
+{
+    int status = 0;
+    pid_t result;
+    do {
+        result = ::waitpid(pid, &status, flags);
+    } while (result < 0 && errno == EINTR);
+    if (result == 0)
+        return std::nullopt;
+    ProcessOutcome outcome = result == pid ? outcomeOf(status) : ProcessOutcome{};
+    const auto it = children().find(pid);
+    if (it != children().end()) {
+        if (it->second.standardError >= 0) {
+            if (result == pid)
+                outcome.standardError = readBack(it->second.standardError);
+            putAside(it->second.standardError);
+        }
+        if (it->second.notifier) {
+            it->second.notifier->setEnabled(false); // before its descriptor is closed
+            it->second.notifier->deleteLater();
+        }
+        if (it->second.pidfd >= 0)
+            ::close(it->second.pidfd);
+        children().erase(it);
+    }
+    return outcome;
+}
+
+bool reapIfEnded(pid_t pid)
+{
+    const auto it = children().find(pid);
+    if (it == children().end())
+        return false;
+    auto whenEnded = it->second.whenEnded;
+    const std::optional<ProcessOutcome> outcome = reap(pid, WNOHANG);
+    if (!outcome)
+        return false;
+    if (whenEnded)
+        whenEnded(*outcome);
+    return true;
+}
+
+void leaveRunning(pid_t pid, int pidfd, std::function<void(const ProcessOutcome &)> whenEnded)
+{
+    Child &child = children()[pid];
+    child.leftRunning = true;
+    child.whenEnded = std::move(whenEnded);
+    // Without an event loop the pidfd serves no one; the sweep at each launch reaps instead.
+    if (pidfd < 0 || !QCoreApplication::instance() || !QAbstractEventDispatcher::instance()) {
+        if (pidfd >= 0)
+            ::close(pidfd);
+        return;
+    }
+    child.pidfd = pidfd;
+    child.notifier = new QSocketNotifier(pidfd, QSocketNotifier::Read, QCoreApplication::instance());
+    QObject::connect(child.notifier, &QSocketNotifier::activated, child.notifier,
+                     [pid] { reapIfEnded(pid); });
+}
+
+bool pollPidfd(int pidfd, int ms)
+{
+    pollfd entry{pidfd, POLLIN, 0};
+    const int ready = ::poll(&entry, 1, ms);
+    return ready > 0;
+}
+
+// Without a pidfd (the kernel refused one): ask in short steps whether the child has ended.
+bool pollChild(pid_t pid, int ms)
+{
+    QDeadlineTimer until(ms);
+    for (;;) {
+        siginfo_t info{};
+        if (::waitid(P_PID, pid, &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == pid)
+            return true;
+        if (until.hasExpired())
+            return false;
+        ::usleep(static_cast<useconds_t>(std::min<qint64>(until.remainingTime(), 5) * 1000));
+    }
+}
+
+// Waits until endedWithin reports an end or the time-out runs out; true when it ended.
+bool waitForEnd(const std::function<bool(int)> &endedWithin, const WaitOptions &options)
+{
+    const QDeadlineTimer deadline(options.timeoutMs, Qt::PreciseTimer);
+    for (;;) {
+        const int remaining = static_cast<int>(std::max<qint64>(deadline.remainingTime(), 0));
+        const int slice = options.betweenSlices ? std::min(remaining, options.sliceMs) : remaining;
+        if (endedWithin(slice))
+            return true;
+        if (deadline.hasExpired())
+            return false;
+        if (options.betweenSlices)
+            options.betweenSlices();
+    }
+}
+
+} // namespace
+
+QString ProcessOutcome::describe() const
+{
+    switch (end) {
+    case End::Exited:
+        return QStringLiteral("exited with status %1").arg(exitStatus);
+    case End::Signalled:
+        return QStringLiteral("was killed by signal %1 (%2)")
+            .arg(signal)
+            .arg(QString::fromLocal8Bit(::strsignal(signal)));
+    case End::StillRunning:
+        return QStringLiteral("was still running when the wait ran out");
+    case End::NotFound:
+        break;
+    }
+    return QStringLiteral("could not be watched");
+}
+
+qint32 launchConverter(const QStringList &arguments)
+{
+    reapEndedConverters();
+    if (arguments.isEmpty())
+        throw LaunchError("No program to start");
+    QByteArrayList encoded;
+    for (const QString &argument : arguments)
+        encoded += QFile::encodeName(argument);
+    std::vector<char *> argv;
+    for (QByteArray &argument : encoded)
+        argv.push_back(argument.data());
+    argv.push_back(nullptr);
+
+    const int standardError = openStandardErrorFile();
+    const SpawnActions actions(standardError);
+    const SpawnAttributes attributes;
+    pid_t pid = 0;
+    const int error = ::posix_spawnp(&pid, argv[0], actions.get(), attributes.get(), argv.data(), environ);
+    if (error != 0) {
+        putAside(standardError);
+        throw LaunchError("Cannot start " + encoded.first().toStdString() + ": " + std::strerror(error));
+    }
+    children()[pid].standardError = standardError;
+    return pid;
+}
+
+ProcessOutcome WaitForProcess(qint32 pid, const WaitOptions &options)
+{
+    const bool ours = children().count(pid) > 0;
+    const int pidfd = static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
+    if (pidfd < 0 && !ours)
+        return {};
+    bool ended = false;
+    try {
+        ended = pidfd >= 0 ? waitForEnd([pidfd](int ms) { return pollPidfd(pidfd, ms); }, options)
+                           : waitForEnd([pid](int ms) { return pollChild(pid, ms); }, options);
+    } catch (...) { // from betweenSlices: the child is still to be reaped
+        if (ours)
+            leaveRunning(pid, pidfd, options.whenEndedLater);
+        else if (pidfd >= 0)
+            ::close(pidfd);
+        throw;
+    }
+    if (!ended) {
+        ProcessOutcome outcome;
+        outcome.end = ProcessOutcome::End::StillRunning;
+        if (ours)
+            leaveRunning(pid, pidfd, options.whenEndedLater);
+        else
+            ::close(pidfd);
+        return outcome;
+    }
+    if (pidfd >= 0)
+        ::close(pidfd);
+    return ours ? reap(pid, 0).value_or(ProcessOutcome{}) : ProcessOutcome{};
+}
+
+int reapEndedConverters()
+{
+    std::vector<pid_t> waiting;
+    for (const auto &[pid, child] : children())
+        if (child.leftRunning)
+            waiting.push_back(pid);
+    int reaped = 0;
+    for (pid_t pid : waiting)
+        reaped += reapIfEnded(pid) ? 1 : 0;
+    return reaped;
+}
+
+int convertersLeftRunning()
+{
+    int count = 0;
+    for (const auto &entry : children())
+        count += entry.second.leftRunning ? 1 : 0;
+    return count;
+}

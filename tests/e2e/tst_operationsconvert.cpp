@@ -1,0 +1,139 @@
+#include "engine/catalogue.h"
+
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+
+// The catalogue's arguments handed to the real ImageMagick, with their effect read back by
+// identify.
+class tst_OperationsConvert : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void eachOperationSucceeds_data();
+    void eachOperationSucceeds();
+    void severalOperationsShowInTheFile();
+    void commentLandsAsTyped_data();
+    void commentLandsAsTyped();
+
+private:
+    QString run(const QString &program, const QStringList &arguments);
+    QString convert(const QStringList &operations);
+    QString identify(const QString &format, const QString &file, const QStringList &settings = {});
+
+    QTemporaryDir m_dir;
+    QString m_input;
+};
+
+namespace {
+
+QStringList argumentsOf(const char *rowText, const QStringList &answers = {})
+{
+    const CatalogueRow *row = findCatalogueRow(QString::fromLatin1(rowText));
+    if (!row)
+        qFatal("no catalogue row %s", rowText);
+    return buildOperationArgument(*row, answers).arguments;
+}
+
+QStringList argumentsOf(const char *rowText, qint32 value)
+{
+    return buildOperationArgument(*findCatalogueRow(QString::fromLatin1(rowText)), value).arguments;
+}
+
+} // namespace
+
+QString tst_OperationsConvert::run(const QString &program, const QStringList &arguments)
+{
+    QProcess process;
+    process.start(program, arguments);
+    if (!process.waitForFinished(30000) || process.exitStatus() != QProcess::NormalExit ||
+        process.exitCode() != 0) {
+        qWarning().noquote() << program << arguments.join(u' ') << process.readAllStandardError();
+        return u"<failed>"_s;
+    }
+    return QString::fromUtf8(process.readAllStandardOutput());
+}
+
+QString tst_OperationsConvert::convert(const QStringList &operations)
+{
+    const QString output = m_dir.filePath(u"out.png"_s);
+    QFile::remove(output);
+    if (run(u"convert"_s, QStringList{m_input} + operations + QStringList{u"PNG:"_s + output}) ==
+        u"<failed>"_s)
+        return {};
+    return QFile::exists(output) ? output : QString();
+}
+
+QString tst_OperationsConvert::identify(const QString &format, const QString &file,
+                                        const QStringList &settings)
+{
+    return run(u"identify"_s, settings + QStringList{u"-format"_s, format, file});
+}
+
+void tst_OperationsConvert::initTestCase()
+{
+    QVERIFY(m_dir.isValid());
+    m_input = m_dir.filePath(u"in.png"_s);
+    QCOMPARE(run(u"convert"_s, {u"-size"_s, u"64x48"_s, u"gradient:red-blue"_s, m_input}), QString());
+    QCOMPARE(identify(u"%w %h"_s, m_input), u"64 48"_s);
+}
+
+void tst_OperationsConvert::eachOperationSucceeds_data()
+{
+    QTest::addColumn<QStringList>("operations");
+    QTest::newRow("-dither") << argumentsOf("-dither");
+    QTest::newRow("-noise") << argumentsOf("-noise");
+    QTest::newRow("-solarize") << argumentsOf("-solarize", 50);
+    QTest::newRow("-blur") << argumentsOf("-blur", 2);
+    QTest::newRow("-flip") << argumentsOf("-flip");
+    QTest::newRow("-sample") << argumentsOf("-sample", {u"32"_s, u"24"_s});
+    QTest::newRow("-comment empty") << argumentsOf("-comment", {QString()});
+}
+
+void tst_OperationsConvert::eachOperationSucceeds()
+{
+    QFETCH(QStringList, operations);
+    QVERIFY2(!convert(operations).isEmpty(), qPrintable(operations.join(u' ')));
+}
+
+void tst_OperationsConvert::severalOperationsShowInTheFile()
+{
+    const QStringList operations = argumentsOf("-rotate", 90) + argumentsOf("-colors", 2) +
+                                   argumentsOf("-density", {u"200"_s, u"300"_s}) +
+                                   argumentsOf("-comment", {u"two words 100%"_s});
+    const QString output = convert(operations);
+    QVERIFY(!output.isEmpty());
+    QCOMPARE(identify(u"%x %y %w %h"_s, output, {u"-units"_s, u"PixelsPerInch"_s}), u"300 200 48 64"_s);
+    QVERIFY(identify(u"%k"_s, output).toInt() <= 2);
+    QCOMPARE(identify(u"%c"_s, output), u"two words 100%"_s);
+}
+
+void tst_OperationsConvert::commentLandsAsTyped_data()
+{
+    QTest::addColumn<QString>("comment");
+    QTest::newRow("percent escapes") << u"%w x %h %[w] %%"_s;
+    QTest::newRow("backslashes") << u"a\\nb \\\\ end\\"_s;
+    // A leading "@" would otherwise name a file whose contents become the comment.
+    const QString named = m_dir.filePath(u"named.txt"_s);
+    QFile file(named);
+    QVERIFY(file.open(QIODevice::WriteOnly) && file.write("not the comment") > 0);
+    file.close();
+    QTest::newRow("leading at") << u"@"_s + named;
+    QTest::newRow("leading blanks") << u"  indented"_s;
+    QTest::newRow("non-ASCII") << u"Grüße ☺"_s;
+}
+
+void tst_OperationsConvert::commentLandsAsTyped()
+{
+    QFETCH(QString, comment);
+    const QString output = convert(argumentsOf("-comment", {comment}));
+    QVERIFY(!output.isEmpty());
+    QCOMPARE(identify(u"%c"_s, output), comment);
+}
+
+QTEST_GUILESS_MAIN(tst_OperationsConvert)
+#include "tst_operationsconvert.moc"

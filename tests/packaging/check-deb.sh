@@ -1,0 +1,99 @@
+#!/usr/bin/env bash
+# Builds the Debian package of a build tree, unpacks it into a scratch root and checks
+# what a user gets from `apt install ./pictomill_*.deb`: the program, its menu entry and
+# icon, and dependencies that name every Debian package the program needs.
+#   check-deb.sh CPACK BUILD_DIR VERSION
+set -euo pipefail
+cpack=$1 build=$2 version=$3
+
+scratch=$(mktemp -d)
+trap 'rm -rf "$scratch"' EXIT
+failures=0
+fail() {
+    echo "FAIL: $*" >&2
+    failures=$((failures + 1))
+}
+
+"$cpack" -G DEB --config "$build/CPackConfig.cmake" -B "$scratch/out" >"$scratch/cpack.log" 2>&1 \
+    || { cat "$scratch/cpack.log" >&2; echo "FAIL: cpack failed" >&2; exit 1; }
+deb=$scratch/out/pictomill_${version}_$(dpkg --print-architecture).deb
+[ -f "$deb" ] || { ls "$scratch/out" >&2; echo "FAIL: no package named ${deb##*/}" >&2; exit 1; }
+echo "package: ${deb##*/}"
+
+# Control fields.
+field() { dpkg-deb -f "$deb" "$1"; }
+[ "$(field Package)" = pictomill ] || fail "Package is '$(field Package)'"
+[ "$(field Version)" = "$version" ] || fail "Version is '$(field Version)', expected $version"
+[ "$(field Section)" = graphics ] || fail "Section is '$(field Section)'"
+[ -n "$(field Maintainer)" ] || fail "no Maintainer"
+[ -n "$(field Description)" ] || fail "no Description"
+depends=$(field Depends)
+echo "Depends: $depends"
+# The names alone, one a line, without versions or alternatives.
+depends_names=$(tr ',|' '\n\n' <<<"$depends" | sed 's/(.*)//; s/:any//; s/[[:space:]]//g' | grep -v '^$')
+for p in libqt6widgets6 libqt6gui6 libqt6core6 imagemagick; do
+    grep -qx "$p" <<<"$depends_names" || fail "Depends does not name $p"
+done
+
+# Files, as dpkg would place them.
+root=$scratch/root
+dpkg-deb -x "$deb" "$root"
+bin=$root/usr/bin/pictomill
+desktop=$root/usr/share/applications/pictomill.desktop
+icon=$root/usr/share/icons/hicolor/scalable/apps/pictomill.svg
+[ -x "$bin" ] || fail "no executable usr/bin/pictomill"
+[ -f "$desktop" ] || fail "no usr/share/applications/pictomill.desktop"
+[ -f "$icon" ] || fail "no icon usr/share/icons/hicolor/scalable/apps/pictomill.svg"
+
+if [ -f "$desktop" ]; then
+    desktop-file-validate "$desktop" || fail "desktop-file-validate rejects the desktop entry"
+    key() { sed -n "s/^$1=//p" "$desktop"; }
+    [ "$(key Name)" = Pictomill ] || fail "desktop entry Name is '$(key Name)'"
+    [ "$(key Terminal)" = false ] || fail "desktop entry Terminal is '$(key Terminal)'"
+    [ -n "$(key Comment)" ] || fail "desktop entry has no Comment"
+    grep -qE '(^|;)Graphics(;|$)' <<<"$(key Categories)" || fail "desktop entry is not in Graphics"
+    exec_program=$(key Exec | cut -d' ' -f1)
+    [ -x "$root/usr/bin/$exec_program" ] || fail "desktop entry starts '$exec_program', not in usr/bin"
+    [ "$(key Icon)" = pictomill ] || fail "desktop entry Icon is '$(key Icon)'"
+fi
+if [ -f "$icon" ]; then
+    rsvg-convert -w 48 -h 48 "$icon" -o "$scratch/icon.png" || fail "the icon does not render"
+fi
+
+# The package that owns a file. dpkg records a file under the path its package ships it at,
+# which on a merged-/usr system may differ from the linker's by a /usr prefix or a link.
+package_of() {
+    local real candidate
+    real=$(readlink -f "$1")
+    for candidate in "$1" "$real" "${1#/usr}" "${real#/usr}" "/usr$1" "/usr$real"; do
+        dpkg -S "$candidate" 2>/dev/null | head -1 | cut -d: -f1 | grep . && return 0
+    done
+    return 1
+}
+
+if [ -x "$bin" ]; then
+    # Every library the program links must come from a package that Depends names.
+    for lib in $(objdump -p "$bin" | awk '$1 == "NEEDED" { print $2 }'); do
+        path=$(ldd "$bin" | awk -v l="$lib" '$1 == l { print $3 }')
+        [ -n "$path" ] && [ "$path" != "not" ] || { fail "$lib is not found"; continue; }
+        owner=$(package_of "$path") || { fail "no Debian package owns $path"; continue; }
+        grep -qx "$owner" <<<"$depends_names" || fail "$lib comes from $owner, which Depends does not name"
+    done
+    # The installed program starts and keeps running (it has no window of its own to close
+    # here, so staying up for a while is the sign that it loaded).
+    set +e
+    QT_QPA_PLATFORM=offscreen timeout 2 "$bin" >"$scratch/run.log" 2>&1
+    status=$?
+    set -e
+    [ "$status" -eq 124 ] || { cat "$scratch/run.log" >&2; fail "the installed program ended at once (status $status)"; }
+fi
+
+# The dependencies resolve on this Debian: apt would install the package.
+apt-get install -s "$deb" >"$scratch/apt.log" 2>&1 && grep -q '^Inst pictomill ' "$scratch/apt.log" \
+    || { cat "$scratch/apt.log" >&2; fail "apt-get cannot install the package"; }
+
+if [ "$failures" -ne 0 ]; then
+    echo "$failures check(s) failed" >&2
+    exit 1
+fi
+echo "package checks passed"

@@ -1,0 +1,43 @@
+// Commits the one fault named by its argument, so that a test can see the sanitizers
+// report it: "leak", "overflow" (signed integer), "heap" (read past a heap block), or
+// "clean" (none; it must end quietly with status 0).
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+int *volatile kept = nullptr;
+
+[[gnu::noinline]] void leak()
+{
+    kept = new int[64];
+    kept = nullptr;
+}
+
+[[gnu::noinline]] int overflow(int big, int step)
+{
+    return big + step;
+}
+
+[[gnu::noinline]] int readPast(int count)
+{
+    int *block = new int[count];
+    block[0] = 1;
+    const int value = block[count]; // one past the end
+    delete[] block;
+    return value;
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    const char *fault = argc > 1 ? argv[1] : "clean";
+    if (std::strcmp(fault, "leak") == 0)
+        leak();
+    else if (std::strcmp(fault, "overflow") == 0)
+        std::printf("%d\n", overflow(2147483647, argc - 1));
+    else if (std::strcmp(fault, "heap") == 0)
+        std::printf("%d\n", readPast(argc + 6));
+    return 0;
+}

@@ -1,0 +1,55 @@
+#include "environment.h"
+
+#include <QFile>
+
+ScopedEnvironment::~ScopedEnvironment()
+{
+    for (auto it = m_saved.crbegin(); it != m_saved.crend(); ++it) {
+        if (it->existed)
+            qputenv(it->name.constData(), it->value);
+        else
+            qunsetenv(it->name.constData());
+    }
+}
+
+void ScopedEnvironment::remember(const char *name)
+{
+    m_saved += Saved{name, qEnvironmentVariableIsSet(name), qgetenv(name)};
+}
+
+void ScopedEnvironment::set(const char *name, const QByteArray &value)
+{
+    remember(name);
+    qputenv(name, value);
+}
+
+void ScopedEnvironment::unset(const char *name)
+{
+    remember(name);
+    qunsetenv(name);
+}
+
+void ScopedEnvironment::putFirstOnPath(const QString &folder, bool keepRest)
+{
+    QByteArray path = QFile::encodeName(folder);
+    if (keepRest && !qgetenv("PATH").isEmpty())
+        path += ':' + qgetenv("PATH");
+    set("PATH", path);
+}
+
+QList<QStringList> readArgumentLog(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    const QByteArrayList fields = file.readAll().split('\0');
+    QList<QStringList> calls;
+    for (qsizetype i = 0; i + 1 < fields.size();) {
+        const int count = fields.at(i++).toInt();
+        QStringList arguments;
+        for (int n = 0; n < count && i < fields.size(); ++n)
+            arguments += QFile::decodeName(fields.at(i++));
+        calls += arguments;
+    }
+    return calls;
+}

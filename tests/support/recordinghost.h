@@ -1,0 +1,56 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QVariantList>
+
+#include <functional>
+
+#include "host/host.h"
+
+// One call the program made on the host, with its arguments in order.
+struct HostCall {
+    QString name;
+    QVariantList arguments;
+};
+
+// A host that records every call, in order, and can be told to fail one of them.
+class RecordingHost : public Host {
+public:
+    // The occurrence-th call (from 1) of the named method throws std::runtime_error with the
+    // message, after it has been recorded. One failure per method; a later call replaces it.
+    void throwOn(const QString &name, int occurrence = 1, const QString &message = {});
+    // What Crv_GetInterfacePen answers for a pen; 0 when not set.
+    void setPen(const QString &penName, qint32 colour);
+
+    // Called on Crv_SendFormObject after recording, e.g. to show the window; may set flag.
+    std::function<void(QWidget *form, qint16 &flag)> onSendFormObject;
+    // Called on every call right after recording it, before any failure is thrown.
+    std::function<void(const HostCall &call)> onCall;
+
+    const QList<HostCall> &calls() const { return m_calls; }
+    QStringList callNames() const;
+    QList<HostCall> callsNamed(const QString &name) const;
+    QVariantList firstArguments(const QString &name) const; // the first argument of each such call
+    void clear() { m_calls.clear(); }
+
+    void Crv_SendFormObject(QWidget *form, qint16 &flag) override;
+    qint32 Crv_GetInterfacePen(const QString &penName) override;
+    void Crv_StatusOpen(const QString &caption) override;
+    void crv_printerror(const QString &text) override;
+    void Crv_status(double figure) override;
+    void crv_StatusClose() override;
+
+private:
+    void record(const QString &name, QVariantList arguments);
+
+    QList<HostCall> m_calls;
+    QList<QPair<QString, qint32>> m_pens;
+    struct Failure {
+        QString name;
+        int occurrence = 0;
+        QString message;
+    };
+    QList<Failure> m_failures;
+};

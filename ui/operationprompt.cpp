@@ -1,0 +1,59 @@
+#include "ui/operationprompt.h"
+
+#include "engine/catalogue.h"
+#include "ui/genericoptions.h"
+
+#include <QInputDialog>
+#include <QVariant>
+
+namespace {
+
+std::optional<OperationArgument> askForValue(const CatalogueRow &row, const ValueAsker &askValue)
+{
+    // Every range of the catalogue starts at 0 or above, so -1 can only mean "Cancel".
+    const qint32 value = askValue(row.windowCaption.toString(), row.frameCaption.toString(),
+                                  QVariant(row.min), QVariant(row.max), QVariant(row.start));
+    if (value == GenericValueCancelled)
+        return std::nullopt;
+    return buildOperationArgument(row, value);
+}
+
+std::optional<OperationArgument> askForTexts(const CatalogueRow &row, QWidget *parent)
+{
+    QStringList answers;
+    for (int i = 0; i < row.promptCount; ++i) {
+        bool ok = false;
+        const QString answer =
+            QInputDialog::getText(parent, row.prompts[i].title.toString(), row.prompts[i].prompt.toString(),
+                                  QLineEdit::Normal, QString(), &ok);
+        if (!ok)
+            return std::nullopt;
+        answers << answer;
+    }
+    return buildOperationArgument(row, answers);
+}
+
+} // namespace
+
+std::optional<OperationArgument> promptOperationArgument(const QString &rowText, QWidget *parent,
+                                                         const ValueAsker &askValue)
+{
+    const CatalogueRow *row = findCatalogueRow(rowText);
+    if (!row)
+        return std::nullopt;
+    switch (row->rule) {
+    case OperationRule::Flag:
+        return buildOperationArgument(*row);
+    case OperationRule::Value:
+        if (!askValue)
+            return askForValue(*row,
+                               [parent](const QString &caption, const QString &frame, const QVariant &min,
+                                        const QVariant &max, const QVariant &start) {
+                                   return askGenericValue(parent, caption, frame, min, max, start);
+                               });
+        return askForValue(*row, askValue);
+    case OperationRule::Text:
+        return askForTexts(*row, parent);
+    }
+    return std::nullopt;
+}

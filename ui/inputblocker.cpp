@@ -1,0 +1,59 @@
+#include "ui/inputblocker.h"
+
+#include <QApplication>
+#include <QEvent>
+#include <QWidget>
+
+namespace {
+
+bool isUserInput(QEvent::Type type)
+{
+    switch (type) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::Wheel:
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+    case QEvent::ShortcutOverride:
+    case QEvent::Shortcut:
+    case QEvent::ContextMenu:
+    case QEvent::TouchBegin:
+    case QEvent::TouchUpdate:
+    case QEvent::TouchEnd:
+    case QEvent::Close:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// Input reaches a widget after its native window; dropping it at the widget is enough, and
+// leaves the native windows of a modal box untouched.
+bool isBlockedReceiver(QObject *watched)
+{
+    auto *widget = qobject_cast<QWidget *>(watched);
+    if (!widget)
+        return false;
+    const QWidget *modal = QApplication::activeModalWidget();
+    return !modal || !(widget == modal || modal->isAncestorOf(widget));
+}
+
+} // namespace
+
+InputBlocker::InputBlocker()
+{
+    qApp->installEventFilter(this);
+}
+
+InputBlocker::~InputBlocker()
+{
+    qApp->removeEventFilter(this);
+}
+
+bool InputBlocker::eventFilter(QObject *watched, QEvent *event)
+{
+    if (isUserInput(event->type()) && isBlockedReceiver(watched))
+        return true;
+    return QObject::eventFilter(watched, event);
+}

@@ -1,0 +1,15 @@
+#pragma once
+
+#include <QObject>
+
+// While it lives, user input (keys, mouse, wheel, touch, window close) is discarded for every
+// window except an open modal one, so that a run that keeps the window repainting takes no
+// other input meanwhile; what is typed or clicked is dropped, not queued for after the run.
+class InputBlocker : public QObject {
+public:
+    InputBlocker();
+    ~InputBlocker() override;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+};

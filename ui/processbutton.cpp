@@ -1,0 +1,106 @@
+#include "ui/processbutton.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMessageBox>
+
+#include <stdexcept>
+
+#include "engine/functionargs.h"
+#include "host/host.h"
+#include "ui/filelistbox.h"
+#include "ui/form1.h"
+#include "ui/inputblocker.h"
+
+const QString NoDestinationQuestion
+    = QStringLiteral("A destination folder has not been specified, or (Use dest folder) has bot been checked,")
+      + QStringLiteral("\r\n") + QStringLiteral("The files will be saved to the source folder.  Do you want to continue?");
+
+namespace {
+
+QString selectedFormat(const QListWidget *list)
+{
+    const QList<QListWidgetItem *> selected = list->selectedItems();
+    return selected.isEmpty() ? QString() : selected.first()->text();
+}
+
+QList<OperationArgument> checkedOperations(const QListWidget *list)
+{
+    QList<OperationArgument> operations;
+    for (int row = 0; row < list->count(); ++row)
+        if (list->item(row)->checkState() == Qt::Checked)
+            operations.append(row < FunctionArgs.size() ? FunctionArgs.at(row) : OperationArgument{});
+    return operations;
+}
+
+QList<FileRow> fileRows(const FileListBox *files)
+{
+    QList<FileRow> rows;
+    rows.reserve(files->count());
+    for (int row = 0; row < files->count(); ++row)
+        rows.append({row, files->name(row), files->isSelected(row)});
+    return rows;
+}
+
+bool confirmSourceFolder(QWidget *parent)
+{
+    QMessageBox box(QMessageBox::NoIcon, QStringLiteral("Pictomill"), NoDestinationQuestion,
+                    QMessageBox::Yes | QMessageBox::No, parent);
+    box.setDefaultButton(QMessageBox::Yes);
+    return box.exec() == QMessageBox::Yes;
+}
+
+// The window's side of a run: messages, repainting between waits, re-reading the file list.
+class FormRunWindow : public RunWindow {
+public:
+    explicit FormRunWindow(Form1 &form)
+        : m_form(form)
+    {
+    }
+
+    void showMessage(const QString &text) override
+    {
+        QMessageBox box(QMessageBox::NoIcon, QStringLiteral("Pictomill"), text, QMessageBox::Ok, &m_form);
+        box.exec();
+    }
+    // Input is discarded by the blocker, so everything else may run: painting, the host's
+    // status display, timers.
+    void processNonInputEvents() override { QCoreApplication::processEvents(QEventLoop::AllEvents); }
+    void rereadFileList() override { m_form.file1->refresh(); }
+
+private:
+    Form1 &m_form;
+    InputBlocker m_blocker;
+};
+
+// Shows the busy pointer while it lives, whichever way the run ends.
+struct BusyPointer {
+    BusyPointer() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~BusyPointer() { QApplication::restoreOverrideCursor(); }
+};
+
+} // namespace
+
+RunInputs readRunInputs(const Form1 &form)
+{
+    RunInputs inputs;
+    inputs.settings.sourceFolder = form.Text1->text();
+    inputs.settings.destinationFolder = form.Check1->isChecked() ? form.Text2->text() : form.Text1->text();
+    inputs.settings.format = selectedFormat(form.List2);
+    inputs.settings.operations = checkedOperations(form.List1);
+    inputs.files = fileRows(form.file1);
+    return inputs;
+}
+
+std::optional<RunOutcome> processSelectedFiles(Form1 &form, const RunTuning &tuning)
+{
+    if (!form.Check1->isChecked() && !confirmSourceFolder(&form))
+        return std::nullopt;
+    if (!HostApp)
+        throw std::runtime_error("No host application to report to");
+    BusyPointer busy;
+    FormRunWindow window(form);
+    return runConversion(readRunInputs(form), *HostApp, window, tuning);
+}

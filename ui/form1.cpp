@@ -21,6 +21,7 @@
 #include <QTreeView>
 #include <QVariant>
 
+#include "engine/catalogue.h"
 #include "engine/filelisting.h"
 #include "engine/functionargs.h"
 #include "host/colorvalue.h"
@@ -29,6 +30,8 @@
 #include "ui/folderpicker.h"
 #include "ui/genericoptions.h"
 #include "ui/listcolumns.h"
+#include "ui/operationprompt.h"
+#include "ui/processbutton.h"
 #include "ui/zqbutton3.h"
 
 namespace {
@@ -520,21 +523,19 @@ void Form1::zq_button2_Click()
 // Colour steps of the load sequence, which colour what the theme's walk over the controls
 // leaves alone: the folder tree takes the file list's colours, the band a blend of the
 // theme's, the buttons the band's. They come with the theme.
-void Form1::colourFolderTree()
-{}
+void Form1::colourFolderTree() {}
 
-void Form1::colourBand()
-{}
+void Form1::colourBand() {}
 
-void Form1::colourButtons()
-{}
+void Form1::colourButtons() {}
 
-// The value prompt dialog goes before the main window; it comes with that dialog.
+// The value prompt dialog goes before the main window.
 void Form1::unloadValueDialog()
-{}
+{
+    GenericOptions::unloadIfLoaded();
+}
 
-void Form1::PrefsCallback(QWidget *)
-{}
+void Form1::PrefsCallback(QWidget *) {}
 
 qint32 Form1::GetGenericValue(const QString &WindowCaption, const QString &FrameCaption, const QVariant &Min,
                               const QVariant &max, const QVariant &value)
@@ -542,10 +543,27 @@ qint32 Form1::GetGenericValue(const QString &WindowCaption, const QString &Frame
     return askGenericValue(this, WindowCaption, FrameCaption, Min, max, value);
 }
 
-// The conversion run over the selected files; it comes with the run.
 void Form1::zq_button1_Click()
-{}
+{
+    processSelectedFiles(*this);
+}
 
-// The operation list's check handler; it comes with the catalogue.
+// Works on the current row, which the list makes the toggled one before this runs. A row
+// whose prompt was cancelled is unchecked again and its slot keeps what it had.
 void Form1::List1_ItemCheck(int)
-{}
+{
+    const int row = List1->currentRow();
+    QListWidgetItem *item = List1->item(row);
+    if (!item || item->checkState() != Qt::Checked)
+        return;
+    const auto askValue = [this](const QString &caption, const QString &text, const QVariant &min,
+                                 const QVariant &max, const QVariant &start) {
+        return GetGenericValue(caption, text, min, max, start);
+    };
+    if (const auto argument = promptOperationArgument(item->text(), this, askValue)) {
+        if (row < FunctionArgs.size())
+            FunctionArgs[row] = *argument;
+    } else if (findCatalogueRow(item->text())) {
+        item->setCheckState(Qt::Unchecked);
+    }
+}

@@ -14,9 +14,10 @@
 #include "ui/form1.h"
 #include "ui/inputblocker.h"
 
-const QString NoDestinationQuestion
-    = QStringLiteral("A destination folder has not been specified, or (Use dest folder) has bot been checked,")
-      + QStringLiteral("\r\n") + QStringLiteral("The files will be saved to the source folder.  Do you want to continue?");
+const QString NoDestinationQuestion =
+    QStringLiteral("A destination folder has not been specified, or (Use dest folder) has bot been checked,")
+    + QStringLiteral("\r\n")
+    + QStringLiteral("The files will be saved to the source folder.  Do you want to continue?");
 
 namespace {
 
@@ -57,8 +58,7 @@ class FormRunWindow : public RunWindow {
 public:
     explicit FormRunWindow(Form1 &form)
         : m_form(form)
-    {
-    }
+    {}
 
     void showMessage(const QString &text) override
     {

@@ -428,9 +428,9 @@ void TestForm1::operationChecksReachTheCheckHandlerRow()
     QCOMPARE(list->currentRow(), 14);
 
     list->setFocus();
-    list->setCurrentRow(20, QItemSelectionModel::NoUpdate);
+    list->setCurrentRow(22, QItemSelectionModel::NoUpdate); // "-monochrome": no prompt
     QTest::keyClick(list, Qt::Key_Space);
-    QCOMPARE(list->item(20)->checkState(), Qt::Checked);
+    QCOMPARE(list->item(22)->checkState(), Qt::Checked);
     QVERIFY(list->selectedItems().isEmpty()); // checks are the list's only selection
 }
 

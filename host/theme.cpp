@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
+#include <QMetaProperty>
 #include <QWidget>
 
 #include <stdexcept>
@@ -18,8 +19,8 @@ namespace {
 // Qt's own helper children are named "qt_..."; the program names every control it creates.
 bool isControl(const QObject *child)
 {
-    return child->isWidgetType() && !child->objectName().isEmpty() &&
-           !child->objectName().startsWith(QLatin1String("qt_"));
+    return child->isWidgetType() && !child->objectName().isEmpty()
+           && !child->objectName().startsWith(QLatin1String("qt_"));
 }
 
 QList<QWidget *> controlsOf(const QWidget *window)
@@ -34,14 +35,14 @@ QList<QWidget *> controlsOf(const QWidget *window)
 // Text and list controls are filled with the Base role; the rest with Window.
 bool isTextKind(const QWidget *w)
 {
-    return qobject_cast<const QLineEdit *>(w) || qobject_cast<const QComboBox *>(w) ||
-           qobject_cast<const QAbstractItemView *>(w);
+    return qobject_cast<const QLineEdit *>(w) || qobject_cast<const QComboBox *>(w)
+           || qobject_cast<const QAbstractItemView *>(w);
 }
 
 bool isCaptionKind(const QWidget *w)
 {
-    return qobject_cast<const QLabel *>(w) || qobject_cast<const QCheckBox *>(w) ||
-           qobject_cast<const QGroupBox *>(w);
+    return qobject_cast<const QLabel *>(w) || qobject_cast<const QCheckBox *>(w)
+           || qobject_cast<const QGroupBox *>(w);
 }
 
 QList<QPalette::ColorRole> paletteRoles(const QWidget *w, QByteArrayView name)
@@ -63,6 +64,14 @@ QList<QPalette::ColorRole> paletteRoles(const QWidget *w, QByteArrayView name)
 bool hasDeclaredProperty(const QWidget *w, const char *name)
 {
     return w->metaObject()->indexOfProperty(name) >= 0;
+}
+
+// A declared property that cannot be written counts as missing: the assignment is skipped
+// quietly instead of drawing Qt's read-only warning.
+bool isWritableProperty(const QWidget *w, const char *name)
+{
+    const QMetaObject *meta = w->metaObject();
+    return meta->property(meta->indexOfProperty(name)).isWritable();
 }
 
 enum class Kind { CheckOrFrame, TextBox, ComboBox, Label, DialogButton, Slider, FileList, ListBox, Other };
@@ -170,13 +179,15 @@ QWidget *controlAt(const QWidget *window, int index)
 bool assignProperty(QWidget *control, const char *name, const QVariant &value)
 {
     if (hasDeclaredProperty(control, name))
-        return control->setProperty(name, value);
+        return isWritableProperty(control, name) && control->setProperty(name, value);
     const QList<QPalette::ColorRole> roles = paletteRoles(control, name);
-    if (roles.isEmpty() || !value.canConvert<qint32>())
+    bool isNumber = false;
+    const qint32 colour = value.toInt(&isNumber);
+    if (roles.isEmpty() || !isNumber)
         return false;
     QPalette palette = control->palette();
     for (QPalette::ColorRole role : roles)
-        palette.setColor(role, colorFromRgbValue(value.value<qint32>()));
+        palette.setColor(role, colorFromRgbValue(colour));
     control->setPalette(palette);
     return true;
 }
@@ -196,7 +207,7 @@ void setWindowBackColor(QWidget *window, qint32 colour)
     if (!window)
         throw std::invalid_argument("No window to colour");
     if (hasDeclaredProperty(window, "BackColor")) {
-        if (!window->setProperty("BackColor", colour))
+        if (!assignProperty(window, "BackColor", colour))
             throw std::invalid_argument("The window does not take a back colour");
         return;
     }

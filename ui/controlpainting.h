@@ -13,3 +13,10 @@ void fillShaded(QPainter &painter, const QRect &rect, const QColor &base, double
 // A one-pixel frame just inside `rect`: top and left edges in `topLeft`, bottom and right in
 // `bottomRight` (highlight first for a raised look, shadow first for a sunken one).
 void drawBevel(QPainter &painter, const QRect &rect, const QColor &topLeft, const QColor &bottomRight);
+
+// The caption colour that reads best on `face`: black or white, whichever has the higher
+// contrast. A disabled caption is drawn halfway towards the face.
+QColor captionColorOn(const QColor &face, bool enabled = true);
+
+// `from` moved towards `to` by `amount` (0 keeps `from`, 1 gives `to`).
+QColor mixColors(const QColor &from, const QColor &to, double amount);

@@ -2,6 +2,7 @@
 
 #include <initializer_list>
 #include <memory>
+#include <stdexcept>
 #include <utility>
 
 #include <QCheckBox>
@@ -24,7 +25,10 @@
 #include "engine/catalogue.h"
 #include "engine/filelisting.h"
 #include "engine/functionargs.h"
+#include "host/colorblend.h"
 #include "host/colorvalue.h"
+#include "host/host.h"
+#include "host/theme.h"
 #include "ui/band.h"
 #include "ui/filelistbox.h"
 #include "ui/folderpicker.h"
@@ -111,6 +115,29 @@ constexpr const char16_t *wildcardRows[] = {
 };
 constexpr int AllFilesWildcardRow = 6;
 
+// The host's pens in the order they are read, each with the field that keeps it.
+struct InterfacePen {
+    const char16_t *name;
+    qint32 Form1::*field;
+};
+constexpr InterfacePen interfacePens[] = {
+    {u"background", &Form1::MYBackColor}, {u"outline", &Form1::MyOutlineColor},
+    {u"text", &Form1::MyTextColor},       {u"textbackground", &Form1::MyTextBackgroundColor},
+    {u"trim", &Form1::MyTrimColor},
+};
+
+// The buttons take the band's fill, read anew for each of these assignments in turn; the
+// one beside the destination box does not stand on the band and takes only its face.
+struct ButtonColouring {
+    ZQButton3 *Form1::*button;
+    const char *property;
+};
+constexpr ButtonColouring buttonColourings[] = {
+    {&Form1::zq_button1, "BackdropColor"}, {&Form1::zq_button2, "BackdropColor"},
+    {&Form1::zq_button1, "FaceColor"},     {&Form1::zq_button2, "FaceColor"},
+    {&Form1::zq_button3, "FaceColor"},
+};
+
 constexpr int ListColumns1 = 2;
 constexpr int ListColumns2 = 3;
 
@@ -178,9 +205,7 @@ Form1::Form1()
     setWindowTitle(QStringLiteral("Pictomill"));
     setFont(arial(WindowPoints));
     setFixedSize(ClientWidthTwips / TwipsPerPixel, ClientHeightTwips / TwipsPerPixel);
-    QPalette palette = this->palette();
-    palette.setColor(QPalette::Window, colorFromRgbValue(WindowBackColor));
-    setPalette(palette);
+    setBackColor(WindowBackColor);
 
     createControls();
     placeControls();
@@ -220,7 +245,7 @@ void Form1::createControls()
     zq_button3 = makeControl<ZQButton3>(this, u"zq_button3");
     Shape1 = makeControl<Band>(this, u"Shape1");
     zq_button1 = makeControl<ZQButton3>(this, u"zq_button1");
-    Image1 = makeControl<QLabel>(this, u"Image1");
+    Image1 = makeControl<QWidget>(this, u"Image1");
     zq_button2 = makeControl<ZQButton3>(this, u"zq_button2");
 
     Image1->hide();
@@ -522,12 +547,32 @@ void Form1::zq_button2_Click()
 
 // Colour steps of the load sequence, which colour what the theme's walk over the controls
 // leaves alone: the folder tree takes the file list's colours, the band a blend of the
-// theme's, the buttons the band's. They come with the theme.
-void Form1::colourFolderTree() {}
+// theme's, the buttons the band's.
+void Form1::colourFolderTree()
+{
+    assignProperty(Dir1, "BackColor", readProperty(file1, "BackColor"));
+    assignProperty(Dir1, "ForeColor", readProperty(file1, "ForeColor"));
+}
 
-void Form1::colourBand() {}
+void Form1::colourBand()
+{
+    assignProperty(Shape1, "BackColor", BlendColors(MyTrimColor, backColor(), 0.5f));
+    assignProperty(Shape1, "BorderColor", MyOutlineColor);
+}
 
-void Form1::colourButtons() {}
+void Form1::colourButtons()
+{
+    for (const ButtonColouring &step : buttonColourings)
+        assignProperty(this->*step.button, step.property, readProperty(Shape1, "BackColor"));
+}
+
+void Form1::setBackColor(int color)
+{
+    m_backColor = color;
+    QPalette background = palette();
+    background.setColor(QPalette::Window, colorFromRgbValue(color));
+    setPalette(background);
+}
 
 // The value prompt dialog goes before the main window.
 void Form1::unloadValueDialog()
@@ -535,7 +580,22 @@ void Form1::unloadValueDialog()
     GenericOptions::unloadIfLoaded();
 }
 
-void Form1::PrefsCallback(QWidget *) {}
+// Reads the host's colours into the fields, each before the next is asked for, and colours
+// FormObject with them. A failing read is not caught here: it ends the call, and the fields
+// read before it keep their new values.
+void Form1::PrefsCallback(QWidget *FormObject)
+{
+    if (!HostApp)
+        throw std::runtime_error("No host to take the interface colours from");
+    for (const InterfacePen &pen : interfacePens)
+        this->*pen.field = HostApp->Crv_GetInterfacePen(text(pen.name));
+    setWindowBackColor(FormObject, MYBackColor);
+    themeControls(FormObject, {.back = MYBackColor,
+                               .text = MyTextColor,
+                               .textBackground = MyTextBackgroundColor,
+                               .outline = MyOutlineColor,
+                               .trim = MyTrimColor});
+}
 
 qint32 Form1::GetGenericValue(const QString &WindowCaption, const QString &FrameCaption, const QVariant &Min,
                               const QVariant &max, const QVariant &value)

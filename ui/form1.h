@@ -20,6 +20,7 @@ class ZQButton3;
 // conversion run and the operation list's check handler.
 class Form1 : public QWidget {
     Q_OBJECT
+    Q_PROPERTY(int BackColor READ backColor WRITE setBackColor)
 
 public:
     static Form1 &instance();
@@ -42,6 +43,10 @@ public:
                            const QVariant &max, const QVariant &value);
     void UpdateTitle() {}
 
+    // The window's background, a 0x00BBGGRR value kept as given.
+    int backColor() const { return m_backColor; }
+    void setBackColor(int color);
+
     // The controls, in the order of their design table.
     QTreeView *Dir1;
     QFileSystemModel *Dir1Folders; // the tree's model: an item's path is its filePath()
@@ -61,7 +66,7 @@ public:
     ZQButton3 *zq_button3;
     Band *Shape1;
     ZQButton3 *zq_button1;
-    QLabel *Image1;
+    QWidget *Image1; // an image without a picture: nothing to draw, only its place
     ZQButton3 *zq_button2;
 
     // Event handlers, each named after its control and event.
@@ -101,6 +106,7 @@ private:
     void colourButtons();
     void unloadValueDialog();
 
+    int m_backColor = 0;
     bool m_loaded = false;
     // Set when Pattern1's row changed and the pick that follows is already handled.
     bool m_patternRowJustSet = false;

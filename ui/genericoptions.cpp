@@ -65,10 +65,9 @@ template <typename Control> Control *place(QWidget *parent, const QString &name,
 } // namespace
 
 GenericOptions::GenericOptions(QWidget *owner)
-    : QDialog(owner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                         Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint)
+    : QDialog(owner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
+                         | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint)
 {
-    loadedDialog = this;
     setObjectName(u"GenericOptions"_s);
     setWindowTitle(u"Options"_s);
     setModal(true);
@@ -78,6 +77,9 @@ GenericOptions::GenericOptions(QWidget *owner)
     setBackColor(designBackColor);
     createControls();
     Form_Load();
+    // Only a dialog whose load went through counts as loaded: when the host cannot give its
+    // colours the constructor throws, and no destructor would be left to clear this.
+    loadedDialog = this;
 }
 
 GenericOptions::~GenericOptions()

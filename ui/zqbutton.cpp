@@ -56,8 +56,9 @@ void ZqButton::paintEvent(QPaintEvent *)
         drawBevel(painter, rect(), highlightColor, shadowColor);
 
     const QRect label = pressed ? rect().translated(1, 1) : rect();
-    painter.setPen(
-        palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::ButtonText));
+    // The button has no text colour of its own: the caption takes whichever of black and
+    // white reads on the face the theme gave it.
+    painter.setPen(captionColorOn(colorFromRgbValue(m_backColor), isEnabled()));
     painter.drawText(label, Qt::AlignCenter | Qt::TextShowMnemonic, text());
     if (hasFocus()) {
         painter.setPen(QPen(shadowColor, 1, Qt::DotLine));

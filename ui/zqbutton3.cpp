@@ -5,6 +5,7 @@
 #include <QStyleOptionFocusRect>
 
 #include "host/colorvalue.h"
+#include "ui/controlpainting.h"
 
 ZQButton3::ZQButton3(QWidget *parent)
     : QAbstractButton(parent)
@@ -52,16 +53,18 @@ void ZQButton3::paintEvent(QPaintEvent *)
     if (!m_backdropIsAmbient)
         painter.fillRect(rect(), colorFromRgbValue(m_backdropColor));
 
-    // Borderless: the face is a plain panel one pixel inside the backdrop.
+    // Borderless: the face is a plain panel one pixel inside the backdrop. Its faint edge
+    // keeps the button in sight where face and backdrop have the same colour, as they do on
+    // the band; pointing at it or pressing it draws the edge stronger.
     const QRect face = rect().adjusted(1, 1, -1, -1);
+    const QColor faceColor = colorFromRgbValue(m_faceColor);
+    const QColor caption = captionColorOn(faceColor, isEnabled());
     painter.fillRect(face, currentFace());
-    if (isDown() || underMouse()) {
-        painter.setPen(colorFromRgbValue(m_faceColor).darker(140));
-        painter.drawRect(face.adjusted(0, 0, -1, -1));
-    }
+    painter.setPen(mixColors(faceColor, caption, isDown() || underMouse() ? 0.5 : 0.2));
+    painter.drawRect(face.adjusted(0, 0, -1, -1));
 
-    painter.setPen(
-        palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::ButtonText));
+    // The caption has no colour of its own: black or white, whichever reads on the face.
+    painter.setPen(caption);
     const QPoint shift = isDown() ? QPoint(1, 1) : QPoint();
     painter.drawText(face.translated(shift), Qt::AlignCenter | Qt::TextShowMnemonic, text());
 

@@ -40,7 +40,7 @@ private slots:
 private:
     std::unique_ptr<QTemporaryDir> m_dir;
     QString m_savedCurrent;
-    std::unique_ptr<EmbeddedHost> m_host;
+    EmbeddedHost *m_host = nullptr; // owned as HostApp, whose pens the main window reads
 };
 
 void TestEmbeddedHost::init()
@@ -49,7 +49,9 @@ void TestEmbeddedHost::init()
     m_dir = std::make_unique<QTemporaryDir>();
     m_savedCurrent = QDir::currentPath();
     QVERIFY(QDir::setCurrent(m_dir->path()));
-    m_host = std::make_unique<EmbeddedHost>();
+    auto host = std::make_unique<EmbeddedHost>();
+    m_host = host.get();
+    setHostApp(std::move(host));
     qint16 flag = 0;
     m_host->Crv_SendFormObject(&Form1::instance(), flag);
 }
@@ -57,7 +59,8 @@ void TestEmbeddedHost::init()
 void TestEmbeddedHost::cleanup()
 {
     Form1::unload();
-    m_host.reset();
+    releaseHostApp();
+    m_host = nullptr;
     QDir::setCurrent(m_savedCurrent);
 }
 
@@ -165,7 +168,7 @@ void TestEmbeddedHost::unloadingTheMainWindowClosesTheHostWindow()
 void TestEmbeddedHost::hostGoingAwayTakesTheMainWindowAlong()
 {
     QPointer<Form1> form = &Form1::instance();
-    m_host.reset();
+    releaseHostApp();
     QVERIFY(form.isNull());
     QVERIFY(!Form1::isLoaded());
 }

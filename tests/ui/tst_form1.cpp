@@ -179,11 +179,10 @@ void TestForm1::windowAsDesigned()
     QCOMPARE(m_form->size(), QSize(715, 465));
     QCOMPARE(m_form->minimumSize(), m_form->maximumSize());
     const Qt::WindowFlags flags = m_form->windowFlags();
-    QVERIFY(!(flags & (Qt::WindowCloseButtonHint | Qt::WindowMinimizeButtonHint |
-                       Qt::WindowMaximizeButtonHint | Qt::WindowSystemMenuHint)));
+    QVERIFY(!(flags
+              & (Qt::WindowCloseButtonHint | Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint
+                 | Qt::WindowSystemMenuHint)));
     QVERIFY(m_form->Image1->isHidden());
-    QCOMPARE(m_form->Shape1->backColor(), 0xD1CCC2);
-    QCOMPARE(m_form->Shape1->borderColor(), 0xFF8080);
 
     // Focus order, over the controls that take the focus.
     const QStringList designed{u"file1"_s,      u"Pattern1"_s,   u"Text1"_s,     u"Dir1"_s,

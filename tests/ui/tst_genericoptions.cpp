@@ -112,7 +112,8 @@ void tst_GenericOptions::design()
     QVERIFY(dialog.windowFlags() & Qt::WindowCloseButtonHint);
     QCOMPARE(dialog.font().family(), u"Arial"_s);
     QCOMPARE(dialog.font().pointSizeF(), 8.25);
-    QCOMPARE(dialog.palette().color(QPalette::Window), QColor(143, 149, 158));
+    // The load has already replaced the designed background with the host's.
+    QCOMPARE(dialog.backColor(), FixedPensHost::Pen);
 
     const QList<std::pair<QString, QRect>> places = {
         {u"Label2"_s, {18, 8, 141, 17}},  {u"HScroll1"_s, {17, 29, 141, 18}},
@@ -127,8 +128,8 @@ void tst_GenericOptions::design()
     QCOMPARE(dialog.Label2->text(), QString());
     QCOMPARE(dialog.Label1->text(), QString());
     QCOMPARE(dialog.HScroll1->maximum(), 255);
-    QCOMPARE(dialog.HScroll1->backColor(), 10392975);
-    QCOMPARE(dialog.HScroll1->foreColor(), 16777215);
+    QCOMPARE(dialog.HScroll1->backColor(), FixedPensHost::Pen);
+    QCOMPARE(dialog.HScroll1->foreColor(), 0xEEEEEE);
     QCOMPARE(dialog.Line1->palette().color(QPalette::Window), QColor(89, 89, 102));
     QCOMPARE(dialog.Command1->text(), u"Ok"_s);
     QCOMPARE(dialog.Command2->text(), u"Cancel"_s);
@@ -294,8 +295,8 @@ void tst_GenericOptions::everyFrameCaptionFitsAboveTheSlider()
         ModalAnswers answers({[&fits](QWidget *modal) {
             const GenericOptions *dialog = asDialog(modal);
             const QLabel *label = dialog->Label2;
-            fits = label->heightForWidth(label->width()) <= label->height() && label->y() >= 0 &&
-                   label->geometry().bottom() < dialog->HScroll1->y();
+            fits = label->heightForWidth(label->width()) <= label->height() && label->y() >= 0
+                   && label->geometry().bottom() < dialog->HScroll1->y();
             pressOk(modal);
         }});
         askGenericValue(nullptr, row.windowCaption.toString(), row.frameCaption.toString(), row.min, row.max,

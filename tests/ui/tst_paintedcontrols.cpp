@@ -1,6 +1,10 @@
 #include <QTest>
 
+#include <algorithm>
+#include <cstdlib>
+
 #include "ui/band.h"
+#include "ui/controlpainting.h"
 #include "ui/zqbutton3.h"
 
 // The colour properties that the theme sets by name, and what they look like.
@@ -11,6 +15,10 @@ private slots:
     void bandShowsItsColours();
     void buttonShowsItsColours();
     void buttonClicks();
+    void captionColourReadsOnTheFace_data();
+    void captionColourReadsOnTheFace();
+    void buttonOnItsOwnColourStaysInSight_data();
+    void buttonOnItsOwnColourStaysInSight();
 };
 
 namespace {
@@ -60,6 +68,60 @@ void TestPaintedControls::buttonClicks()
     connect(&button, &QAbstractButton::clicked, this, [&] { ++clicks; });
     QTest::mouseClick(&button, Qt::LeftButton);
     QCOMPARE(clicks, 1);
+}
+
+void TestPaintedControls::captionColourReadsOnTheFace_data()
+{
+    QTest::addColumn<QColor>("face");
+    QTest::addColumn<QColor>("caption");
+    QTest::newRow("white") << QColor(Qt::white) << QColor(Qt::black);
+    QTest::newRow("light grey of a light desktop") << QColor(239, 239, 239) << QColor(Qt::black);
+    QTest::newRow("designed face") << QColor(0xE0, 0xE0, 0xE0) << QColor(Qt::black);
+    QTest::newRow("middle grey") << QColor(128, 128, 128) << QColor(Qt::black);
+    QTest::newRow("yellow") << QColor(Qt::yellow) << QColor(Qt::black);
+    QTest::newRow("dark grey of a dark desktop") << QColor(53, 53, 53) << QColor(Qt::white);
+    QTest::newRow("pure blue") << QColor(Qt::blue) << QColor(Qt::white);
+    QTest::newRow("black") << QColor(Qt::black) << QColor(Qt::white);
+}
+
+void TestPaintedControls::captionColourReadsOnTheFace()
+{
+    QFETCH(QColor, face);
+    QFETCH(QColor, caption);
+    QCOMPARE(captionColorOn(face), caption);
+    QCOMPARE(captionColorOn(face, false), mixColors(caption, face, 0.5));
+}
+
+void TestPaintedControls::buttonOnItsOwnColourStaysInSight_data()
+{
+    QTest::addColumn<int>("face");
+    QTest::newRow("dark") << 0x303030;
+    QTest::newRow("light") << 0xEFEFEF;
+}
+
+// On the band, face and backdrop have one colour: the edge and the caption must still show.
+void TestPaintedControls::buttonOnItsOwnColourStaysInSight()
+{
+    QFETCH(int, face);
+    ZQButton3 button;
+    button.resize(83, 23);
+    button.setText(QStringLiteral("Process"));
+    button.setBackdropColorIsAmbient(false);
+    button.setBackdropColor(face);
+    button.setFaceColor(face);
+    const QImage image = button.grab().toImage();
+    const QColor faceColor(face & 0xFF, (face >> 8) & 0xFF, (face >> 16) & 0xFF);
+    QCOMPARE(image.pixelColor(0, 11), faceColor);  // the backdrop
+    QCOMPARE(image.pixelColor(4, 11), faceColor);  // the face
+    QVERIFY(image.pixelColor(1, 11) != faceColor); // the edge between them
+
+    // Somewhere the caption is drawn in a colour far from the face.
+    int farthest = 0;
+    for (int y = 3; y < 20; ++y)
+        for (int x = 3; x < 80; ++x)
+            farthest =
+                std::max(farthest, std::abs(image.pixelColor(x, y).lightness() - faceColor.lightness()));
+    QVERIFY2(farthest > 150, qPrintable(QString::number(farthest)));
 }
 
 QTEST_MAIN(TestPaintedControls)

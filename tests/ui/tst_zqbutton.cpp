@@ -3,6 +3,9 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include <algorithm>
+#include <cstdlib>
+
 using namespace Qt::StringLiterals;
 
 class tst_ZqButton : public QObject {
@@ -13,6 +16,7 @@ private slots:
     void clickFromMouseAndKeys();
     void themePropertiesByName();
     void paintingShowsColoursAndGradient();
+    void captionReadsOnADarkFace();
 };
 
 void tst_ZqButton::clickFromMouseAndKeys_data()
@@ -68,6 +72,21 @@ void tst_ZqButton::paintingShowsColoursAndGradient()
     button.setGradient(1.5);
     image = button.grab().toImage();
     QVERIFY(image.pixelColor(10, 2).red() > image.pixelColor(10, 18).red());
+}
+
+// The button has no text colour: on a dark theme its caption turns light.
+void tst_ZqButton::captionReadsOnADarkFace()
+{
+    ZqButton button;
+    button.resize(71, 21);
+    button.setText(u"Cancel"_s);
+    button.setBackColor(0x00202020);
+    const QImage image = button.grab().toImage();
+    int lightest = 0;
+    for (int y = 2; y < 19; ++y)
+        for (int x = 2; x < 69; ++x)
+            lightest = std::max(lightest, image.pixelColor(x, y).lightness());
+    QVERIFY2(lightest > 200, qPrintable(QString::number(lightest)));
 }
 
 QTEST_MAIN(tst_ZqButton)

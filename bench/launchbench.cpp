@@ -9,12 +9,9 @@
 #include <cstdlib>
 #include <vector>
 
-#include <spawn.h>
-#include <sys/wait.h>
 
+#include "bench/plainspawn.h"
 #include "engine/launcher.h"
-
-extern char **environ;
 
 namespace {
 
@@ -34,18 +31,7 @@ void throughLauncher()
 
 void plainSpawn()
 {
-    std::vector<QByteArray> encoded;
-    for (const QString &argument : arguments)
-        encoded.push_back(argument.toLocal8Bit());
-    std::vector<char *> argv;
-    for (QByteArray &argument : encoded)
-        argv.push_back(argument.data());
-    argv.push_back(nullptr);
-    pid_t pid = 0;
-    if (posix_spawnp(&pid, "convert", nullptr, nullptr, argv.data(), environ) != 0)
-        std::abort();
-    int status = 0;
-    waitpid(pid, &status, 0);
+    plainSpawnAndWait(arguments);
 }
 
 struct Times {

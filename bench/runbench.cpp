@@ -12,13 +12,11 @@
 #include <cstdlib>
 #include <vector>
 
-#include <spawn.h>
-#include <sys/wait.h>
 
+#include "bench/plainspawn.h"
 #include "engine/conversionrun.h"
 #include "host/host.h"
 
-extern char **environ;
 
 namespace {
 
@@ -95,18 +93,7 @@ double plainLoop(const RunInputs &inputs)
     QElapsedTimer clock;
     clock.start();
     for (const FileRow &file : inputs.files) {
-        std::vector<QByteArray> encoded;
-        for (const QString &argument : composer.compose(file.name).arguments)
-            encoded.push_back(QFile::encodeName(argument));
-        std::vector<char *> argv;
-        for (QByteArray &argument : encoded)
-            argv.push_back(argument.data());
-        argv.push_back(nullptr);
-        pid_t pid = 0;
-        if (posix_spawnp(&pid, "convert", nullptr, nullptr, argv.data(), environ) != 0)
-            std::abort();
-        int status = 0;
-        waitpid(pid, &status, 0);
+        const int status = plainSpawnAndWait(composer.compose(file.name).arguments);
         if (status != 0)
             std::abort();
     }

@@ -22,6 +22,12 @@ bool isUserInput(QEvent::Type type)
     case QEvent::TouchUpdate:
     case QEvent::TouchEnd:
     case QEvent::Close:
+    // Text also arrives without keys: composed by an input method, or dragged in from
+    // another window.
+    case QEvent::InputMethod:
+    case QEvent::DragEnter:
+    case QEvent::DragMove:
+    case QEvent::Drop:
         return true;
     default:
         return false;

@@ -59,7 +59,11 @@ InputBlocker::~InputBlocker()
 
 bool InputBlocker::eventFilter(QObject *watched, QEvent *event)
 {
-    if (isUserInput(event->type()) && isBlockedReceiver(watched))
+    if (isUserInput(event->type()) && isBlockedReceiver(watched)) {
+        // A close request that is filtered out but left accepted still closes the window.
+        if (event->type() == QEvent::Close)
+            event->ignore();
         return true;
+    }
     return QObject::eventFilter(watched, event);
 }

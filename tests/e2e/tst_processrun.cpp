@@ -719,6 +719,7 @@ void tst_ProcessRun::inputDuringARunIsDiscarded_data()
     QTest::newRow("keys into the destination box") << u"keys"_s;
     QTest::newRow("text from an input method") << u"input method"_s;
     QTest::newRow("text dropped on the destination box") << u"drop"_s;
+    QTest::newRow("the window closed by the window manager") << u"close"_s;
 }
 
 // A converter that takes its time while the user clicks "Process" again and types: nothing of
@@ -752,6 +753,8 @@ void tst_ProcessRun::inputDuringARunIsDiscarded()
             QInputMethodEvent composed;
             composed.setCommitString(u"typed"_s);
             QApplication::sendEvent(m_form->Text2, &composed);
+        } else if (input == u"close") {
+            window->close(); // as the title bar's close button does
         } else {
             QMimeData text;
             text.setText(u"dropped"_s);
@@ -768,6 +771,7 @@ void tst_ProcessRun::inputDuringARunIsDiscarded()
     QTest::qWait(100); // anything queued would arrive now
     QCOMPARE(theHost->callsNamed(u"Crv_StatusOpen"_s).size(), 1);
     QCOMPARE(m_form->Text2->text(), destination);
+    QVERIFY(m_form->isVisible());
     QCOMPARE(messages.seen().size(), 0);
 }
 

@@ -54,19 +54,19 @@ QStringList runCalls()
     return calls;
 }
 
-QString open()
+QString openCall()
 {
     return u"Crv_StatusOpen(Pictomilling...)"_s;
 }
-QString print(const QString &line)
+QString printCall(const QString &line)
 {
     return u"crv_printerror("_s + line + u')';
 }
-QString status(const char *figure)
+QString statusCall(const char *figure)
 {
     return u"Crv_status("_s + QLatin1StringView(figure) + u')';
 }
-QString close()
+QString closeCall()
 {
     return u"crv_StatusClose()"_s;
 }
@@ -328,20 +328,18 @@ void tst_ProcessRun::convertsFilesWithAnyName()
 void tst_ProcessRun::convertsToEachFormat_data()
 {
     QTest::addColumn<QString>("format"); // as the save-format list shows it
-    QTest::addColumn<QString>("suffix"); // of the output
     QTest::addColumn<QString>("magick"); // what identify reads the output as
-    QTest::newRow("BMP") << u"BMP"_s << u"BMP"_s << u"BMP"_s;
-    QTest::newRow("TGA") << u"TGA"_s << u"TGA"_s << u"TGA"_s;
-    QTest::newRow("GIF") << u"GIF"_s << u"GIF"_s << u"GIF"_s;
-    QTest::newRow("JPEG") << u"JPEG"_s << u"JPEG"_s << u"JPEG"_s;
-    QTest::newRow("TIFF with its blank") << u"TIFF "_s << u"TIFF"_s << u"TIFF"_s;
-    QTest::newRow("PPM") << u"PPM"_s << u"PPM"_s << u"PPM"_s;
+    QTest::newRow("BMP") << u"BMP"_s << u"BMP"_s;
+    QTest::newRow("TGA") << u"TGA"_s << u"TGA"_s;
+    QTest::newRow("GIF") << u"GIF"_s << u"GIF"_s;
+    QTest::newRow("JPEG") << u"JPEG"_s << u"JPEG"_s;
+    QTest::newRow("TIFF with its blank") << u"TIFF "_s << u"TIFF"_s;
+    QTest::newRow("PPM") << u"PPM"_s << u"PPM"_s;
 }
 
 void tst_ProcessRun::convertsToEachFormat()
 {
     QFETCH(QString, format);
-    QFETCH(QString, suffix);
     QFETCH(QString, magick);
     makeInputs({{u"a b.png"_s, u"PNG"_s, {8, 6}}, {u"c%.tga"_s, u"TGA"_s, {6, 8}}});
     openFolder(in());
@@ -352,6 +350,7 @@ void tst_ProcessRun::convertsToEachFormat()
     ModalScript messages;
     clickProcess();
     QCOMPARE(messages.texts(), QStringList());
+    const QString suffix = format.trimmed();
     QCOMPARE(m_tools->identify(out(u"a b."_s + suffix), u"%m %w %h"_s), magick + u" 8 6"_s);
     QCOMPARE(m_tools->identify(out(u"c%."_s + suffix), u"%m %w %h"_s), magick + u" 6 8"_s);
     QCOMPARE(QDir(out()).entryList(QDir::Files | QDir::Hidden).size(), 2);
@@ -393,10 +392,11 @@ void tst_ProcessRun::withoutDestinationFolderAsksFirst()
         QCOMPARE(changes, QStringList());
         return;
     }
-    QCOMPARE(runCalls(),
-             (QStringList{open(), print(commandLine(in(u"a.tga"_s), {}, u"PNG"_s, in(u"a"_s))), status("0"),
-                          print(commandLine(in(u"b c.bmp"_s), {}, u"PNG"_s, in(u"b c"_s))), status("50"),
-                          close()}));
+    QCOMPARE(
+        runCalls(),
+        (QStringList{openCall(), printCall(commandLine(in(u"a.tga"_s), {}, u"PNG"_s, in(u"a"_s))),
+                     statusCall("0"), printCall(commandLine(in(u"b c.bmp"_s), {}, u"PNG"_s, in(u"b c"_s))),
+                     statusCall("50"), closeCall()}));
     QCOMPARE(changes, (QStringList{u"+ in/a.PNG"_s, u"+ in/b c.PNG"_s}));
     QCOMPARE(m_tools->identify(in(u"a.PNG"_s), u"%m %w %h"_s), u"PNG 8 6"_s);
     QCOMPARE(m_tools->identify(in(u"b c.PNG"_s), u"%m %w %h"_s), u"PNG 6 8"_s);
@@ -415,7 +415,7 @@ void tst_ProcessRun::noFileSelected()
 
     ModalScript messages;
     clickProcess();
-    QCOMPARE(runCalls(), (QStringList{open(), close()}));
+    QCOMPARE(runCalls(), (QStringList{openCall(), closeCall()}));
     QCOMPARE(messages.seen().size(), 0);
     QCOMPARE(m_form->file1->names(), (QStringList{u"a.tga"_s, u"arrived later.tga"_s}));
     QVERIFY(!QApplication::overrideCursor());
@@ -444,10 +444,10 @@ void tst_ProcessRun::clashInTheMiddleStopsTheRun()
         QCOMPARE(message.title, u"Pictomill"_s);
         QVERIFY(message.busyPointer);
     }
-    QCOMPARE(
-        runCalls(),
-        (QStringList{open(), print(commandLine(in(u"a.tga"_s), {}, u"PNG"_s, in(u"a"_s))), status("0"),
-                     print(commandLine(in(u"b.tga"_s), {}, u"PNG"_s, in(u"b"_s))), status("20"), close()}));
+    QCOMPARE(runCalls(),
+             (QStringList{openCall(), printCall(commandLine(in(u"a.tga"_s), {}, u"PNG"_s, in(u"a"_s))),
+                          statusCall("0"), printCall(commandLine(in(u"b.tga"_s), {}, u"PNG"_s, in(u"b"_s))),
+                          statusCall("20"), closeCall()}));
     QStringList changes = treeChanges(before, snapshotTree(m_root->path()));
     QCOMPARE(changes, (QStringList{u"+ in/a.PNG"_s, u"+ in/b.PNG"_s}));
     QCOMPARE(m_form->file1->names(), listed); // not read again on the error path
@@ -471,7 +471,8 @@ void tst_ProcessRun::noConverterOnPath()
     }
     QCOMPARE(messages.texts(), QStringList{ErrorMessage});
     QCOMPARE(runCalls(),
-             (QStringList{open(), print(commandLine(in(u"a.tga"_s), {}, u"PNG"_s, out(u"a"_s))), close()}));
+             (QStringList{openCall(), printCall(commandLine(in(u"a.tga"_s), {}, u"PNG"_s, out(u"a"_s))),
+                          closeCall()}));
     QCOMPARE(treeChanges(before, snapshotTree(m_root->path())), QStringList());
 }
 
@@ -518,13 +519,13 @@ void tst_ProcessRun::failedConversionsAreReported()
     QCOMPARE(messages.texts(), QStringList{summary});
     QCOMPARE(messages.seen().first().title, u"Pictomill"_s);
     const QStringList calls = runCalls();
-    QCOMPARE(calls.first(), open());
-    QCOMPARE(calls.last(), close());
+    QCOMPARE(calls.first(), openCall());
+    QCOMPARE(calls.last(), closeCall());
     QCOMPARE(theHost->firstArguments(u"Crv_status"_s), (QVariantList{0.0, 50.0}));
     const QStringList lines = calls.filter(u"crv_printerror("_s);
     for (const QString &name : {u"a.tga"_s, u"b [x].tga"_s}) {
         const qsizetype failure =
-            lines.indexOf(print(name + u" was not converted: convert exited with status 1"_s));
+            lines.indexOf(printCall(name + u" was not converted: convert exited with status 1"_s));
         QCOMPARE(failure >= 0, broken.isEmpty() || broken.contains(name));
         if (failure >= 0)
             QVERIFY2(lines.value(failure + 1).contains(why), qPrintable(lines.value(failure + 1)));
@@ -556,10 +557,10 @@ void tst_ProcessRun::destinationFolderThatDoesNotExist()
         messages.texts(),
         QStringList{u"2 of the 2 selected files could not be converted. The Error Console lists why."_s});
     const QStringList calls = runCalls();
-    QCOMPARE(calls.first(), open());
-    QVERIFY(calls.contains(print(commandLine(in(u"a.tga"_s), {}, u"PNG"_s, missing + u"/a"_s))));
+    QCOMPARE(calls.first(), openCall());
+    QVERIFY(calls.contains(printCall(commandLine(in(u"a.tga"_s), {}, u"PNG"_s, missing + u"/a"_s))));
     QCOMPARE(calls.filter(u" was not converted: "_s).size(), 2);
-    QCOMPARE(calls.last(), close());
+    QCOMPARE(calls.last(), closeCall());
     QCOMPARE(treeChanges(before, snapshotTree(m_root->path())), QStringList());
 }
 
@@ -600,7 +601,7 @@ void tst_ProcessRun::failingStatusOpenLeavesNothingHalfDone()
     theHost->throwOn(u"Crv_StatusOpen"_s);
     ModalScript messages;
     QVERIFY_THROWS_EXCEPTION(std::runtime_error, clickProcess());
-    QCOMPARE(runCalls(), QStringList{open()});
+    QCOMPARE(runCalls(), QStringList{openCall()});
     QCOMPARE(messages.seen().size(), 0);
     QVERIFY(!QApplication::overrideCursor());
     QCOMPARE(treeChanges(before, snapshotTree(m_root->path())), QStringList());
@@ -660,7 +661,11 @@ void tst_ProcessRun::progressFigures()
     ScopedEnvironment fake;
     fake.putFirstOnPath(QStringLiteral(FAKECONVERT_DIR));
     ModalScript messages;
-    for (int run = 0; run < 2; ++run) {  // a second run starts afresh
+    for (int run = 0; run < 2; ++run) { // a second run starts afresh
+        // The stand-in converter rewrites the same few bytes faster than file times change:
+        // the second run would not see its outputs as written.
+        for (const QString &output : QDir(out()).entryList(QDir::Files))
+            QVERIFY(QFile::remove(out(output)));
         m_form->file1->clearSelection(); // picked anew: the folder read again at the end drops it
         selectFiles(picked);
         clickProcess();

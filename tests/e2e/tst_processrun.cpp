@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMimeData>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -102,8 +103,11 @@ private slots:
     void cleanup();
 
     void convertsFilesWithAnyName();
+    void foldersWithAwkwardNames();
     void convertsToEachFormat_data();
     void convertsToEachFormat();
+    void framesOfOneInputAreItsOutput_data();
+    void framesOfOneInputAreItsOutput();
     void withoutDestinationFolderAsksFirst_data();
     void withoutDestinationFolderAsksFirst();
     void noFileSelected();
@@ -325,6 +329,28 @@ void tst_ProcessRun::convertsFilesWithAnyName()
         QVERIFY2(!line.toString().contains(u"not converted"_s), qPrintable(line.toString()));
 }
 
+// Both folders hold characters that the converter reads as patterns.
+void tst_ProcessRun::foldersWithAwkwardNames()
+{
+    const QString source = m_root->filePath(u"in 100% [a]"_s);
+    const QString destination = m_root->filePath(u"out {b} * ?"_s);
+    QVERIFY(QDir().mkdir(source) && QDir().mkdir(destination));
+    QVERIFY(m_tools->make(source + u"/photo.tga"_s, u"TGA"_s, {8, 6}));
+    openFolder(source);
+    selectFiles({u"photo.tga"_s});
+    checkOperation(u"-flip"_s);
+    pickFormat(u"PNG"_s);
+    useDestination(destination);
+    const TreeSnapshot before = snapshotTree(m_root->path());
+
+    ModalScript messages;
+    clickProcess();
+    QCOMPARE(messages.texts(), QStringList());
+    QCOMPARE(m_tools->rgb(destination + u"/photo.PNG"_s),
+             ImageTools::flippedRows(m_tools->rgb(source + u"/photo.tga"_s), 6));
+    QCOMPARE(treeChanges(before, snapshotTree(m_root->path())), QStringList{u"+ out {b} * ?/photo.PNG"_s});
+}
+
 void tst_ProcessRun::convertsToEachFormat_data()
 {
     QTest::addColumn<QString>("format"); // as the save-format list shows it
@@ -354,6 +380,37 @@ void tst_ProcessRun::convertsToEachFormat()
     QCOMPARE(m_tools->identify(out(u"a b."_s + suffix), u"%m %w %h"_s), magick + u" 8 6"_s);
     QCOMPARE(m_tools->identify(out(u"c%."_s + suffix), u"%m %w %h"_s), magick + u" 6 8"_s);
     QCOMPARE(QDir(out()).entryList(QDir::Files | QDir::Hidden).size(), 2);
+}
+
+void tst_ProcessRun::framesOfOneInputAreItsOutput_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::newRow("plain name") << u"anim.gif"_s;
+    QTest::newRow("name the converter would misread") << u"anim [%d].gif"_s;
+}
+
+// An input of two frames written to a single-image format gives two numbered files.
+void tst_ProcessRun::framesOfOneInputAreItsOutput()
+{
+    QFETCH(QString, name);
+    const QString first = m_scratch->filePath(u"first.gif"_s);
+    QVERIFY(m_tools->make(first, u"GIF"_s, {8, 6}));
+    QProcess joined;
+    joined.start(u"convert"_s, {first, first, u"-flop"_s, u"GIF:"_s + in(u"two"_s)});
+    QVERIFY(joined.waitForFinished() && joined.exitCode() == 0);
+    QVERIFY(QFile::rename(in(u"two"_s), in(name)));
+    openFolder(in());
+    selectFiles({name});
+    pickFormat(u"PNG"_s);
+    useDestination(out());
+
+    ModalScript messages;
+    clickProcess();
+    QCOMPARE(messages.texts(), QStringList());
+    const QString base = name.chopped(4);
+    QCOMPARE(QDir(out()).entryList(QDir::Files | QDir::Hidden),
+             (QStringList{base + u"-0.PNG"_s, base + u"-1.PNG"_s}));
+    QCOMPARE(m_tools->identify(out(base + u"-1.PNG"_s), u"%m %w %h"_s), u"PNG 8 6"_s);
 }
 
 void tst_ProcessRun::withoutDestinationFolderAsksFirst_data()

@@ -656,8 +656,11 @@ void tst_ProcessRun::failingStatusOpenLeavesNothingHalfDone()
     const TreeSnapshot before = snapshotTree(m_root->path());
 
     theHost->throwOn(u"Crv_StatusOpen"_s);
+    theHost->clear();
     ModalScript messages;
-    QVERIFY_THROWS_EXCEPTION(std::runtime_error, clickProcess());
+    // Called as the click calls it: an exception that leaves the handler through Qt's event
+    // delivery ends the program (the application's notify()), which a test cannot follow.
+    QVERIFY_THROWS_EXCEPTION(std::runtime_error, m_form->zq_button1_Click());
     QCOMPARE(runCalls(), QStringList{openCall()});
     QCOMPARE(messages.seen().size(), 0);
     QVERIFY(!QApplication::overrideCursor());

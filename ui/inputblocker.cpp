@@ -22,6 +22,12 @@ bool isUserInput(QEvent::Type type)
     case QEvent::TouchUpdate:
     case QEvent::TouchEnd:
     case QEvent::Close:
+    // Text also arrives without keys: composed by an input method, or dragged in from
+    // another window.
+    case QEvent::InputMethod:
+    case QEvent::DragEnter:
+    case QEvent::DragMove:
+    case QEvent::Drop:
         return true;
     default:
         return false;
@@ -53,7 +59,11 @@ InputBlocker::~InputBlocker()
 
 bool InputBlocker::eventFilter(QObject *watched, QEvent *event)
 {
-    if (isUserInput(event->type()) && isBlockedReceiver(watched))
+    if (isUserInput(event->type()) && isBlockedReceiver(watched)) {
+        // A close request that is filtered out but left accepted still closes the window.
+        if (event->type() == QEvent::Close)
+            event->ignore();
         return true;
+    }
     return QObject::eventFilter(watched, event);
 }

@@ -2,10 +2,12 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QItemSelectionModel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMessageBox>
 
+#include <algorithm>
 #include <stdexcept>
 
 #include "engine/functionargs.h"
@@ -36,12 +38,27 @@ QList<OperationArgument> checkedOperations(const QListWidget *list)
     return operations;
 }
 
+// Asking the selection about one row walks all of its ranges, which in a folder of many
+// files with many picked one by one takes far longer than the run's start may: the ranges
+// are read once instead.
+QList<bool> selectedRows(const FileListBox *files)
+{
+    QList<bool> selected(files->count(), false);
+    const QItemSelection selection = files->selectionModel()->selection();
+    for (const QItemSelectionRange &range : selection)
+        for (int row = std::max(range.top(), 0); row <= range.bottom() && row < selected.size(); ++row)
+            selected[row] = true;
+    return selected;
+}
+
 QList<FileRow> fileRows(const FileListBox *files)
 {
+    const QStringList names = files->names();
+    const QList<bool> selected = selectedRows(files);
     QList<FileRow> rows;
-    rows.reserve(files->count());
-    for (int row = 0; row < files->count(); ++row)
-        rows.append({row, files->name(row), files->isSelected(row)});
+    rows.reserve(names.size());
+    for (int row = 0; row < names.size(); ++row)
+        rows.append({row, names.at(row), selected.at(row)});
     return rows;
 }
 

@@ -50,8 +50,8 @@ QString tst_OperationsConvert::run(const QString &program, const QStringList &ar
 {
     QProcess process;
     process.start(program, arguments);
-    if (!process.waitForFinished(30000) || process.exitStatus() != QProcess::NormalExit ||
-        process.exitCode() != 0) {
+    if (!process.waitForFinished(30000) || process.exitStatus() != QProcess::NormalExit
+        || process.exitCode() != 0) {
         qWarning().noquote() << program << arguments.join(u' ') << process.readAllStandardError();
         return u"<failed>"_s;
     }
@@ -62,8 +62,8 @@ QString tst_OperationsConvert::convert(const QStringList &operations)
 {
     const QString output = m_dir.filePath(u"out.png"_s);
     QFile::remove(output);
-    if (run(u"convert"_s, QStringList{m_input} + operations + QStringList{u"PNG:"_s + output}) ==
-        u"<failed>"_s)
+    if (run(u"convert"_s, QStringList{m_input} + operations + QStringList{u"PNG:"_s + output})
+        == u"<failed>"_s)
         return {};
     return QFile::exists(output) ? output : QString();
 }
@@ -102,9 +102,9 @@ void tst_OperationsConvert::eachOperationSucceeds()
 
 void tst_OperationsConvert::severalOperationsShowInTheFile()
 {
-    const QStringList operations = argumentsOf("-rotate", 90) + argumentsOf("-colors", 2) +
-                                   argumentsOf("-density", {u"200"_s, u"300"_s}) +
-                                   argumentsOf("-comment", {u"two words 100%"_s});
+    const QStringList operations = argumentsOf("-rotate", 90) + argumentsOf("-colors", 2)
+                                   + argumentsOf("-density", {u"200"_s, u"300"_s})
+                                   + argumentsOf("-comment", {u"two words 100%"_s});
     const QString output = convert(operations);
     QVERIFY(!output.isEmpty());
     QCOMPARE(identify(u"%x %y %w %h"_s, output, {u"-units"_s, u"PixelsPerInch"_s}), u"300 200 48 64"_s);

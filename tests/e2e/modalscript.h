@@ -1,0 +1,159 @@
+#pragma once
+
+#include <QApplication>
+#include <QCursor>
+#include <QDialogButtonBox>
+#include <QInputDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPointer>
+#include <QPushButton>
+#include <QStringList>
+#include <QTimer>
+
+#include <functional>
+
+#include "ui/genericoptions.h"
+#include "ui/hprop.h"
+#include "ui/zqbutton.h"
+
+// One modal window as it showed when it opened.
+struct SeenModal {
+    QString kind; // "message", "input", "value" or the class name
+    QString title;
+    QString text;                                 // a message's text, an input box's prompt
+    QMessageBox::Icon icon = QMessageBox::NoIcon; // messages only
+    QMessageBox::StandardButtons buttons;         // messages only
+    QMessageBox::StandardButton defaultButton = QMessageBox::NoButton;
+    bool busyPointer = false; // the hourglass showed while it was open
+};
+
+// Answers the modal windows that open while it lives, one action per window in the given
+// order, and records each as it showed. A window beyond the planned ones is closed and
+// counted, so that an unexpected message fails the test instead of hanging it.
+class ModalScript {
+public:
+    using Action = std::function<void(QWidget *)>;
+
+    explicit ModalScript(QList<Action> actions = {})
+        : m_actions(std::move(actions))
+    {
+        m_timer.setInterval(5);
+        QObject::connect(&m_timer, &QTimer::timeout, [this] { poll(); });
+        m_timer.start();
+    }
+
+    const QList<SeenModal> &seen() const { return m_seen; }
+    QStringList texts() const
+    {
+        QStringList texts;
+        for (const SeenModal &modal : m_seen)
+            texts << modal.text;
+        return texts;
+    }
+    int unexpected() const { return m_unexpected; }
+
+    // Message boxes: press one of its buttons.
+    static Action press(QMessageBox::StandardButton button)
+    {
+        return [button](QWidget *modal) {
+            if (auto *box = qobject_cast<QMessageBox *>(modal); box && box->button(button))
+                box->button(button)->click();
+            else
+                modal->close();
+        };
+    }
+    // Input boxes: type the text and press OK, or press Cancel.
+    static Action type(const QString &text) { return inputAnswer(text, true); }
+    static Action cancelInput() { return inputAnswer({}, false); }
+    // The value prompt dialog: move the slider and press Ok, press Cancel, or close it.
+    static Action slideTo(int value)
+    {
+        return valueAnswer([value](GenericOptions *dialog) {
+            dialog->HScroll1->setValue(value);
+            dialog->Command1->click();
+        });
+    }
+    static Action cancelValue()
+    {
+        return valueAnswer([](GenericOptions *dialog) { dialog->Command2->click(); });
+    }
+    static Action closeValue()
+    {
+        return valueAnswer([](GenericOptions *dialog) { dialog->close(); });
+    }
+
+private:
+    static Action inputAnswer(const QString &text, bool ok)
+    {
+        return [text, ok](QWidget *modal) {
+            auto *box = qobject_cast<QInputDialog *>(modal);
+            if (!box) {
+                modal->close();
+                return;
+            }
+            auto *buttons = box->findChild<QDialogButtonBox *>();
+            if (ok)
+                box->findChild<QLineEdit *>()->setText(text);
+            buttons->button(ok ? QDialogButtonBox::Ok : QDialogButtonBox::Cancel)->click();
+        };
+    }
+    static Action valueAnswer(std::function<void(GenericOptions *)> answer)
+    {
+        return [answer](QWidget *modal) {
+            if (auto *dialog = qobject_cast<GenericOptions *>(modal))
+                answer(dialog);
+            else
+                modal->close();
+        };
+    }
+
+    static SeenModal describe(QWidget *modal)
+    {
+        SeenModal seen;
+        seen.kind = QString::fromLatin1(modal->metaObject()->className());
+        seen.title = modal->windowTitle();
+        const QCursor *pointer = QApplication::overrideCursor();
+        seen.busyPointer = pointer && pointer->shape() == Qt::WaitCursor;
+        if (auto *box = qobject_cast<QMessageBox *>(modal)) {
+            seen.kind = QStringLiteral("message");
+            seen.text = box->text();
+            seen.icon = box->icon();
+            seen.buttons = box->standardButtons();
+            seen.defaultButton = box->standardButton(box->defaultButton());
+        } else if (auto *input = qobject_cast<QInputDialog *>(modal)) {
+            seen.kind = QStringLiteral("input");
+            seen.text = input->labelText();
+        } else if (auto *dialog = qobject_cast<GenericOptions *>(modal)) {
+            seen.kind = QStringLiteral("value");
+            seen.text = dialog->Label2->text();
+        }
+        return seen;
+    }
+
+    void poll()
+    {
+        QWidget *modal = QApplication::activeModalWidget();
+        if (!modal || !modal->isVisible() || modal == m_last)
+            return;
+        m_last = modal;
+        m_seen << describe(modal);
+        if (m_answered < m_actions.size()) {
+            m_actions[m_answered++](modal);
+            return;
+        }
+        ++m_unexpected;
+        if (auto *box = qobject_cast<QMessageBox *>(modal); box && box->escapeButton())
+            box->escapeButton()->click();
+        else
+            modal->close();
+    }
+
+    QList<Action> m_actions;
+    QTimer m_timer;
+    QPointer<QWidget> m_last;
+    QList<SeenModal> m_seen;
+    int m_answered = 0;
+    int m_unexpected = 0;
+};

@@ -1,0 +1,921 @@
+// "Process" end to end: the real window, loaded by a recording host through Main(), driven by
+// clicks and keys; the real message boxes and prompts answered from the test; the real
+// ImageMagick converting real images, whose outputs identify then looks at.
+#include <QApplication>
+#include <QCheckBox>
+#include <QDir>
+#include <QFile>
+#include <QInputMethodEvent>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMimeData>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include <memory>
+
+#include "host/host.h"
+#include "host/startup.h"
+#include "imagetools.h"
+#include "modalscript.h"
+#include "support/environment.h"
+#include "support/recordinghost.h"
+#include "ui/filelistbox.h"
+#include "ui/form1.h"
+#include "ui/zqbutton3.h"
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QString HostClass = u"Corvane.Corvane_Class"_s;
+const QString Question =
+    u"A destination folder has not been specified, or (Use dest folder) has bot been "
+    u"checked,\r\nThe files will be saved to the source folder.  Do you want to continue?"_s;
+const QString ClashMessage = u"New and old filenames are the same"_s;
+const QString ErrorMessage = u"An error occured an not all images may have been converted"_s;
+
+RecordingHost *theHost = nullptr; // the host that Main() made for the running test
+
+// The host's part of a run: every call but the colour questions, which belong to the theme.
+QStringList runCalls()
+{
+    QStringList calls;
+    for (const HostCall &call : theHost->calls()) {
+        if (call.name == u"Crv_GetInterfacePen" || call.name == u"Crv_SendFormObject")
+            continue;
+        const QVariant argument = call.arguments.value(0);
+        const QString text = argument.typeId() == QMetaType::Double
+                                 ? QString::number(argument.toDouble(), 'g', QLocale::FloatingPointShortest)
+                                 : argument.toString();
+        calls << call.name + u'(' + text + u')';
+    }
+    return calls;
+}
+
+QString openCall()
+{
+    return u"Crv_StatusOpen(Pictomilling...)"_s;
+}
+QString printCall(const QString &line)
+{
+    return u"crv_printerror("_s + line + u')';
+}
+QString statusCall(const char *figure)
+{
+    return u"Crv_status("_s + QLatin1StringView(figure) + u')';
+}
+QString closeCall()
+{
+    return u"crv_StatusClose()"_s;
+}
+
+bool busyPointer()
+{
+    const QCursor *pointer = QApplication::overrideCursor();
+    return pointer && pointer->shape() == Qt::WaitCursor;
+}
+
+// The command line as logged: both paths quoted, the operation text, the format twice.
+QString commandLine(const QString &source, const QString &operations, const QString &format,
+                    const QString &destinationBase)
+{
+    return u"convert \"%1\" %2 %3:\"%4.%3\""_s.arg(source, operations, format, destinationBase);
+}
+
+// One input of the run and the image it is made from.
+struct Input {
+    QString name;
+    QString format; // as ImageMagick names it
+    QSize size;
+};
+
+} // namespace
+
+class tst_ProcessRun : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void convertsFilesWithAnyName();
+    void foldersWithAwkwardNames();
+    void convertsToEachFormat_data();
+    void convertsToEachFormat();
+    void framesOfOneInputAreItsOutput_data();
+    void framesOfOneInputAreItsOutput();
+    void withoutDestinationFolderAsksFirst_data();
+    void withoutDestinationFolderAsksFirst();
+    void noFileSelected();
+    void clashInTheMiddleStopsTheRun();
+    void noConverterOnPath();
+    void failedConversionsAreReported_data();
+    void failedConversionsAreReported();
+    void destinationFolderThatDoesNotExist();
+    void sharedOutputsAreRefused();
+    void failingStatusOpenLeavesNothingHalfDone();
+    void folderBoxTextIsWhatTheRunJoins();
+    void progressFigures_data();
+    void progressFigures();
+    void busyPointerOnEveryPath_data();
+    void busyPointerOnEveryPath();
+    void inputDuringARunIsDiscarded_data();
+    void inputDuringARunIsDiscarded();
+    void windowRepaintsDuringALongWait();
+    void checkedOperationsShowInTheOutput();
+
+private:
+    QString in(const QString &name = {}) const { return inFolder(u"in"_s, name); }
+    QString out(const QString &name = {}) const { return inFolder(u"out"_s, name); }
+    QString inFolder(const QString &folder, const QString &name) const
+    {
+        return m_root->filePath(name.isEmpty() ? folder : folder + u'/' + name);
+    }
+    void makeInputs(const QList<Input> &inputs);
+    void touchInputs(const QStringList &names);
+    void openFolder(const QString &folder);
+
+    // What a user does in the window.
+    void selectFiles(const QStringList &names);
+    void selectRange(const QString &first, const QString &last);
+    void checkOperation(const QString &text);
+    void pickFormat(const QString &format);
+    void useDestination(const QString &folder);
+    void clickProcess();
+
+    std::unique_ptr<QTemporaryDir> m_root; // in/, out/ and tmp/ (the run's temporary folder)
+    std::unique_ptr<QTemporaryDir> m_scratch;
+    std::unique_ptr<ImageTools> m_tools;
+    std::unique_ptr<ScopedEnvironment> m_environment;
+    QString m_savedCurrent;
+    Form1 *m_form = nullptr;
+};
+
+void tst_ProcessRun::initTestCase()
+{
+    registerHostClass(HostClass, [] {
+        auto host = std::make_unique<RecordingHost>();
+        for (const char *pen : {"background", "outline", "text", "textbackground", "trim"})
+            host->setPen(QString::fromLatin1(pen), 0x00C0B0A0);
+        host->onSendFormObject = [](QWidget *form, qint16 &) { form->show(); };
+        theHost = host.get();
+        return host;
+    });
+}
+
+void tst_ProcessRun::init()
+{
+    m_root = std::make_unique<QTemporaryDir>();
+    m_scratch = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_root->isValid() && m_scratch->isValid());
+    for (const char *folder : {"in", "out", "tmp"})
+        QVERIFY(QDir(m_root->path()).mkdir(QString::fromLatin1(folder)));
+    m_tools = std::make_unique<ImageTools>(m_scratch->path());
+    m_environment = std::make_unique<ScopedEnvironment>();
+    // The run's temporary files (the converter's, the stand-in names) land where the test
+    // sees them, and must be gone when the run ends.
+    m_environment->set("TMPDIR", QFile::encodeName(m_root->filePath(u"tmp"_s)));
+    m_savedCurrent = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(m_root->path()));
+
+    Main();
+    m_form = &Form1::instance();
+    QVERIFY(QTest::qWaitForWindowExposed(m_form));
+    QCOMPARE(m_form->Text1->text(), m_root->path());
+}
+
+void tst_ProcessRun::cleanup()
+{
+    Form1::unload();
+    releaseHostApp();
+    theHost = nullptr;
+    QDir::setCurrent(m_savedCurrent);
+    m_environment.reset();
+    QVERIFY(!QApplication::overrideCursor());
+}
+
+void tst_ProcessRun::makeInputs(const QList<Input> &inputs)
+{
+    for (const Input &input : inputs)
+        QVERIFY2(m_tools->make(in(input.name), input.format, input.size), qPrintable(input.name));
+}
+
+void tst_ProcessRun::touchInputs(const QStringList &names)
+{
+    for (const QString &name : names) {
+        QFile file(in(name));
+        QVERIFY(file.open(QIODevice::WriteOnly) && file.write("not an image") > 0);
+    }
+}
+
+void tst_ProcessRun::openFolder(const QString &folder)
+{
+    m_form->Text1->setText(folder);
+    QCOMPARE(m_form->file1->path(), folder);
+}
+
+void tst_ProcessRun::selectFiles(const QStringList &names)
+{
+    FileListBox *list = m_form->file1;
+    for (const QString &name : names) {
+        const int row = int(list->names().indexOf(name));
+        QVERIFY2(row >= 0, qPrintable(name));
+        const QModelIndex index = list->model()->index(row, 0);
+        list->scrollTo(index);
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::ControlModifier,
+                          list->visualRect(index).center());
+        QVERIFY(list->isSelected(row));
+    }
+}
+
+void tst_ProcessRun::selectRange(const QString &first, const QString &last)
+{
+    FileListBox *list = m_form->file1;
+    const QModelIndex from = list->model()->index(int(list->names().indexOf(first)), 0);
+    const QModelIndex to = list->model()->index(int(list->names().indexOf(last)), 0);
+    QVERIFY(from.isValid() && to.isValid());
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(from).center());
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::ShiftModifier, list->visualRect(to).center());
+}
+
+// With the keyboard, as a user does: the row made current, then Space.
+void tst_ProcessRun::checkOperation(const QString &text)
+{
+    QListWidget *list = m_form->List1;
+    const QList<QListWidgetItem *> found = list->findItems(text, Qt::MatchExactly);
+    QCOMPARE(found.size(), 1);
+    list->setFocus();
+    list->setCurrentItem(found.first(), QItemSelectionModel::NoUpdate);
+    QTest::keyClick(list, Qt::Key_Space);
+}
+
+void tst_ProcessRun::pickFormat(const QString &format)
+{
+    QListWidget *list = m_form->List2;
+    const QList<QListWidgetItem *> found = list->findItems(format, Qt::MatchExactly);
+    QVERIFY(!found.isEmpty());
+    list->scrollToItem(found.first());
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(found.first()).center());
+    QCOMPARE(list->selectedItems(), QList<QListWidgetItem *>{found.first()});
+}
+
+void tst_ProcessRun::useDestination(const QString &folder)
+{
+    if (!m_form->Check1->isChecked())
+        QTest::mouseClick(m_form->Check1, Qt::LeftButton);
+    QVERIFY(m_form->Check1->isChecked());
+    m_form->Text2->clear();
+    QTest::keyClicks(m_form->Text2, folder);
+    QCOMPARE(m_form->Text2->text(), folder);
+}
+
+void tst_ProcessRun::clickProcess()
+{
+    theHost->clear();
+    QTest::mouseClick(m_form->zq_button1, Qt::LeftButton);
+}
+
+// Files of several formats whose names the converter would misread or a shell would expand:
+// each is converted, flipped, into the destination folder, and nothing else changes.
+void tst_ProcessRun::convertsFilesWithAnyName()
+{
+    const QList<Input> inputs{
+        {u"plain.tga"_s, u"TGA"_s, {8, 6}},
+        {u"with blanks and 'quotes\".bmp"_s, u"BMP"_s, {10, 6}},
+        {u"100% done %d.png"_s, u"PNG"_s, {12, 8}},
+        {u"ünïcødé ☺.jpg"_s, u"JPEG"_s, {16, 10}},
+        {u"-leading dash.gif"_s, u"GIF"_s, {14, 8}},
+        {u"frame[0] and [ab].tif"_s, u"TIFF"_s, {9, 7}},
+        {u"$(touch pwned); `x` & *.tga"_s, u"TGA"_s, {6, 9}},
+    };
+    makeInputs(inputs);
+    openFolder(in());
+    QStringList names;
+    for (const Input &input : inputs)
+        names << input.name;
+    selectFiles(names);
+    checkOperation(u"-flip"_s);
+    pickFormat(u"PNG"_s);
+    useDestination(out());
+    const TreeSnapshot before = snapshotTree(m_root->path());
+
+    ModalScript messages;
+    clickProcess();
+
+    QCOMPARE(messages.texts(), QStringList());
+    QStringList expectedChanges;
+    for (const Input &input : inputs) {
+        const QString base = input.name.chopped(4);
+        const QString output = out(base + u".PNG"_s);
+        expectedChanges << u"+ out/"_s + base + u".PNG"_s;
+        QVERIFY2(theHost->firstArguments(u"crv_printerror"_s)
+                     .contains(commandLine(in(input.name), u"-flip "_s, u"PNG"_s, out(base))),
+                 qPrintable(input.name));
+        QCOMPARE(m_tools->identify(output, u"%m %w %h"_s),
+                 u"PNG %1 %2"_s.arg(input.size.width()).arg(input.size.height()));
+        QCOMPARE(m_tools->rgb(output),
+                 ImageTools::flippedRows(m_tools->rgb(in(input.name)), input.size.height()));
+    }
+    expectedChanges.sort();
+    QStringList changes = treeChanges(before, snapshotTree(m_root->path()));
+    changes.sort();
+    QCOMPARE(changes, expectedChanges);
+    QCOMPARE(theHost->firstArguments(u"Crv_status"_s).size(), inputs.size());
+    for (const QVariant &line : theHost->firstArguments(u"crv_printerror"_s))
+        QVERIFY2(!line.toString().contains(u"not converted"_s), qPrintable(line.toString()));
+}
+
+// Both folders hold characters that the converter reads as patterns.
+void tst_ProcessRun::foldersWithAwkwardNames()
+{
+    const QString source = m_root->filePath(u"in 100% [a]"_s);
+    const QString destination = m_root->filePath(u"out {b} * ?"_s);
+    QVERIFY(QDir().mkdir(source) && QDir().mkdir(destination));
+    QVERIFY(m_tools->make(source + u"/photo.tga"_s, u"TGA"_s, {8, 6}));
+    openFolder(source);
+    selectFiles({u"photo.tga"_s});
+    checkOperation(u"-flip"_s);
+    pickFormat(u"PNG"_s);
+    useDestination(destination);
+    const TreeSnapshot before = snapshotTree(m_root->path());
+
+    ModalScript messages;
+    clickProcess();
+    QCOMPARE(messages.texts(), QStringList());
+    QCOMPARE(m_tools->rgb(destination + u"/photo.PNG"_s),
+             ImageTools::flippedRows(m_tools->rgb(source + u"/photo.tga"_s), 6));
+    QCOMPARE(treeChanges(before, snapshotTree(m_root->path())), QStringList{u"+ out {b} * ?/photo.PNG"_s});
+}
+
+void tst_ProcessRun::convertsToEachFormat_data()
+{
+    QTest::addColumn<QString>("format"); // as the save-format list shows it
+    QTest::addColumn<QString>("magick"); // what identify reads the output as
+    QTest::newRow("BMP") << u"BMP"_s << u"BMP"_s;
+    QTest::newRow("TGA") << u"TGA"_s << u"TGA"_s;
+    QTest::newRow("GIF") << u"GIF"_s << u"GIF"_s;
+    QTest::newRow("JPEG") << u"JPEG"_s << u"JPEG"_s;
+    QTest::newRow("TIFF with its blank") << u"TIFF "_s << u"TIFF"_s;
+    QTest::newRow("PPM") << u"PPM"_s << u"PPM"_s;
+}
+
+void tst_ProcessRun::convertsToEachFormat()
+{
+    QFETCH(QString, format);
+    QFETCH(QString, magick);
+    makeInputs({{u"a b.png"_s, u"PNG"_s, {8, 6}}, {u"c%.tga"_s, u"TGA"_s, {6, 8}}});
+    openFolder(in());
+    selectRange(u"a b.png"_s, u"c%.tga"_s);
+    pickFormat(format);
+    useDestination(out());
+
+    ModalScript messages;
+    clickProcess();
+    QCOMPARE(messages.texts(), QStringList());
+    const QString suffix = format.trimmed();
+    QCOMPARE(m_tools->identify(out(u"a b."_s + suffix), u"%m %w %h"_s), magick + u" 8 6"_s);
+    QCOMPARE(m_tools->identify(out(u"c%."_s + suffix), u"%m %w %h"_s), magick + u" 6 8"_s);
+    QCOMPARE(QDir(out()).entryList(QDir::Files | QDir::Hidden).size(), 2);
+}
+
+void tst_ProcessRun::framesOfOneInputAreItsOutput_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::newRow("plain name") << u"anim.gif"_s;
+    QTest::newRow("name the converter would misread") << u"anim [%d].gif"_s;
+}
+
+// An input of two frames written to a single-image format gives two numbered files.
+void tst_ProcessRun::framesOfOneInputAreItsOutput()
+{
+    QFETCH(QString, name);
+    const QString first = m_scratch->filePath(u"first.gif"_s);
+    QVERIFY(m_tools->make(first, u"GIF"_s, {8, 6}));
+    QProcess joined;
+    joined.start(u"convert"_s, {first, first, u"-flop"_s, u"GIF:"_s + in(u"two"_s)});
+    QVERIFY(joined.waitForFinished() && joined.exitCode() == 0);
+    QVERIFY(QFile::rename(in(u"two"_s), in(name)));
+    openFolder(in());
+    selectFiles({name});
+    pickFormat(u"PNG"_s);
+    useDestination(out());
+
+    ModalScript messages;
+    clickProcess();
+    QCOMPARE(messages.texts(), QStringList());
+    const QString base = name.chopped(4);
+    QCOMPARE(QDir(out()).entryList(QDir::Files | QDir::Hidden),
+             (QStringList{base + u"-0.PNG"_s, base + u"-1.PNG"_s}));
+    QCOMPARE(m_tools->identify(out(base + u"-1.PNG"_s), u"%m %w %h"_s), u"PNG 8 6"_s);
+}
+
+void tst_ProcessRun::withoutDestinationFolderAsksFirst_data()
+{
+    QTest::addColumn<bool>("yes");
+    QTest::newRow("Yes: beside the inputs") << true;
+    QTest::newRow("No: nothing at all") << false;
+}
+
+void tst_ProcessRun::withoutDestinationFolderAsksFirst()
+{
+    QFETCH(bool, yes);
+    makeInputs({{u"a.tga"_s, u"TGA"_s, {8, 6}}, {u"b c.bmp"_s, u"BMP"_s, {6, 8}}});
+    openFolder(in());
+    selectFiles({u"a.tga"_s, u"b c.bmp"_s});
+    pickFormat(u"PNG"_s);
+    m_form->Text2->setText(out()); // not used: the box is not checked
+    const TreeSnapshot before = snapshotTree(m_root->path());
+
+    ModalScript messages({ModalScript::press(yes ? QMessageBox::Yes : QMessageBox::No)});
+    clickProcess();
+
+    QCOMPARE(messages.seen().size(), 1);
+    const SeenModal asked = messages.seen().first();
+    QCOMPARE(asked.text, Question);
+    QCOMPARE(asked.title, u"Pictomill"_s);
+    QCOMPARE(asked.icon, QMessageBox::NoIcon);
+    QCOMPARE(asked.buttons, QMessageBox::Yes | QMessageBox::No);
+    QCOMPARE(asked.defaultButton, QMessageBox::Yes);
+    QVERIFY(!asked.busyPointer); // asked before the pointer changes
+    QVERIFY(!QApplication::overrideCursor());
+
+    const QStringList changes = treeChanges(before, snapshotTree(m_root->path()));
+    if (!yes) {
+        QCOMPARE(theHost->calls().size(), 0);
+        QCOMPARE(changes, QStringList());
+        return;
+    }
+    QCOMPARE(
+        runCalls(),
+        (QStringList{openCall(), printCall(commandLine(in(u"a.tga"_s), {}, u"PNG"_s, in(u"a"_s))),
+                     statusCall("0"), printCall(commandLine(in(u"b c.bmp"_s), {}, u"PNG"_s, in(u"b c"_s))),
+                     statusCall("50"), closeCall()}));
+    QCOMPARE(changes, (QStringList{u"+ in/a.PNG"_s, u"+ in/b c.PNG"_s}));
+    QCOMPARE(m_tools->identify(in(u"a.PNG"_s), u"%m %w %h"_s), u"PNG 8 6"_s);
+    QCOMPARE(m_tools->identify(in(u"b c.PNG"_s), u"%m %w %h"_s), u"PNG 6 8"_s);
+    // The file list has read its folder again.
+    QCOMPARE(m_form->file1->names(), (QStringList{u"a.PNG"_s, u"a.tga"_s, u"b c.bmp"_s, u"b c.PNG"_s}));
+}
+
+void tst_ProcessRun::noFileSelected()
+{
+    touchInputs({u"a.tga"_s});
+    openFolder(in());
+    pickFormat(u"PNG"_s);
+    useDestination(out());
+    touchInputs({u"arrived later.tga"_s});
+    QCOMPARE(m_form->file1->names(), QStringList{u"a.tga"_s});
+
+    ModalScript messages;
+    clickProcess();
+    QCOMPARE(runCalls(), (QStringList{openCall(), closeCall()}));
+    QCOMPARE(messages.seen().size(), 0);
+    QCOMPARE(m_form->file1->names(), (QStringList{u"a.tga"_s, u"arrived later.tga"_s}));
+    QVERIFY(!QApplication::overrideCursor());
+}
+
+// The third of five files would be written over itself: the first two are converted, the
+// rest are not touched, and the two messages come in order, the hourglass still showing.
+void tst_ProcessRun::clashInTheMiddleStopsTheRun()
+{
+    const QStringList names{u"a.tga"_s, u"b.tga"_s, u"c.PNG"_s, u"d.tga"_s, u"e.tga"_s};
+    for (const QString &name : names)
+        makeInputs({{name, name.endsWith(u"PNG") ? u"PNG"_s : u"TGA"_s, {8, 6}}});
+    openFolder(in());
+    selectRange(names.first(), names.last());
+    pickFormat(u"PNG"_s);
+    const TreeSnapshot before = snapshotTree(m_root->path());
+    const QStringList listed = m_form->file1->names();
+
+    ModalScript messages({ModalScript::press(QMessageBox::Yes), ModalScript::press(QMessageBox::Ok),
+                          ModalScript::press(QMessageBox::Ok)});
+    clickProcess();
+
+    QCOMPARE(messages.texts(), (QStringList{Question, ClashMessage, ErrorMessage}));
+    for (const SeenModal &message : messages.seen().mid(1)) {
+        QCOMPARE(message.buttons, QMessageBox::Ok);
+        QCOMPARE(message.title, u"Pictomill"_s);
+        QVERIFY(message.busyPointer);
+    }
+    QCOMPARE(runCalls(),
+             (QStringList{openCall(), printCall(commandLine(in(u"a.tga"_s), {}, u"PNG"_s, in(u"a"_s))),
+                          statusCall("0"), printCall(commandLine(in(u"b.tga"_s), {}, u"PNG"_s, in(u"b"_s))),
+                          statusCall("20"), closeCall()}));
+    QStringList changes = treeChanges(before, snapshotTree(m_root->path()));
+    QCOMPARE(changes, (QStringList{u"+ in/a.PNG"_s, u"+ in/b.PNG"_s}));
+    QCOMPARE(m_form->file1->names(), listed); // not read again on the error path
+    QVERIFY(!QApplication::overrideCursor());
+}
+
+void tst_ProcessRun::noConverterOnPath()
+{
+    makeInputs({{u"a.tga"_s, u"TGA"_s, {8, 6}}, {u"b.tga"_s, u"TGA"_s, {8, 6}}});
+    openFolder(in());
+    selectFiles({u"a.tga"_s, u"b.tga"_s});
+    pickFormat(u"PNG"_s);
+    useDestination(out());
+    const TreeSnapshot before = snapshotTree(m_root->path());
+
+    ModalScript messages({ModalScript::press(QMessageBox::Ok)});
+    {
+        ScopedEnvironment nowhere;
+        nowhere.putFirstOnPath(m_root->filePath(u"tmp"_s), false);
+        clickProcess();
+    }
+    QCOMPARE(messages.texts(), QStringList{ErrorMessage});
+    QCOMPARE(runCalls(),
+             (QStringList{openCall(), printCall(commandLine(in(u"a.tga"_s), {}, u"PNG"_s, out(u"a"_s))),
+                          closeCall()}));
+    QCOMPARE(treeChanges(before, snapshotTree(m_root->path())), QStringList());
+}
+
+void tst_ProcessRun::failedConversionsAreReported_data()
+{
+    QTest::addColumn<QString>("format");
+    QTest::addColumn<QStringList>("broken"); // inputs that are no images
+    QTest::addColumn<QString>("summary");
+    QTest::addColumn<QString>("why"); // in the Error Console, right after the failure line
+
+    const QString both = u"2 of the 2 selected files could not be converted. The Error Console lists why."_s;
+    // Debian's ImageMagick policy refuses to write PostScript and PDF.
+    QTest::newRow("PDF, refused") << u"PDF"_s << QStringList() << both
+                                  << u"not allowed by the security policy `PDF'"_s;
+    QTest::newRow("EPS, refused") << u"EPS"_s << QStringList() << both
+                                  << u"not allowed by the security policy `EPS'"_s;
+    QTest::newRow("SFW, no encoder") << u"SFW"_s << QStringList() << both
+                                     << u"no encode delegate for this image format `SFW'"_s;
+    QTest::newRow("one input no image") << u"PNG"_s << QStringList{u"b [x].tga"_s}
+                                        << u"1 of the 2 selected files could not be converted. The Error "
+                                           u"Console lists why."_s
+                                        << u"convert"_s;
+}
+
+void tst_ProcessRun::failedConversionsAreReported()
+{
+    QFETCH(QString, format);
+    QFETCH(QStringList, broken);
+    QFETCH(QString, summary);
+    QFETCH(QString, why);
+    makeInputs({{u"a.tga"_s, u"TGA"_s, {8, 6}}});
+    if (broken.isEmpty())
+        makeInputs({{u"b [x].tga"_s, u"TGA"_s, {8, 6}}});
+    else
+        touchInputs(broken);
+    openFolder(in());
+    selectFiles({u"a.tga"_s, u"b [x].tga"_s});
+    pickFormat(format);
+    useDestination(out());
+
+    ModalScript messages({ModalScript::press(QMessageBox::Ok)});
+    clickProcess();
+
+    QCOMPARE(messages.texts(), QStringList{summary});
+    QCOMPARE(messages.seen().first().title, u"Pictomill"_s);
+    const QStringList calls = runCalls();
+    QCOMPARE(calls.first(), openCall());
+    QCOMPARE(calls.last(), closeCall());
+    QCOMPARE(theHost->firstArguments(u"Crv_status"_s), (QVariantList{0.0, 50.0}));
+    const QStringList lines = calls.filter(u"crv_printerror("_s);
+    for (const QString &name : {u"a.tga"_s, u"b [x].tga"_s}) {
+        const qsizetype failure =
+            lines.indexOf(printCall(name + u" was not converted: convert exited with status 1"_s));
+        QCOMPARE(failure >= 0, broken.isEmpty() || broken.contains(name));
+        if (failure >= 0)
+            QVERIFY2(lines.value(failure + 1).contains(why), qPrintable(lines.value(failure + 1)));
+    }
+    // What was not converted left no image behind (the converter may leave an empty file).
+    for (const QFileInfo &file : QDir(out()).entryInfoList(QDir::Files | QDir::Hidden)) {
+        if (!broken.isEmpty() && file.fileName() == u"a.PNG")
+            continue;
+        QVERIFY2(file.size() == 0, qPrintable(file.fileName()));
+    }
+    QCOMPARE(QDir(m_root->filePath(u"tmp"_s)).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+             QStringList());
+}
+
+void tst_ProcessRun::destinationFolderThatDoesNotExist()
+{
+    makeInputs({{u"a.tga"_s, u"TGA"_s, {8, 6}}, {u"b%.tga"_s, u"TGA"_s, {8, 6}}});
+    openFolder(in());
+    selectFiles({u"a.tga"_s, u"b%.tga"_s});
+    pickFormat(u"PNG"_s);
+    const QString missing = m_root->filePath(u"missing"_s);
+    useDestination(missing);
+    const TreeSnapshot before = snapshotTree(m_root->path());
+
+    ModalScript messages({ModalScript::press(QMessageBox::Ok)});
+    clickProcess();
+
+    QCOMPARE(
+        messages.texts(),
+        QStringList{u"2 of the 2 selected files could not be converted. The Error Console lists why."_s});
+    const QStringList calls = runCalls();
+    QCOMPARE(calls.first(), openCall());
+    QVERIFY(calls.contains(printCall(commandLine(in(u"a.tga"_s), {}, u"PNG"_s, missing + u"/a"_s))));
+    QCOMPARE(calls.filter(u" was not converted: "_s).size(), 2);
+    QCOMPARE(calls.last(), closeCall());
+    QCOMPARE(treeChanges(before, snapshotTree(m_root->path())), QStringList());
+}
+
+void tst_ProcessRun::sharedOutputsAreRefused()
+{
+    makeInputs({{u"photo.tga"_s, u"TGA"_s, {8, 6}}, {u"photo.bmp"_s, u"BMP"_s, {8, 6}}});
+    openFolder(in());
+    selectFiles({u"photo.bmp"_s, u"photo.tga"_s});
+    pickFormat(u"PNG"_s);
+    useDestination(out());
+    const TreeSnapshot before = snapshotTree(m_root->path());
+
+    ModalScript messages({ModalScript::press(QMessageBox::Ok)});
+    clickProcess();
+
+    QCOMPARE(messages.seen().size(), 1);
+    const SeenModal refusal = messages.seen().first();
+    QCOMPARE(refusal.title, u"Pictomill"_s);
+    QVERIFY2(refusal.text.contains(out(u"photo.PNG"_s)) && refusal.text.contains(u"photo.bmp"_s)
+                 && refusal.text.contains(u"photo.tga"_s),
+             qPrintable(refusal.text));
+    QCOMPARE(theHost->calls().size(), 0);
+    QCOMPARE(treeChanges(before, snapshotTree(m_root->path())), QStringList());
+    QVERIFY(!QApplication::overrideCursor());
+}
+
+// The host fails before the run has begun: that failure is the program's to handle (it ends
+// the program), and the run leaves nothing behind: no pointer, no blocked window.
+void tst_ProcessRun::failingStatusOpenLeavesNothingHalfDone()
+{
+    touchInputs({u"a.tga"_s});
+    openFolder(in());
+    selectFiles({u"a.tga"_s});
+    pickFormat(u"PNG"_s);
+    useDestination(out());
+    const TreeSnapshot before = snapshotTree(m_root->path());
+
+    theHost->throwOn(u"Crv_StatusOpen"_s);
+    theHost->clear();
+    ModalScript messages;
+    // Called as the click calls it: an exception that leaves the handler through Qt's event
+    // delivery ends the program (the application's notify()), which a test cannot follow.
+    QVERIFY_THROWS_EXCEPTION(std::runtime_error, m_form->zq_button1_Click());
+    QCOMPARE(runCalls(), QStringList{openCall()});
+    QCOMPARE(messages.seen().size(), 0);
+    QVERIFY(!QApplication::overrideCursor());
+    QCOMPARE(treeChanges(before, snapshotTree(m_root->path())), QStringList());
+    m_form->Text2->setFocus();
+    QTest::keyClicks(m_form->Text2, u"/more"_s); // the window takes input again
+    QCOMPARE(m_form->Text2->text(), out() + u"/more"_s);
+}
+
+// The folder box names a folder the file list could not follow: the run joins the box's
+// text with the names that the list shows, and each such conversion fails on its own.
+void tst_ProcessRun::folderBoxTextIsWhatTheRunJoins()
+{
+    touchInputs({u"a.tga"_s});
+    openFolder(in());
+    selectFiles({u"a.tga"_s});
+    const QString elsewhere = m_root->filePath(u"not there"_s);
+    m_form->Text1->setText(elsewhere);
+    QCOMPARE(m_form->file1->path(), in());
+    QVERIFY(m_form->file1->isSelected(0));
+    pickFormat(u"PNG"_s);
+    useDestination(out());
+
+    ModalScript messages({ModalScript::press(QMessageBox::Ok)});
+    clickProcess();
+    QCOMPARE(theHost->firstArguments(u"crv_printerror"_s).value(0).toString(),
+             commandLine(elsewhere + u"/a.tga"_s, {}, u"PNG"_s, out(u"a"_s)));
+    QCOMPARE(messages.texts(),
+             QStringList{u"The selected file could not be converted. The Error Console lists why."_s});
+}
+
+void tst_ProcessRun::progressFigures_data()
+{
+    QTest::addColumn<int>("files");
+    QTest::addColumn<QList<int>>("selected"); // rows
+    QTest::addColumn<QStringList>("figures");
+    QTest::newRow("three of three") << 3 << QList<int>{0, 1, 2}
+                                    << QStringList{u"0"_s, u"33.333333333333336"_s, u"66.66666666666667"_s};
+    QTest::newRow("rows 2 and 5 of six") << 6 << QList<int>{2, 5} << QStringList{u"100"_s, u"250"_s};
+}
+
+void tst_ProcessRun::progressFigures()
+{
+    QFETCH(int, files);
+    QFETCH(QList<int>, selected);
+    QFETCH(QStringList, figures);
+    QStringList names;
+    for (int i = 0; i < files; ++i)
+        names << u"file%1.tga"_s.arg(i);
+    touchInputs(names);
+    openFolder(in());
+    QStringList picked;
+    for (int row : selected)
+        picked << names.at(row);
+    pickFormat(u"PNG"_s);
+    useDestination(out());
+
+    ScopedEnvironment fake;
+    fake.putFirstOnPath(QStringLiteral(FAKECONVERT_DIR));
+    ModalScript messages;
+    for (int run = 0; run < 2; ++run) { // a second run starts afresh
+        // The stand-in converter rewrites the same few bytes faster than file times change:
+        // the second run would not see its outputs as written.
+        for (const QString &output : QDir(out()).entryList(QDir::Files))
+            QVERIFY(QFile::remove(out(output)));
+        m_form->file1->clearSelection(); // picked anew: the folder read again at the end drops it
+        selectFiles(picked);
+        clickProcess();
+        QStringList seen;
+        for (const QVariant &figure : theHost->firstArguments(u"Crv_status"_s))
+            seen << QString::number(figure.toDouble(), 'g', QLocale::FloatingPointShortest);
+        QCOMPARE(seen, figures);
+    }
+    QCOMPARE(messages.texts(), QStringList());
+}
+
+void tst_ProcessRun::busyPointerOnEveryPath_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<int>("messages");
+    QTest::newRow("normal end") << u"normal"_s << 0;
+    QTest::newRow("error path") << u"no converter"_s << 1;
+    QTest::newRow("refused") << u"shared output"_s << 1;
+    QTest::newRow("nothing selected") << u"nothing"_s << 0;
+}
+
+void tst_ProcessRun::busyPointerOnEveryPath()
+{
+    QFETCH(QString, path);
+    QFETCH(int, messages);
+    touchInputs({u"a.tga"_s, u"a.bmp"_s});
+    openFolder(in());
+    if (path == u"shared output")
+        selectFiles({u"a.tga"_s, u"a.bmp"_s});
+    else if (path != u"nothing")
+        selectFiles({u"a.tga"_s});
+    pickFormat(u"PNG"_s);
+    useDestination(out());
+
+    ScopedEnvironment environment;
+    environment.putFirstOnPath(
+        path == u"no converter" ? m_root->filePath(u"tmp"_s) : QStringLiteral(FAKECONVERT_DIR), false);
+    QList<bool> busyAtCalls;
+    RecordingHost *host = theHost;
+    host->onCall = [&](const HostCall &) { busyAtCalls << busyPointer(); };
+    ModalScript answers({ModalScript::press(QMessageBox::Ok)});
+    clickProcess();
+    host->onCall = nullptr;
+
+    QCOMPARE(answers.seen().size(), messages);
+    for (const SeenModal &message : answers.seen())
+        QVERIFY(message.busyPointer);
+    QCOMPARE(busyAtCalls, QList<bool>(busyAtCalls.size(), true));
+    QVERIFY(!QApplication::overrideCursor());
+}
+
+void tst_ProcessRun::inputDuringARunIsDiscarded_data()
+{
+    QTest::addColumn<QString>("input");
+    QTest::newRow("click on Process") << u"click"_s;
+    QTest::newRow("keys into the destination box") << u"keys"_s;
+    QTest::newRow("text from an input method") << u"input method"_s;
+    QTest::newRow("text dropped on the destination box") << u"drop"_s;
+    QTest::newRow("the window closed by the window manager") << u"close"_s;
+}
+
+// A converter that takes its time while the user clicks "Process" again and types: nothing of
+// it reaches the window, neither during the run nor after it.
+void tst_ProcessRun::inputDuringARunIsDiscarded()
+{
+    QFETCH(QString, input);
+    touchInputs({u"a.tga"_s});
+    openFolder(in());
+    selectFiles({u"a.tga"_s});
+    pickFormat(u"PNG"_s);
+    useDestination(out());
+    const QString destination = m_form->Text2->text();
+
+    ScopedEnvironment slow;
+    slow.putFirstOnPath(QStringLiteral(FAKECONVERT_DIR));
+    slow.set("FAKECONVERT_SLEEP_MS", "300");
+    bool sent = false;
+    QTimer::singleShot(100, m_form, [&] {
+        sent = theHost->callsNamed(u"Crv_StatusOpen"_s).size() == 1
+               && theHost->callsNamed(u"Crv_status"_s).isEmpty();
+        QWindow *window = m_form->windowHandle();
+        m_form->Text2->setFocus();
+        if (input == u"click") {
+            const QPoint centre = m_form->zq_button1->mapTo(m_form, m_form->zq_button1->rect().center());
+            QTest::mouseClick(window, Qt::LeftButton, {}, centre);
+        } else if (input == u"keys") {
+            QTest::keyClicks(m_form->Text2, u"typed"_s);
+            QTest::keyClick(window, Qt::Key_X);
+        } else if (input == u"input method") {
+            QInputMethodEvent composed;
+            composed.setCommitString(u"typed"_s);
+            QApplication::sendEvent(m_form->Text2, &composed);
+        } else if (input == u"close") {
+            window->close(); // as the title bar's close button does
+        } else {
+            QMimeData text;
+            text.setText(u"dropped"_s);
+            const QPointF inside = m_form->Text2->rect().center();
+            QDragEnterEvent enter(inside.toPoint(), Qt::CopyAction, &text, Qt::LeftButton, {});
+            QApplication::sendEvent(m_form->Text2, &enter);
+            QDropEvent drop(inside, Qt::CopyAction, &text, Qt::LeftButton, {});
+            QApplication::sendEvent(m_form->Text2, &drop);
+        }
+    });
+    ModalScript messages;
+    clickProcess();
+    QVERIFY(sent);     // during the run
+    QTest::qWait(100); // anything queued would arrive now
+    QCOMPARE(theHost->callsNamed(u"Crv_StatusOpen"_s).size(), 1);
+    QCOMPARE(m_form->Text2->text(), destination);
+    QVERIFY(m_form->isVisible());
+    QCOMPARE(messages.seen().size(), 0);
+}
+
+// The window keeps painting while a converter works: a repaint asked for during the wait
+// happens during the wait.
+void tst_ProcessRun::windowRepaintsDuringALongWait()
+{
+    touchInputs({u"a.tga"_s});
+    openFolder(in());
+    selectFiles({u"a.tga"_s});
+    pickFormat(u"PNG"_s);
+    useDestination(out());
+
+    ScopedEnvironment slow;
+    slow.putFirstOnPath(QStringLiteral(FAKECONVERT_DIR));
+    slow.set("FAKECONVERT_SLEEP_MS", "300");
+    struct PaintCounter : QObject {
+        int paints = 0;
+        bool eventFilter(QObject *, QEvent *event) override
+        {
+            paints += event->type() == QEvent::Paint ? 1 : 0;
+            return false;
+        }
+    } counter;
+    m_form->List2->viewport()->installEventFilter(&counter);
+    int paintsWhileWaiting = -1;
+    QTimer::singleShot(50, m_form, [&] {
+        counter.paints = 0;
+        m_form->List2->viewport()->update();
+    });
+    QTimer::singleShot(200, m_form, [&] {
+        if (theHost->callsNamed(u"Crv_status"_s).isEmpty())
+            paintsWhileWaiting = counter.paints;
+    });
+    clickProcess();
+    QVERIFY(paintsWhileWaiting > 0);
+}
+
+// Operations checked through their real prompts, whose effect shows in the converted file;
+// a prompt cancelled leaves its row unchecked and applies nothing.
+void tst_ProcessRun::checkedOperationsShowInTheOutput()
+{
+    makeInputs({{u"photo 1.png"_s, u"PNG"_s, {16, 8}}});
+    openFolder(in());
+    selectFiles({u"photo 1.png"_s});
+    {
+        ModalScript prompts({ModalScript::slideTo(90), ModalScript::slideTo(2), ModalScript::type(u"200"_s),
+                             ModalScript::type(u"300"_s), ModalScript::type(u"two words 100%"_s),
+                             ModalScript::cancelValue(), ModalScript::closeValue(), ModalScript::type(u"4"_s),
+                             ModalScript::cancelInput()});
+        for (const char *row : {"-rotate", "-colors", "-density", "-comment", "-blur", "-emboss", "-sample"})
+            checkOperation(QString::fromLatin1(row));
+        QCOMPARE(prompts.unexpected(), 0);
+        QCOMPARE(prompts.seen().size(), 9);
+        QCOMPARE(prompts.seen().at(2).title, u"The vertical density (dpi)"_s);
+    }
+    QStringList checked;
+    for (int row = 0; row < m_form->List1->count(); ++row)
+        if (m_form->List1->item(row)->checkState() == Qt::Checked)
+            checked << m_form->List1->item(row)->text();
+    QCOMPARE(checked, (QStringList{u"-colors"_s, u"-comment"_s, u"-density"_s, u"-rotate"_s}));
+    pickFormat(u"PNG"_s);
+    useDestination(out());
+
+    ModalScript messages;
+    clickProcess();
+    QCOMPARE(messages.texts(), QStringList());
+    const QString logged = commandLine(in(u"photo 1.png"_s),
+                                       u"-colors 2 -set comment two words 100% "
+                                       u" -units PixelsPerInch -density 300x200 -rotate 90 "_s,
+                                       u"PNG"_s, out(u"photo 1"_s));
+    QCOMPARE(theHost->firstArguments(u"crv_printerror"_s), QVariantList{logged});
+    const QString output = out(u"photo 1.PNG"_s);
+    // Turned a quarter, so width and height change places; the density leaves the size alone.
+    QCOMPARE(m_tools->identify(output, u"%w %h %x %y"_s, {u"-units"_s, u"PixelsPerInch"_s}),
+             u"8 16 300 200"_s);
+    QVERIFY(m_tools->identify(output, u"%k"_s).toInt() <= 2);
+    QCOMPARE(m_tools->identify(output, u"%c"_s), u"two words 100%"_s);
+}
+
+QTEST_MAIN(tst_ProcessRun)
+#include "tst_processrun.moc"

@@ -19,7 +19,7 @@
 #include "host/host.h"
 #include "host/startup.h"
 #include "imagetools.h"
-#include "modalscript.h"
+#include "support/modalscript.h"
 #include "support/environment.h"
 #include "support/recordinghost.h"
 #include "ui/filelistbox.h"

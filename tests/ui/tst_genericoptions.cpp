@@ -1,5 +1,5 @@
 #include "fixedpenshost.h"
-#include "modalanswers.h"
+#include "support/modalscript.h"
 
 #include "engine/catalogue.h"
 #include "ui/form1.h"
@@ -28,7 +28,7 @@ GenericOptions *asDialog(QWidget *modal)
     return qobject_cast<GenericOptions *>(modal);
 }
 
-ModalAnswers::Action look(Seen &seen, const ModalAnswers::Action &then)
+ModalScript::Action look(Seen &seen, const ModalScript::Action &then)
 {
     return [&seen, then](QWidget *modal) {
         if (GenericOptions *dialog = asDialog(modal)) {
@@ -138,7 +138,7 @@ void tst_GenericOptions::design()
 void tst_GenericOptions::okWithoutTouching()
 {
     Seen seen;
-    ModalAnswers answers({look(seen, pressOk)});
+    ModalScript answers({look(seen, pressOk)});
     QCOMPARE(askBlur(), 2);
     QCOMPARE(answers.answered(), 1);
     QCOMPARE(seen.caption, u"Blur"_s);
@@ -154,7 +154,7 @@ void tst_GenericOptions::okWithoutTouching()
 
 void tst_GenericOptions::okAfterMovingTo40()
 {
-    ModalAnswers answers({[](QWidget *modal) {
+    ModalScript answers({[](QWidget *modal) {
         HProp *slider = asDialog(modal)->HScroll1;
         QTest::keyClick(slider, Qt::Key_Home); // 1
         for (int i = 0; i < 3; ++i)
@@ -170,7 +170,7 @@ void tst_GenericOptions::okAfterMovingTo40()
 void tst_GenericOptions::cancelKeepsGenericValue()
 {
     GenericValue = 77;
-    ModalAnswers answers({pressCancel});
+    ModalScript answers({pressCancel});
     QCOMPARE(askBlur(), -1);
     QCOMPARE(GenericValue, 77);
     QCOMPARE(DialogResult, qint16(-1));
@@ -187,10 +187,10 @@ void tst_GenericOptions::closeBoxCountsAsCancel()
 {
     QFETCH(bool, okBefore);
     if (okBefore) {
-        ModalAnswers answers({pressOk});
+        ModalScript answers({pressOk});
         QCOMPARE(askBlur(), 2);
     }
-    ModalAnswers answers({[](QWidget *modal) { modal->close(); }});
+    ModalScript answers({[](QWidget *modal) { modal->close(); }});
     QCOMPARE(askBlur(), -1);
     QCOMPARE(DialogResult, qint16(-1));
     QCOMPARE(GenericValue, okBefore ? 2 : 0);
@@ -212,7 +212,7 @@ void tst_GenericOptions::keyboard()
 {
     QFETCH(int, key);
     QFETCH(QString, focus);
-    ModalAnswers answers({[key, focus](QWidget *modal) {
+    ModalScript answers({[key, focus](QWidget *modal) {
         QTest::keyClick(asDialog(modal)->HScroll1, Qt::Key_Right); // 2 -> 3
         QWidget *target = modal->findChild<QWidget *>(focus);
         target->setFocus();
@@ -224,7 +224,7 @@ void tst_GenericOptions::keyboard()
 void tst_GenericOptions::twoCallsShowOnlyTheirOwn()
 {
     Seen first, second;
-    ModalAnswers answers({look(first,
+    ModalScript answers({look(first,
                                [](QWidget *modal) {
                                    modal->setProperty("touched", true);
                                    QTest::keyClick(asDialog(modal)->HScroll1, Qt::Key_End);
@@ -251,7 +251,7 @@ void tst_GenericOptions::label1FollowsScrollAndChange()
 {
     QStringList duringDrag;
     QString afterRelease, afterKey;
-    ModalAnswers answers({[&](QWidget *modal) {
+    ModalScript answers({[&](QWidget *modal) {
         GenericOptions *dialog = asDialog(modal);
         HProp *slider = dialog->HScroll1;
         const int span = slider->width() - 2 - 13;
@@ -279,7 +279,7 @@ void tst_GenericOptions::label1FollowsScrollAndChange()
 void tst_GenericOptions::unloadFromOutside()
 {
     GenericValue = 5;
-    ModalAnswers answers({[](QWidget *) { GenericOptions::unloadIfLoaded(); }});
+    ModalScript answers({[](QWidget *) { GenericOptions::unloadIfLoaded(); }});
     QCOMPARE(askBlur(), -1);
     QCOMPARE(GenericValue, 5);
     QCOMPARE(GenericOptions::loaded(), nullptr);
@@ -292,7 +292,7 @@ void tst_GenericOptions::everyFrameCaptionFitsAboveTheSlider()
         if (row.rule != OperationRule::Value)
             continue;
         bool fits = false;
-        ModalAnswers answers({[&fits](QWidget *modal) {
+        ModalScript answers({[&fits](QWidget *modal) {
             const GenericOptions *dialog = asDialog(modal);
             const QLabel *label = dialog->Label2;
             fits = label->heightForWidth(label->width()) <= label->height() && label->y() >= 0

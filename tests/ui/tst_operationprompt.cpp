@@ -1,5 +1,5 @@
 #include "fixedpenshost.h"
-#include "modalanswers.h"
+#include "support/modalscript.h"
 
 #include "ui/form1.h"
 #include "ui/genericoptions.h"
@@ -22,7 +22,7 @@ namespace {
 
 // An answer to an input box: the text to type, or no text for "Cancel". Records what the box
 // showed as "title|prompt|default".
-ModalAnswers::Action type(std::optional<QString> text, QStringList &seen)
+ModalScript::Action type(std::optional<QString> text, QStringList &seen)
 {
     return [text, &seen](QWidget *modal) {
         auto *box = qobject_cast<QInputDialog *>(modal);
@@ -42,7 +42,7 @@ ModalAnswers::Action type(std::optional<QString> text, QStringList &seen)
     };
 }
 
-ModalAnswers::Action slide(std::function<void(GenericOptions *)> answer, QStringList &seen)
+ModalScript::Action slide(std::function<void(GenericOptions *)> answer, QStringList &seen)
 {
     return [answer, &seen](QWidget *modal) {
         auto *dialog = qobject_cast<GenericOptions *>(modal);
@@ -109,7 +109,7 @@ void tst_OperationPrompt::flagRowsAskNothing_data()
 void tst_OperationPrompt::flagRowsAskNothing()
 {
     QFETCH(QString, row);
-    ModalAnswers answers({});
+    ModalScript answers;
     const auto argument = check(row);
     QVERIFY(argument);
     QTEST(argument->text, "text");
@@ -128,7 +128,7 @@ void tst_OperationPrompt::unknownTextGivesNothing_data()
 void tst_OperationPrompt::unknownTextGivesNothing()
 {
     QFETCH(QString, row);
-    ModalAnswers answers({});
+    ModalScript answers;
     QVERIFY(!check(row));
     QCOMPARE(answers.unexpected(), 0);
 }
@@ -167,7 +167,7 @@ void tst_OperationPrompt::valueRowThroughTheDialog()
     QFETCH(QString, seen);
     QFETCH(QString, text);
     QStringList shown;
-    ModalAnswers answers({slide(answer, shown)});
+    ModalScript answers({slide(answer, shown)});
     const auto argument = check(row);
     QCOMPARE(shown, QStringList{seen});
     QCOMPARE(answers.unexpected(), 0);
@@ -220,10 +220,10 @@ void tst_OperationPrompt::textRowsThroughInputBoxes()
     QFETCH(QList<std::optional<QString>>, typed);
     QFETCH(OperationArgument, expected);
     QStringList shown;
-    QList<ModalAnswers::Action> actions;
+    QList<ModalScript::Action> actions;
     for (const auto &text : typed)
         actions << type(text, shown);
-    ModalAnswers answers(actions);
+    ModalScript answers(actions);
 
     const auto argument = check(row);
     QTEST(shown, "seen");
@@ -238,7 +238,7 @@ void tst_OperationPrompt::textRowsThroughInputBoxes()
 void tst_OperationPrompt::defaultAskerIsTheValueDialog()
 {
     QStringList shown;
-    ModalAnswers answers({slide([](GenericOptions *d) { d->Command1->click(); }, shown)});
+    ModalScript answers({slide([](GenericOptions *d) { d->Command1->click(); }, shown)});
     const auto argument = promptOperationArgument(u"-quality"_s, &Form1::instance(), {});
     QCOMPARE(shown, QStringList{u"Quality|Jpeg, png quality level"_s});
     QVERIFY(argument);

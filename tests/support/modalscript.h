@@ -52,6 +52,7 @@ public:
             texts << modal.text;
         return texts;
     }
+    int answered() const { return m_answered; }
     int unexpected() const { return m_unexpected; }
 
     // Message boxes: press one of its buttons.

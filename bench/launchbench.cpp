@@ -9,7 +9,6 @@
 #include <cstdlib>
 #include <vector>
 
-
 #include "bench/plainspawn.h"
 #include "engine/launcher.h"
 

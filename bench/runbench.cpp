@@ -12,11 +12,9 @@
 #include <cstdlib>
 #include <vector>
 
-
 #include "bench/plainspawn.h"
 #include "engine/conversionrun.h"
 #include "host/host.h"
-
 
 namespace {
 
@@ -70,7 +68,8 @@ void makeInputs(const QString &in)
     QDir().mkpath(in);
     const QString first = in + QStringLiteral("/image00000.tga");
     if (QProcess::execute(QStringLiteral("convert"), {QStringLiteral("-size"), QStringLiteral("64x64"),
-                                                      QStringLiteral("gradient:red-blue"), first}) != 0)
+                                                      QStringLiteral("gradient:red-blue"), first})
+        != 0)
         std::abort();
     for (int i = 1; i < Files; ++i)
         QFile::copy(first, in + QStringLiteral("/image%1.tga").arg(i, 5, 10, QLatin1Char('0')));

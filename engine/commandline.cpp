@@ -99,8 +99,8 @@ std::filesystem::path fileSystemPath(const QString &path)
 
 bool sameFile(const QString &destinationPath, const QString &sourcePath, const PathStyle &style)
 {
-    if (QString::compare(normalised(destinationPath, style), normalised(sourcePath, style),
-                         style.fileNames) == 0)
+    if (QString::compare(normalised(destinationPath, style), normalised(sourcePath, style), style.fileNames)
+        == 0)
         return true;
     // Catches what texts cannot: links, and names that differ only by case on a disk that
     // ignores case. Fails quietly (no clash) when either file does not exist.

@@ -69,8 +69,8 @@ int openStandardErrorFile()
     QByteArray name = folder + "/pictomill-stderr-XXXXXX";
     fd = ::mkostemp(name.data(), O_CLOEXEC);
     if (fd < 0)
-        throw LaunchError(std::string("Cannot create a file for the converter's messages: ") +
-                          std::strerror(errno));
+        throw LaunchError(std::string("Cannot create a file for the converter's messages: ")
+                          + std::strerror(errno));
     ::unlink(name.constData());
     return fd;
 }

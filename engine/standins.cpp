@@ -58,8 +58,8 @@ bool holdsInterpretedCharacters(const QString &path)
 
 bool needsStandIns(const QString &sourcePath, const QString &destinationPath)
 {
-    return !sourcePath.startsWith(QLatin1Char('/')) || holdsInterpretedCharacters(sourcePath) ||
-           holdsInterpretedCharacters(destinationPath);
+    return !sourcePath.startsWith(QLatin1Char('/')) || holdsInterpretedCharacters(sourcePath)
+           || holdsInterpretedCharacters(destinationPath);
 }
 
 StandIns::StandIns(const QString &sourcePath, const QString &destinationPath, const QString &format)
@@ -112,8 +112,8 @@ void StandIns::removeAll()
 
 QString StandIns::outputPath() const
 {
-    return m_folder + QLatin1Char('/') + folderLink + QLatin1Char('/') + m_outputName + QLatin1Char('.') +
-           m_format;
+    return m_folder + QLatin1Char('/') + folderLink + QLatin1Char('/') + m_outputName + QLatin1Char('.')
+           + m_format;
 }
 
 QString StandIns::standInFile(int frame) const

@@ -68,8 +68,8 @@ private:
 void tst_ConversionRun::init()
 {
     m_dir = std::make_unique<QTemporaryDir>();
-    QVERIFY(QDir(m_dir->path()).mkpath(QStringLiteral("in")) &&
-            QDir(m_dir->path()).mkpath(QStringLiteral("out")));
+    QVERIFY(QDir(m_dir->path()).mkpath(QStringLiteral("in"))
+            && QDir(m_dir->path()).mkpath(QStringLiteral("out")));
     m_log = m_dir->filePath(QStringLiteral("launches"));
     m_environment = std::make_unique<ScopedEnvironment>();
     m_environment->putFirstOnPath(QStringLiteral(FAKECONVERT_DIR));
@@ -122,8 +122,8 @@ void tst_ConversionRun::logsLaunchesAndReports()
     // What was launched is the argument vector of each logged line.
     QCOMPARE(launches(), QList<QStringList>({composer.compose(names.at(0)).arguments,
                                              composer.compose(names.at(1)).arguments}));
-    QVERIFY(QFile::exists(out(QStringLiteral("photo.PNG"))) &&
-            QFile::exists(out(QStringLiteral("scan one.PNG"))));
+    QVERIFY(QFile::exists(out(QStringLiteral("photo.PNG")))
+            && QFile::exists(out(QStringLiteral("scan one.PNG"))));
     QCOMPARE(m_window.rereads, 1);
     QCOMPARE(m_window.messages, QStringList());
 }
@@ -283,8 +283,8 @@ void tst_ConversionRun::failuresAreReported()
     earlier.close();
     if (variable != "FAKECONVERT_FAIL_ON") {
         m_host.onCall = [&](const HostCall &call) {
-            if (call.name == Print &&
-                call.arguments.value(0).toString().startsWith(QStringLiteral("convert ")))
+            if (call.name == Print
+                && call.arguments.value(0).toString().startsWith(QStringLiteral("convert ")))
                 qputenv(variable.constData(),
                         call.arguments.value(0) == b.commandLine ? value : QByteArray());
         };
@@ -330,8 +330,8 @@ void tst_ConversionRun::duplicateOutputsAreRefused()
     QCOMPARE(m_window.rereads, 0);
     QCOMPARE(m_window.messages.size(), 1);
     const QString message = m_window.messages.first();
-    QVERIFY2(message.contains(QDir::cleanPath(out(QStringLiteral("photo.PNG"))) +
-                              QStringLiteral(": photo.tga, photo.bmp")),
+    QVERIFY2(message.contains(QDir::cleanPath(out(QStringLiteral("photo.PNG")))
+                              + QStringLiteral(": photo.tga, photo.bmp")),
              qPrintable(message));
     QVERIFY(!message.contains(QStringLiteral("other.tga")));
 

@@ -54,8 +54,8 @@ void report(const char *path)
     std::error_code error;
     for (const auto &entry : std::filesystem::directory_iterator("/proc/self/fd", error)) {
         std::error_code ignored;
-        text += "fd " + entry.path().filename().string() + ' ' +
-                std::filesystem::read_symlink(entry.path(), ignored).string() + '\n';
+        text += "fd " + entry.path().filename().string() + ' '
+                + std::filesystem::read_symlink(entry.path(), ignored).string() + '\n';
     }
     text += statusLine("SigBlk:") + '\n' + statusLine("SigIgn:") + '\n';
     std::ofstream(path) << text;

@@ -225,15 +225,15 @@ void tst_GenericOptions::twoCallsShowOnlyTheirOwn()
 {
     Seen first, second;
     ModalScript answers({look(first,
-                               [](QWidget *modal) {
-                                   modal->setProperty("touched", true);
-                                   QTest::keyClick(asDialog(modal)->HScroll1, Qt::Key_End);
-                                   pressOk(modal);
-                               }),
-                          look(second, [](QWidget *modal) {
-                              modal->setProperty("seenTouched", modal->property("touched"));
-                              pressOk(modal);
-                          })});
+                              [](QWidget *modal) {
+                                  modal->setProperty("touched", true);
+                                  QTest::keyClick(asDialog(modal)->HScroll1, Qt::Key_End);
+                                  pressOk(modal);
+                              }),
+                         look(second, [](QWidget *modal) {
+                             modal->setProperty("seenTouched", modal->property("touched"));
+                             pressOk(modal);
+                         })});
     QCOMPARE(askBlur(), 100);
     QCOMPARE(Form1::instance().GetGenericValue(u"Rotate"_s, u"Apply Paeth rotation to the image"_s, qint16(0),
                                                qint16(360), qint16(0)),

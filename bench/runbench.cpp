@@ -1,5 +1,6 @@
 // A real run against a plain loop: 200 64x64 TGA files to PNG with -flip, through runConversion
-// and through posix_spawnp + waitpid of the same "convert" with the same arguments. Then the
+// through posix_spawnp + waitpid of the same "convert" with the same arguments, and through a
+// plain shell loop running the same commands. Then the
 // time from the start of a run over 10,000 files, 1,000 of them selected, to its first launch.
 #include <QCoreApplication>
 #include <QDir>
@@ -99,17 +100,48 @@ double plainLoop(const RunInputs &inputs)
     return static_cast<double>(clock.nsecsElapsed()) / 1e6;
 }
 
+QString shellQuoted(const QString &argument)
+{
+    QString quoted = argument;
+    quoted.replace(QLatin1Char('\''), QStringLiteral("'\\''"));
+    return QLatin1Char('\'') + quoted + QLatin1Char('\'');
+}
+
+// The same conversions as a shell script of one convert command a line, run by bash.
+double shellLoop(const RunInputs &inputs, const QString &script)
+{
+    const CommandComposer composer(inputs.settings);
+    QFile file(script);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        std::abort();
+    for (const FileRow &row : inputs.files) {
+        QStringList words;
+        for (const QString &argument : composer.compose(row.name).arguments)
+            words << shellQuoted(argument);
+        file.write(words.join(QLatin1Char(' ')).toUtf8() + '\n');
+    }
+    file.close();
+    QElapsedTimer clock;
+    clock.start();
+    if (QProcess::execute(QStringLiteral("bash"), {script}) != 0)
+        std::abort();
+    return static_cast<double>(clock.nsecsElapsed()) / 1e6;
+}
+
 void conversions(const QString &root)
 {
     const QString in = root + QStringLiteral("/in");
     makeInputs(in);
-    double run = 0, plain = 0;
+    double run = 0, plain = 0, shell = 0;
     for (int round = 0; round < Rounds; ++round) {
         const QString out = root + QStringLiteral("/out%1").arg(round);
         QDir().mkpath(out + QStringLiteral("-run"));
         QDir().mkpath(out + QStringLiteral("-plain"));
+        QDir().mkpath(out + QStringLiteral("-shell"));
         run += throughRun(inputsFor(in, out + QStringLiteral("-run"), Files, 1));
         plain += plainLoop(inputsFor(in, out + QStringLiteral("-plain"), Files, 1));
+        shell +=
+            shellLoop(inputsFor(in, out + QStringLiteral("-shell"), Files, 1), out + QStringLiteral(".sh"));
     }
     const double n = Files * Rounds;
     std::printf("%d 64x64 TGA -> PNG with -flip, %d rounds, the real convert found on PATH\n", Files, Rounds);
@@ -117,7 +149,9 @@ void conversions(const QString &root)
                 Files, run / n);
     std::printf("  plain posix_spawnp + waitpid:  %8.1f ms for %d files, %6.2f ms per file\n", plain / Rounds,
                 Files, plain / n);
-    std::printf("  ratio run / plain: %.3f\n", run / plain);
+    std::printf("  plain shell loop:              %8.1f ms for %d files, %6.2f ms per file\n", shell / Rounds,
+                Files, shell / n);
+    std::printf("  ratio run / plain spawn: %.3f, run / shell loop: %.3f\n", run / plain, run / shell);
 }
 
 void firstLaunch(const QString &root)

@@ -12,7 +12,7 @@
 #include "host/application.h"
 #include "host/host.h"
 #include "host/startup.h"
-#include "support/modalanswer.h"
+#include "support/modalscript.h"
 #include "ui/form1.h"
 
 using namespace Qt::StringLiterals;
@@ -120,20 +120,13 @@ void TestStartup::hostReceivesTheMainWindowAndLoadsItOnce()
 
 void TestStartup::untrappedErrorIsShownTitledPictomill()
 {
-    QString title, text;
-    QMessageBox::Icon icon = QMessageBox::Warning;
-    answerNextModal([&](QWidget *modal) {
-        auto *box = qobject_cast<QMessageBox *>(modal);
-        QVERIFY(box);
-        title = box->windowTitle();
-        text = box->text();
-        icon = box->icon();
-        box->button(QMessageBox::Ok)->click();
-    });
+    ModalScript modals({ModalScript::press(QMessageBox::Ok)});
     showFatalError(std::runtime_error("Cannot create object"));
-    QCOMPARE(title, u"Pictomill"_s);
-    QCOMPARE(text, u"Cannot create object"_s);
-    QCOMPARE(icon, QMessageBox::NoIcon);
+    QCOMPARE(modals.seen().size(), 1);
+    const SeenModal &box = modals.seen().first();
+    QCOMPARE(box.title, u"Pictomill"_s);
+    QCOMPARE(box.text, u"Cannot create object"_s);
+    QCOMPARE(box.icon, QMessageBox::NoIcon);
 }
 
 QTEST_MAIN(TestStartup)

@@ -19,6 +19,7 @@
 #include "host/embeddedhost.h"
 #include "host/host.h"
 #include "support/modalanswer.h"
+#include "support/modalscript.h"
 #include "ui/band.h"
 #include "ui/filelistbox.h"
 #include "ui/form1.h"
@@ -443,23 +444,14 @@ void TestForm1::captionTogglesTheCheckBox()
 
 void TestForm1::helpShowsItsMessage()
 {
-    QString title, text;
-    int buttons = 0;
-    QMessageBox::Icon icon = QMessageBox::Warning;
-    answerNextModal([&](QWidget *modal) {
-        auto *box = qobject_cast<QMessageBox *>(modal);
-        QVERIFY(box);
-        title = box->windowTitle();
-        text = box->text();
-        icon = box->icon();
-        buttons = int(box->buttons().size());
-        box->button(QMessageBox::Ok)->click();
-    });
+    ModalScript modals({ModalScript::press(QMessageBox::Ok)});
     QTest::mouseClick(m_form->Label6, Qt::LeftButton);
-    QCOMPARE(text, u"To examine the command line while processing, use the Error Console in Vossmark."_s);
-    QCOMPARE(title, u"Pictomill"_s);
-    QCOMPARE(icon, QMessageBox::NoIcon);
-    QCOMPARE(buttons, 1);
+    QCOMPARE(modals.seen().size(), 1);
+    const SeenModal &box = modals.seen().first();
+    QCOMPARE(box.text, u"To examine the command line while processing, use the Error Console in Vossmark."_s);
+    QCOMPARE(box.title, u"Pictomill"_s);
+    QCOMPARE(box.icon, QMessageBox::NoIcon);
+    QCOMPARE(box.buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
 }
 
 void TestForm1::browseCancelledLeavesTheDestination()

@@ -1,8 +1,8 @@
 #include <cstdlib>
 
+#include "app/startup.h"
 #include "host/application.h"
 #include "host/host.h"
-#include "host/startup.h"
 #include "ui/form1.h"
 
 int main(int argc, char *argv[])

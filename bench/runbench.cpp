@@ -15,31 +15,28 @@
 
 #include "bench/plainspawn.h"
 #include "engine/conversionrun.h"
-#include "host/host.h"
 
 namespace {
 
 constexpr int Files = 200;
 constexpr int Rounds = 2;
 
-class QuietHost : public Host {
+class QuietHost : public RunReporter {
 public:
     qint64 firstLine = -1; // ns after the run began, when the first command line was logged
     QElapsedTimer *clock = nullptr;
 
-    void Crv_SendFormObject(QWidget *, qint16 &) override {}
-    qint32 Crv_GetInterfacePen(const QString &) override { return 0; }
-    void Crv_StatusOpen(const QString &) override {}
-    void crv_printerror(const QString &) override
+    void openStatus(const QString &) override {}
+    void logLine(const QString &) override
     {
         if (firstLine < 0 && clock)
             firstLine = clock->nsecsElapsed();
     }
-    void Crv_status(double) override {}
-    void crv_StatusClose() override {}
+    void reportProgress(double) override {}
+    void closeStatus() override {}
 };
 
-class QuietWindow : public RunWindow {
+class QuietWindow : public RunView {
 public:
     bool echo = true;
     void showMessage(const QString &text) override
@@ -47,7 +44,7 @@ public:
         if (echo)
             std::fprintf(stderr, "message: %s\n", qPrintable(text));
     }
-    void processNonInputEvents() override
+    void processEventsBetweenWaits() override
     {
         QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     }

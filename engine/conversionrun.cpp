@@ -6,7 +6,6 @@
 #include <memory>
 
 #include "engine/converterjob.h"
-#include "host/host.h"
 
 namespace {
 
@@ -25,9 +24,9 @@ int countSelected(const QList<FileRow> &files)
 
 class Run {
 public:
-    Run(const RunInputs &inputs, Host &host, RunWindow &window, const RunTuning &tuning)
+    Run(const RunInputs &inputs, RunReporter &reporter, RunView &window, const RunTuning &tuning)
         : m_inputs(inputs)
-        , m_host(host)
+        , m_reporter(reporter)
         , m_window(window)
         , m_tuning(tuning)
         , m_composer(inputs.settings)
@@ -42,8 +41,8 @@ private:
     ProcessOutcome launchAndWait(const std::shared_ptr<ConverterJob> &job);
 
     const RunInputs &m_inputs;
-    Host &m_host;
-    RunWindow &m_window;
+    RunReporter &m_reporter;
+    RunView &m_window;
     RunTuning m_tuning;
     CommandComposer m_composer;
     int m_selected;
@@ -56,12 +55,12 @@ RunOutcome Run::go()
         m_window.showMessage(duplicates);
         return RunOutcome::Refused;
     }
-    m_host.Crv_StatusOpen(RunStatusCaption.toString());
+    m_reporter.openStatus(RunStatusCaption.toString());
     try {
         return convertAll();
-    } catch (...) { // a clash, a converter that cannot be started, a failed host call...
+    } catch (...) { // a clash, a converter that cannot be started, a failed report...
     }
-    m_host.crv_StatusClose();
+    m_reporter.closeStatus();
     m_window.showMessage(RunErrorMessage.toString());
     return RunOutcome::Stopped;
 }
@@ -73,7 +72,7 @@ RunOutcome Run::convertAll()
         if (file.selected && !convert(file))
             ++failed;
     }
-    m_host.crv_StatusClose();
+    m_reporter.closeStatus();
     m_window.rereadFileList();
     if (failed == 0)
         return RunOutcome::Finished;
@@ -88,15 +87,15 @@ bool Run::convert(const FileRow &file)
         m_window.showMessage(SameNameMessage.toString());
         throw SameNameClash{};
     }
-    m_host.crv_printerror(command.commandLine);
+    m_reporter.logLine(command.commandLine);
     const auto job = std::make_shared<ConverterJob>(command, m_composer.format());
     if (job->usesStandIns())
-        m_host.crv_printerror(job->standInNote());
+        m_reporter.logLine(job->standInNote());
     const ProcessOutcome outcome = launchAndWait(job);
     const JobReport report = job->finish(outcome, m_tuning.waitTimeoutMs);
     for (const QString &line : report.consoleLines)
-        m_host.crv_printerror(line);
-    m_host.Crv_status(100.0 / m_selected * file.row);
+        m_reporter.logLine(line);
+    m_reporter.reportProgress(100.0 / m_selected * file.row);
     return !report.failed;
 }
 
@@ -107,7 +106,7 @@ ProcessOutcome Run::launchAndWait(const std::shared_ptr<ConverterJob> &job)
     WaitOptions options;
     options.timeoutMs = m_tuning.waitTimeoutMs;
     options.sliceMs = m_tuning.sliceMs;
-    options.betweenSlices = [this] { m_window.processNonInputEvents(); };
+    options.betweenSlices = [this] { m_window.processEventsBetweenWaits(); };
     // A converter left running keeps its job, so that its output gets its real name (and
     // the stand-ins are removed) once it ends.
     options.whenEndedLater = [job, timeout = m_tuning.waitTimeoutMs](const ProcessOutcome &late) {
@@ -118,9 +117,10 @@ ProcessOutcome Run::launchAndWait(const std::shared_ptr<ConverterJob> &job)
 
 } // namespace
 
-RunOutcome runConversion(const RunInputs &inputs, Host &host, RunWindow &window, const RunTuning &tuning)
+RunOutcome runConversion(const RunInputs &inputs, RunReporter &reporter, RunView &window,
+                         const RunTuning &tuning)
 {
-    return Run(inputs, host, window, tuning).go();
+    return Run(inputs, reporter, window, tuning).go();
 }
 
 QString duplicateOutputsMessage(const QList<FileRow> &files, const CommandComposer &composer)

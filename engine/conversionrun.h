@@ -6,8 +6,7 @@
 
 #include "engine/commandline.h"
 #include "engine/launcher.h"
-
-class Host;
+#include "engine/runreporter.h"
 
 // One row of the file list, as the run reads it.
 struct FileRow {
@@ -22,14 +21,15 @@ struct RunInputs {
     QList<FileRow> files; // every row of the file list, in order
 };
 
-// What the run needs the window to do.
-class RunWindow {
+// The run's view of the window: what it needs the window to do.
+class RunView {
 public:
-    virtual ~RunWindow() = default;
+    virtual ~RunView() = default;
     // A modal message with an OK button, titled "Pictomill", without icon.
     virtual void showMessage(const QString &text) = 0;
-    // Called between short slices of each wait: repaint, but take no input.
-    virtual void processNonInputEvents() = 0;
+    // Called between short slices of each wait: handle pending events (the window discards
+    // input meanwhile), so that it keeps repainting.
+    virtual void processEventsBetweenWaits() = 0;
     // Makes the file list read its folder again.
     virtual void rereadFileList() = 0;
 };
@@ -50,13 +50,13 @@ inline constexpr QStringView RunStatusCaption = u"Pictomilling...";
 inline constexpr QStringView SameNameMessage = u"New and old filenames are the same";
 inline constexpr QStringView RunErrorMessage = u"An error occured an not all images may have been converted";
 
-// Converts every selected file: logs each command line to the host, runs the converter and
-// reports the progress; ends by closing the host's status display and re-reading the file
+// Converts every selected file: logs each command line, runs the converter and reports the
+// progress; ends by closing the status display and re-reading the file
 // list. A failure once the status display is open (a same-name clash, a converter that cannot
-// be started, a failed host call) closes it and shows one message. A failure before that (a
-// failing Crv_StatusOpen) is not handled here and reaches the caller. The confirmation
-// question and the pointer are the window's.
-RunOutcome runConversion(const RunInputs &inputs, Host &host, RunWindow &window,
+// be started, a failed report) closes it and shows one message. A failure before that (a
+// status display that cannot be opened) is not handled here and reaches the caller. The
+// confirmation question and the pointer are the window's.
+RunOutcome runConversion(const RunInputs &inputs, RunReporter &reporter, RunView &window,
                          const RunTuning &tuning = {});
 
 // The message that refuses a run whose selected files would share an output, or an empty

@@ -10,8 +10,6 @@
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
-#include "ui/form1.h"
-
 namespace {
 constexpr int ConsoleHeight = 130;
 }
@@ -168,8 +166,8 @@ void HostWindow::repaintNow()
 
 void HostWindow::closeEvent(QCloseEvent *event)
 {
-    // Closing the host's window ends the program the way the main window's "Close" does.
-    if (auto *mainWindow = qobject_cast<Form1 *>(m_form.data()))
-        mainWindow->zq_button2_Click();
+    // Whoever handed the form over decides what closing means for it.
+    if (m_form)
+        emit closing();
     event->accept();
 }

@@ -33,6 +33,10 @@ public:
     void appendConsoleLine(const QString &line);
     QPlainTextEdit *console() const { return m_console; }
 
+signals:
+    // The window is being closed while it holds a form.
+    void closing();
+
 protected:
     void closeEvent(QCloseEvent *event) override;
 

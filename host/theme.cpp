@@ -74,7 +74,16 @@ bool isWritableProperty(const QWidget *w, const char *name)
     return meta->property(meta->indexOfProperty(name)).isWritable();
 }
 
-enum class Kind { CheckOrFrame, TextBox, ComboBox, Label, DialogButton, Slider, FileList, ListBox, Other };
+enum class Kind { CheckOrFrame, TextBox, ComboBox, Label, DialogButton, Slider, ListBox, Other };
+
+// The program's own controls declare which row of the theme they take, as class information
+// ("ThemeKind"): the walk needs to know no class of theirs.
+bool declaresKind(const QWidget *w, QByteArrayView kind)
+{
+    const QMetaObject *meta = w->metaObject();
+    const int index = meta->indexOfClassInfo("ThemeKind");
+    return index >= 0 && QByteArrayView(meta->classInfo(index).value()) == kind;
+}
 
 // The first chain of kind tests, then the label test, then the second chain.
 bool isKind(const QWidget *w, Kind kind)
@@ -89,12 +98,10 @@ bool isKind(const QWidget *w, Kind kind)
     case Kind::Label:
         return qobject_cast<const QLabel *>(w);
     case Kind::DialogButton:
-        return w->inherits("ZqButton");
+        return declaresKind(w, "DialogButton");
     case Kind::Slider:
-        return w->inherits("HProp");
-    case Kind::FileList:
-        return w->inherits("FileListBox");
-    case Kind::ListBox:
+        return declaresKind(w, "Slider");
+    case Kind::ListBox: // the file list is one too
         return qobject_cast<const QListView *>(w);
     case Kind::Other:
         break;
@@ -125,7 +132,6 @@ QList<Assignment> assignmentsFor(Kind kind, const InterfaceColours &c)
                 {"ForeColor", 0xEEEEEE},
                 {"Highlight", c.outline},
                 {"Shadow", c.outline}};
-    case Kind::FileList:
     case Kind::ListBox:
         return {{"ForeColor", c.text}, {"BackColor", c.textBackground}};
     case Kind::Other:
@@ -160,7 +166,7 @@ void themeControl(QWidget *window, int index, const InterfaceColours &c)
     if (applyFirstMatch(window, index, {Kind::CheckOrFrame, Kind::TextBox, Kind::ComboBox}, c))
         return;
     applyFirstMatch(window, index, {Kind::Label}, c);
-    applyFirstMatch(window, index, {Kind::DialogButton, Kind::Slider, Kind::FileList, Kind::ListBox}, c);
+    applyFirstMatch(window, index, {Kind::DialogButton, Kind::Slider, Kind::ListBox}, c);
 }
 
 } // namespace

@@ -11,9 +11,9 @@
 
 #include <cstdlib>
 
+#include "app/startup.h"
 #include "host/application.h"
 #include "host/host.h"
-#include "host/startup.h"
 #include "ui/form1.h"
 
 namespace {

@@ -35,7 +35,7 @@
 #include "ui/genericoptions.h"
 #include "ui/listcolumns.h"
 #include "ui/operationprompt.h"
-#include "ui/processbutton.h"
+#include "ui/runcontroller.h"
 #include "ui/zqbutton3.h"
 
 namespace {
@@ -87,15 +87,6 @@ constexpr qint32 WindowBackColor = 0xF0DCD4;
 constexpr const char16_t *tabOrder[] = {
     u"file1", u"Pattern1", u"Text1",      u"Dir1",       u"List1",      u"List2",
     u"Text2", u"Check1",   u"zq_button1", u"zq_button2", u"zq_button3",
-};
-
-constexpr const char16_t *operationRows[] = {
-    u"-antialias", u"-blur",        u"-charcoal", u"-colors", u"-comment",  u"-contrast", u"-density",
-    u"-depth",     u"-despeckle",   u"-dither",   u"-edge",   u"-emboss",   u"-enhance",  u"-equalize",
-    u"-flip",      u"-flop",        u"-fuzz",     u"-gamma",  u"-gaussian", u"-implode",  u"-median",
-    u"-modulate",  u"-monochrome",  u"-negate",   u"-noise",  u"-paint",    u"-quality",  u"-raise",
-    u"-rotate",    u"-sample",      u"-scale",    u"-shade",  u"-sharpen",  u"-solarize", u"-swirl",
-    u"-threshold", u"-transparent", u"-wave",
 };
 
 // The formats in their designed order: "RW" stands twice and "TIFF " ends in a blank, and
@@ -280,8 +271,8 @@ void Form1::placeControls()
 
 void Form1::fillLists()
 {
-    for (const char16_t *row : operationRows) {
-        auto *item = new QListWidgetItem(text(row), List1);
+    for (const CatalogueRow &row : operationCatalogue()) {
+        auto *item = new QListWidgetItem(row.text.toString(), List1);
         item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsUserCheckable);
         item->setCheckState(Qt::Unchecked);
     }

@@ -10,6 +10,7 @@
 // the dragged thumb. Scroll is raised at every step while the thumb is dragged.
 class HProp : public QAbstractSlider {
     Q_OBJECT
+    Q_CLASSINFO("ThemeKind", "Slider")
     Q_PROPERTY(int BackColor READ backColor WRITE setBackColor)
     Q_PROPERTY(int ForeColor READ foreColor WRITE setForeColor)
     Q_PROPERTY(int Highlight READ highlight WRITE setHighlight)

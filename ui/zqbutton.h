@@ -7,6 +7,7 @@
 // Enter.
 class ZqButton : public QAbstractButton {
     Q_OBJECT
+    Q_CLASSINFO("ThemeKind", "DialogButton")
     Q_PROPERTY(QString Caption READ text WRITE setText)
     Q_PROPERTY(int BackColor READ backColor WRITE setBackColor)
     Q_PROPERTY(int Highlight READ highlight WRITE setHighlight)

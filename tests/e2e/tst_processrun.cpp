@@ -16,8 +16,8 @@
 
 #include <memory>
 
+#include "app/startup.h"
 #include "host/host.h"
-#include "host/startup.h"
 #include "imagetools.h"
 #include "support/environment.h"
 #include "support/modalscript.h"

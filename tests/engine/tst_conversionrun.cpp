@@ -15,14 +15,14 @@ const QString Status = QStringLiteral("Crv_status");
 const QString Close = QStringLiteral("crv_StatusClose");
 
 // The window's side of a run, recorded.
-class RecordingWindow : public RunWindow {
+class RecordingWindow : public RunView {
 public:
     QStringList messages;
     int rereads = 0;
     int repaints = 0;
 
     void showMessage(const QString &text) override { messages += text; }
-    void processNonInputEvents() override { ++repaints; }
+    void processEventsBetweenWaits() override { ++repaints; }
     void rereadFileList() override { ++rereads; }
 };
 

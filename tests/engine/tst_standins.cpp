@@ -13,11 +13,11 @@
 // Converts files whose names ImageMagick would misread, with the real converter.
 namespace {
 
-class QuietWindow : public RunWindow {
+class QuietWindow : public RunView {
 public:
     QStringList messages;
     void showMessage(const QString &text) override { messages += text; }
-    void processNonInputEvents() override {}
+    void processEventsBetweenWaits() override {}
     void rereadFileList() override {}
 };
 

@@ -1,13 +1,11 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
-#include <QDir>
 #include <QLabel>
 #include <QPalette>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
-#include <QTemporaryDir>
 #include <QTest>
 
 #include <stdexcept>
@@ -15,12 +13,11 @@
 #include "host/colorvalue.h"
 #include "host/embeddedhost.h"
 #include "host/hostwindow.h"
-#include "ui/form1.h"
-#include "ui/zqbutton3.h"
+#include <QSignalSpy>
 
 using namespace Qt::StringLiterals;
 
-class TestEmbeddedHost : public QObject {
+class tst_EmbeddedHost : public QObject {
     Q_OBJECT
 
 private slots:
@@ -33,53 +30,48 @@ private slots:
     void pensComeFromTheDesktop_data();
     void pensComeFromTheDesktop();
     void unknownPenThrows();
-    void closingTheHostWindowUnloadsTheMainWindow();
-    void unloadingTheMainWindowClosesTheHostWindow();
+    void closingTheHostWindowTellsWhoHandedTheFormOver();
+    void destroyingTheFormClosesTheHostWindow();
     void hostGoingAwayTakesTheMainWindowAlong();
 
 private:
-    std::unique_ptr<QTemporaryDir> m_dir;
-    QString m_savedCurrent;
-    EmbeddedHost *m_host = nullptr; // owned as HostApp, whose pens the main window reads
+    EmbeddedHost *m_host = nullptr; // owned as HostApp
+    QPointer<QWidget> m_form;       // the handed-over window, owned by the host's window
 };
 
-void TestEmbeddedHost::init()
+void tst_EmbeddedHost::init()
 {
-    // The main window lists its starting folder; give it a small one.
-    m_dir = std::make_unique<QTemporaryDir>();
-    m_savedCurrent = QDir::currentPath();
-    QVERIFY(QDir::setCurrent(m_dir->path()));
     auto host = std::make_unique<EmbeddedHost>();
     m_host = host.get();
     setHostApp(std::move(host));
+    // A window of fixed size, as the main window is.
+    m_form = new QWidget;
+    m_form->setWindowTitle(u"Pictomill"_s);
+    m_form->setFixedSize(715, 465);
     qint16 flag = 0;
-    m_host->Crv_SendFormObject(&Form1::instance(), flag);
+    m_host->Crv_SendFormObject(m_form, flag);
 }
 
-void TestEmbeddedHost::cleanup()
+void tst_EmbeddedHost::cleanup()
 {
-    Form1::unload();
+    delete m_form;
     releaseHostApp();
     m_host = nullptr;
-    QDir::setCurrent(m_savedCurrent);
 }
 
-void TestEmbeddedHost::showsTheMainWindowAtItsSize()
+void tst_EmbeddedHost::showsTheMainWindowAtItsSize()
 {
     HostWindow &window = m_host->window();
     QVERIFY(window.isVisible());
     QVERIFY(window.isWindow());
     QCOMPARE(window.windowTitle(), u"Pictomill"_s);
-    Form1 &form = Form1::instance();
-    QVERIFY(Form1::isLoaded());
-    QVERIFY(form.isVisible());
-    QCOMPARE(form.window(), &window);
-    QCOMPARE(form.size(), QSize(715, 465));
+    QVERIFY(m_form->isVisible());
+    QCOMPARE(m_form->window(), &window);
+    QCOMPARE(m_form->size(), QSize(715, 465));
     QVERIFY(window.width() >= 715);
-    QCOMPARE(form.Pattern1->currentText(), u"*.*"_s); // its load ran
 }
 
-void TestEmbeddedHost::statusIsShownOnlyWhileOpen()
+void tst_EmbeddedHost::statusIsShownOnlyWhileOpen()
 {
     HostWindow &window = m_host->window();
     QVERIFY(!window.isStatusOpen());
@@ -96,7 +88,7 @@ void TestEmbeddedHost::statusIsShownOnlyWhileOpen()
     QVERIFY(!caption->isVisible());
 }
 
-void TestEmbeddedHost::figuresAbove100AreShownAsGiven()
+void tst_EmbeddedHost::figuresAbove100AreShownAsGiven()
 {
     m_host->Crv_StatusOpen(u"Pictomilling..."_s);
     m_host->Crv_status(150);
@@ -106,7 +98,7 @@ void TestEmbeddedHost::figuresAbove100AreShownAsGiven()
     QCOMPARE(m_host->window().statusFigureText(), u"33.5"_s);
 }
 
-void TestEmbeddedHost::consoleTakesOneLinePerCall()
+void tst_EmbeddedHost::consoleTakesOneLinePerCall()
 {
     QPlainTextEdit *console = m_host->window().console();
     m_host->crv_printerror(u"convert \"/in/a.tga\" -flip  PNG:\"/in/a.PNG\""_s);
@@ -121,7 +113,7 @@ void TestEmbeddedHost::consoleTakesOneLinePerCall()
     QVERIFY(console->toPlainText().isEmpty());
 }
 
-void TestEmbeddedHost::pensComeFromTheDesktop_data()
+void tst_EmbeddedHost::pensComeFromTheDesktop_data()
 {
     QTest::addColumn<QString>("pen");
     QTest::addColumn<int>("role");
@@ -132,7 +124,7 @@ void TestEmbeddedHost::pensComeFromTheDesktop_data()
     QTest::newRow("trim") << u"trim"_s << int(QPalette::Button);
 }
 
-void TestEmbeddedHost::pensComeFromTheDesktop()
+void tst_EmbeddedHost::pensComeFromTheDesktop()
 {
     QFETCH(QString, pen);
     QFETCH(int, role);
@@ -144,34 +136,30 @@ void TestEmbeddedHost::pensComeFromTheDesktop()
     QCOMPARE(colour >> 24, 0);
 }
 
-void TestEmbeddedHost::unknownPenThrows()
+void tst_EmbeddedHost::unknownPenThrows()
 {
     QVERIFY_THROWS_EXCEPTION(std::exception, m_host->Crv_GetInterfacePen(u"shadow"_s));
 }
 
-void TestEmbeddedHost::closingTheHostWindowUnloadsTheMainWindow()
+void tst_EmbeddedHost::closingTheHostWindowTellsWhoHandedTheFormOver()
 {
-    QPointer<Form1> form = &Form1::instance();
+    QSignalSpy closing(&m_host->window(), &HostWindow::closing);
     QVERIFY(m_host->window().close());
-    QVERIFY(!Form1::isLoaded());
-    QVERIFY(form.isNull());
+    QCOMPARE(closing.size(), 1);
     QVERIFY(!m_host->window().isVisible());
 }
 
-void TestEmbeddedHost::unloadingTheMainWindowClosesTheHostWindow()
+void tst_EmbeddedHost::destroyingTheFormClosesTheHostWindow()
 {
-    QTest::mouseClick(Form1::instance().zq_button2, Qt::LeftButton); // "Close"
-    QVERIFY(!Form1::isLoaded());
+    delete m_form;
     QVERIFY(!m_host->window().isVisible());
 }
 
-void TestEmbeddedHost::hostGoingAwayTakesTheMainWindowAlong()
+void tst_EmbeddedHost::hostGoingAwayTakesTheMainWindowAlong()
 {
-    QPointer<Form1> form = &Form1::instance();
     releaseHostApp();
-    QVERIFY(form.isNull());
-    QVERIFY(!Form1::isLoaded());
+    QVERIFY(m_form.isNull());
 }
 
-QTEST_MAIN(TestEmbeddedHost)
+QTEST_MAIN(tst_EmbeddedHost)
 #include "tst_embeddedhost.moc"

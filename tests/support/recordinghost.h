@@ -7,6 +7,7 @@
 
 #include <functional>
 
+#include "engine/runreporter.h"
 #include "host/host.h"
 
 // One call the program made on the host, with its arguments in order.
@@ -15,8 +16,10 @@ struct HostCall {
     QVariantList arguments;
 };
 
-// A host that records every call, in order, and can be told to fail one of them.
-class RecordingHost : public Host {
+// A host that records every call, in order, and can be told to fail one of them. A run's
+// reports reach it as the host calls they stand for, so that a run of the engine alone is
+// recorded exactly as one through the window.
+class RecordingHost : public Host, public RunReporter {
 public:
     // The occurrence-th call (from 1) of the named method throws std::runtime_error with the
     // message, after it has been recorded. One failure per method; a later call replaces it.
@@ -41,6 +44,11 @@ public:
     void crv_printerror(const QString &text) override;
     void Crv_status(double figure) override;
     void crv_StatusClose() override;
+
+    void openStatus(const QString &caption) override { Crv_StatusOpen(caption); }
+    void logLine(const QString &line) override { crv_printerror(line); }
+    void reportProgress(double figure) override { Crv_status(figure); }
+    void closeStatus() override { crv_StatusClose(); }
 
 private:
     void record(const QString &name, QVariantList arguments);

@@ -3,48 +3,32 @@
 #include <QDir>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <stdexcept>
 
+#include "app/startup.h"
 #include "host/application.h"
+#include "host/embeddedhost.h"
 #include "host/host.h"
-#include "host/startup.h"
+#include "host/hostwindow.h"
 #include "support/modalscript.h"
+#include "support/recordinghost.h"
 #include "ui/form1.h"
+#include "ui/zqbutton3.h"
 
 using namespace Qt::StringLiterals;
 
 namespace {
 
-// A host that records what it is handed and shows the window the way a host would.
-class RecordingHost : public Host {
-public:
-    static inline QWidget *receivedForm = nullptr;
-    static inline qint16 receivedFlag = -1;
-    static inline int handOvers = 0;
-
-    void Crv_SendFormObject(QWidget *form, qint16 &flag) override
-    {
-        receivedForm = form;
-        receivedFlag = flag;
-        ++handOvers;
-        form->show();
-    }
-    qint32 Crv_GetInterfacePen(const QString &) override { return 0; }
-    void Crv_StatusOpen(const QString &) override {}
-    void crv_printerror(const QString &) override {}
-    void Crv_status(double) override {}
-    void crv_StatusClose() override {}
-};
-
 const QString HostClass = u"Corvane.Corvane_Class"_s;
 
 } // namespace
 
-class TestStartup : public QObject {
+class tst_Startup : public QObject {
     Q_OBJECT
 
 private slots:
@@ -54,34 +38,36 @@ private slots:
     void hostThatCannotBeCreatedStopsBeforeAnyWindow();
     void hostReceivesTheMainWindowAndLoadsItOnce();
     void untrappedErrorIsShownTitledPictomill();
+    void closingTheEmbeddedHostWindowUnloadsTheMainWindow();
+    void unloadingTheMainWindowClosesTheEmbeddedHostWindow();
 
 private:
     std::unique_ptr<QTemporaryDir> m_dir;
     QString m_savedCurrent;
 };
 
-void TestStartup::init()
+void tst_Startup::init()
 {
     m_dir = std::make_unique<QTemporaryDir>();
     m_savedCurrent = QDir::currentPath();
     QVERIFY(QDir::setCurrent(m_dir->path()));
 }
 
-void TestStartup::cleanup()
+void tst_Startup::cleanup()
 {
     Form1::unload();
     releaseHostApp();
     QDir::setCurrent(m_savedCurrent);
 }
 
-void TestStartup::hostThatCannotBeCreatedStopsBeforeAnyWindow_data()
+void tst_Startup::hostThatCannotBeCreatedStopsBeforeAnyWindow_data()
 {
     QTest::addColumn<bool>("registered");
     QTest::newRow("factory gives nothing") << true;
     QTest::newRow("factory throws") << false;
 }
 
-void TestStartup::hostThatCannotBeCreatedStopsBeforeAnyWindow()
+void tst_Startup::hostThatCannotBeCreatedStopsBeforeAnyWindow()
 {
     QFETCH(bool, registered);
     if (registered)
@@ -97,16 +83,23 @@ void TestStartup::hostThatCannotBeCreatedStopsBeforeAnyWindow()
         QVERIFY(!window->isVisible());
 }
 
-void TestStartup::hostReceivesTheMainWindowAndLoadsItOnce()
+void tst_Startup::hostReceivesTheMainWindowAndLoadsItOnce()
 {
-    registerHostClass(HostClass, [] { return std::make_unique<RecordingHost>(); });
-    RecordingHost::handOvers = 0;
+    QList<QPair<QWidget *, qint16>> handOvers;
+    registerHostClass(HostClass, [&handOvers] {
+        auto host = std::make_unique<RecordingHost>();
+        host->onSendFormObject = [&handOvers](QWidget *form, qint16 &flag) {
+            handOvers.append({form, flag});
+            form->show();
+        };
+        return host;
+    });
     Main();
 
     QVERIFY(HostApp);
-    QCOMPARE(RecordingHost::handOvers, 1);
-    QCOMPARE(RecordingHost::receivedForm, &Form1::instance());
-    QCOMPARE(RecordingHost::receivedFlag, qint16(0));
+    QCOMPARE(handOvers.size(), 1);
+    QCOMPARE(handOvers.first().first, &Form1::instance());
+    QCOMPARE(handOvers.first().second, qint16(0));
     QVERIFY(Form1::isLoaded());
     Form1 &form = Form1::instance();
     QCOMPARE(form.Text1->text(), m_dir->path());
@@ -118,7 +111,7 @@ void TestStartup::hostReceivesTheMainWindowAndLoadsItOnce()
     QCOMPARE(form.Pattern1->currentText(), u"*.png"_s);
 }
 
-void TestStartup::untrappedErrorIsShownTitledPictomill()
+void tst_Startup::untrappedErrorIsShownTitledPictomill()
 {
     ModalScript modals({ModalScript::press(QMessageBox::Ok)});
     showFatalError(std::runtime_error("Cannot create object"));
@@ -129,5 +122,33 @@ void TestStartup::untrappedErrorIsShownTitledPictomill()
     QCOMPARE(box.icon, QMessageBox::NoIcon);
 }
 
-QTEST_MAIN(TestStartup)
+// The embedded host's window and the main window inside it end together, whichever closes.
+static HostWindow &startEmbedded()
+{
+    registerHostClass(HostClass, [] { return std::make_unique<EmbeddedHost>(); });
+    Main();
+    return static_cast<EmbeddedHost *>(HostApp)->window();
+}
+
+void tst_Startup::closingTheEmbeddedHostWindowUnloadsTheMainWindow()
+{
+    HostWindow &window = startEmbedded();
+    QPointer<Form1> form = &Form1::instance();
+    QVERIFY(Form1::isLoaded());
+    QVERIFY(window.close());
+    QVERIFY(!Form1::isLoaded());
+    QVERIFY(form.isNull());
+    QVERIFY(!window.isVisible());
+}
+
+void tst_Startup::unloadingTheMainWindowClosesTheEmbeddedHostWindow()
+{
+    HostWindow &window = startEmbedded();
+    QVERIFY(window.isVisible());
+    QTest::mouseClick(Form1::instance().zq_button2, Qt::LeftButton); // "Close"
+    QVERIFY(!Form1::isLoaded());
+    QVERIFY(!window.isVisible());
+}
+
+QTEST_MAIN(tst_Startup)
 #include "tst_startup.moc"

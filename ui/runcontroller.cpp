@@ -1,4 +1,4 @@
-#include "ui/processbutton.h"
+#include "ui/runcontroller.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -14,6 +14,7 @@
 #include "host/host.h"
 #include "ui/filelistbox.h"
 #include "ui/form1.h"
+#include "ui/hostrunreporter.h"
 #include "ui/inputblocker.h"
 
 const QString NoDestinationQuestion =
@@ -71,9 +72,9 @@ bool confirmSourceFolder(QWidget *parent)
 }
 
 // The window's side of a run: messages, repainting between waits, re-reading the file list.
-class FormRunWindow : public RunWindow {
+class FormRunView : public RunView {
 public:
-    explicit FormRunWindow(Form1 &form)
+    explicit FormRunView(Form1 &form)
         : m_form(form)
     {}
 
@@ -84,7 +85,7 @@ public:
     }
     // Input is discarded by the blocker, so everything else may run: painting, the host's
     // status display, timers.
-    void processNonInputEvents() override { QCoreApplication::processEvents(QEventLoop::AllEvents); }
+    void processEventsBetweenWaits() override { QCoreApplication::processEvents(QEventLoop::AllEvents); }
     void rereadFileList() override { m_form.file1->refresh(); }
 
 private:
@@ -118,6 +119,7 @@ std::optional<RunOutcome> processSelectedFiles(Form1 &form, const RunTuning &tun
     if (!HostApp)
         throw std::runtime_error("No host application to report to");
     BusyPointer busy;
-    FormRunWindow window(form);
-    return runConversion(readRunInputs(form), *HostApp, window, tuning);
+    FormRunView view(form);
+    HostRunReporter reporter(*HostApp);
+    return runConversion(readRunInputs(form), reporter, view, tuning);
 }

@@ -1,0 +1,23 @@
+#include "ui/hostrunreporter.h"
+
+#include "host/host.h"
+
+void HostRunReporter::openStatus(const QString &caption)
+{
+    m_host.Crv_StatusOpen(caption);
+}
+
+void HostRunReporter::logLine(const QString &line)
+{
+    m_host.crv_printerror(line);
+}
+
+void HostRunReporter::reportProgress(double figure)
+{
+    m_host.Crv_status(figure);
+}
+
+void HostRunReporter::closeStatus()
+{
+    m_host.crv_StatusClose();
+}

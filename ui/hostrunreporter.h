@@ -1,0 +1,21 @@
+#pragma once
+
+#include "engine/runreporter.h"
+
+class Host;
+
+// Hands a run's reports to the host application, one host call for each.
+class HostRunReporter : public RunReporter {
+public:
+    explicit HostRunReporter(Host &host)
+        : m_host(host)
+    {}
+
+    void openStatus(const QString &caption) override;
+    void logLine(const QString &line) override;
+    void reportProgress(double figure) override;
+    void closeStatus() override;
+
+private:
+    Host &m_host;
+};

@@ -1,0 +1,54 @@
+#pragma once
+
+#include <QDateTime>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include "engine/commandline.h"
+
+// What happened to one selected file in a run.
+struct FileRecord {
+    enum class End {
+        NotStarted,   // the run ended (refused, stopped, failed) before this file's turn
+        Converted,    // the converter ended well and every output has its real name
+        Failed,       // the converter failed, was killed, or wrote nothing usable
+        Skipped,      // not launched: an existing output the user chose to keep, a source that
+                      // is no longer a regular file, a frame that would replace another file...
+        Stopped,      // running when the user pressed Stop, and ended by it
+        StillRunning, // still running when the run ended (the wait ran out)
+    };
+
+    int row = 0;                   // in the file list, from 0
+    QString fileName;              // as listed
+    QString sourcePath;            // composed
+    QString destinationPath;       // composed
+    QStringList outputs;           // the files written under their real names
+    QStringList composedArguments; // the vector as composed, with the real names
+    QStringList launchedArguments; // what was launched (stand-in and temporary names); empty if none
+    bool usedStandIns = false;
+    End end = End::NotStarted;
+    int exitStatus = 0;     // when the converter exited
+    int signal = 0;         // when a signal ended it
+    QString reason;         // one line: why it was not converted
+    QStringList errorLines; // the first lines of the converter's standard error
+    qint64 elapsedMs = -1;  // from launch to end; -1 when not launched
+};
+
+// One run as it was asked for and as it went; the window keeps the last one.
+struct RunRecord {
+    QDateTime started;
+    qint64 elapsedMs = 0;
+    ConversionSettings settings; // folders, format, the checked operations with their arguments
+    int convertersAtOnce = 1;
+    bool stopped = false;    // the user pressed Stop
+    QList<FileRecord> files; // every selected file, in the file list's order
+
+    int count(FileRecord::End end) const
+    {
+        int n = 0;
+        for (const FileRecord &file : files)
+            n += file.end == end ? 1 : 0;
+        return n;
+    }
+};

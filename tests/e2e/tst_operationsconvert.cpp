@@ -82,16 +82,27 @@ void tst_OperationsConvert::initTestCase()
     QCOMPARE(identify(u"%w %h"_s, m_input), u"64 48"_s);
 }
 
+// Every row of the catalogue, answered as a user would (a value row with its start value, a
+// text row with plain numbers), must give arguments the real converter accepts. The few rows
+// whose arguments are known to be odd are checked with other answers too.
 void tst_OperationsConvert::eachOperationSucceeds_data()
 {
     QTest::addColumn<QStringList>("operations");
-    QTest::newRow("-dither") << argumentsOf("-dither");
-    QTest::newRow("-noise") << argumentsOf("-noise");
-    QTest::newRow("-solarize") << argumentsOf("-solarize", 50);
-    QTest::newRow("-blur") << argumentsOf("-blur", 2);
-    QTest::newRow("-flip") << argumentsOf("-flip");
-    QTest::newRow("-sample") << argumentsOf("-sample", {u"32"_s, u"24"_s});
+    for (const CatalogueRow &row : operationCatalogue()) {
+        const QString name = row.text.toString();
+        OperationArgument argument;
+        // A bevel must be narrower than half the image, which the small test image is not
+        // for the start value of -raise.
+        if (name == u"-raise"_s)
+            argument = buildOperationArgument(row, 10);
+        else if (row.rule == OperationRule::Value)
+            argument = buildOperationArgument(row, qint32(row.start));
+        else
+            argument = buildOperationArgument(row, QStringList(row.promptCount, u"32"_s));
+        QTest::newRow(qPrintable(name)) << argument.arguments;
+    }
     QTest::newRow("-comment empty") << argumentsOf("-comment", {QString()});
+    QTest::newRow("-sample percent") << argumentsOf("-sample", {u"50%"_s, u"50%"_s});
 }
 
 void tst_OperationsConvert::eachOperationSucceeds()

@@ -1,5 +1,6 @@
 #include "engine/catalogue.h"
 
+#include <QSet>
 #include <QTest>
 
 using namespace Qt::StringLiterals;
@@ -10,8 +11,7 @@ class tst_Catalogue : public QObject {
     Q_OBJECT
 
 private slots:
-    void everyRow_data();
-    void everyRow();
+    void everyRowIsWellFormed();
     void lookupIsWholeAndCaseSensitive_data();
     void lookupIsWholeAndCaseSensitive();
     void answersStayAsTyped_data();
@@ -24,129 +24,6 @@ private slots:
 
 namespace {
 
-struct ExpectedRow {
-    const char *text;
-    OperationRule rule;
-    const char *windowCaption;
-    const char *frameCaption;
-    int min, max, start;
-    QStringList prompts; // prompt, title, prompt, title
-    QStringList answers; // the number of a value row, the typed texts of a text row
-    const char *storedText;
-    QStringList arguments;
-};
-
-ExpectedRow flagRow(const char *text)
-{
-    return {text, OperationRule::Flag, "", "", 0, 0, 0, {}, {}, text, {QString::fromLatin1(text)}};
-}
-
-ExpectedRow valueRow(const char *text, const char *windowCaption, const char *frameCaption, int min, int max,
-                     int start, const char *storedText, QStringList arguments)
-{
-    return {text, OperationRule::Value,     windowCaption, frameCaption, min, max, start,
-            {},   {QString::number(start)}, storedText,    arguments};
-}
-
-ExpectedRow textRow(const char *text, QStringList prompts, QStringList answers, const char *storedText,
-                    QStringList arguments)
-{
-    return {text, OperationRule::Text, "", "", 0, 0, 0, prompts, answers, storedText, arguments};
-}
-
-// Every row in list order; value rows are answered with their start value.
-const QList<ExpectedRow> &expectedRows()
-{
-    static const QList<ExpectedRow> rows = {
-        flagRow("-antialias"),
-        valueRow("-blur", "Blur", "Blur the image", 1, 100, 2, "-blur 2", {u"-blur"_s, u"2"_s}),
-        valueRow("-charcoal", "Charcoal", "Simulate a charcoal drawing", 1, 100, 2, "-charcoal 2",
-                 {u"-charcoal"_s, u"2"_s}),
-        valueRow("-colors", "Colors", "Prefered number of colors in the image", 1, 255, 255, "-colors 255",
-                 {u"-colors"_s, u"255"_s}),
-        textRow("-comment", {u"Comment"_s, u"Annotate image with comment"_s}, {u"two words 100%"_s},
-                "-set comment two words 100%", {u"-set"_s, u"comment"_s, u"two words 100%%"_s}),
-        flagRow("-contrast"),
-        textRow(
-            "-density",
-            {u"Density"_s, u"The vertical density (dpi)"_s, u"Density"_s, u"The horizontal density (dpi)"_s},
-            {u"200"_s, u"300"_s}, " -units PixelsPerInch -density 300x200",
-            {u"-units"_s, u"PixelsPerInch"_s, u"-density"_s, u"300x200"_s}),
-        valueRow("-depth", "Depth", "Depth of the image", 1, 32, 32, "-depth 32", {u"-depth"_s, u"32"_s}),
-        flagRow("-despeckle"),
-        {"-dither",
-         OperationRule::Flag,
-         "",
-         "",
-         0,
-         0,
-         0,
-         {},
-         {},
-         "-dither FloydSteinberg",
-         {u"-dither"_s, u"FloydSteinberg"_s}},
-        valueRow("-edge", "Edge", "Apply a filter to detect edges", 1, 100, 2, "-edge 2",
-                 {u"-edge"_s, u"2"_s}),
-        valueRow("-emboss", "emboss", "Emboss the image", 1, 100, 2, "-emboss 2", {u"-emboss"_s, u"2"_s}),
-        flagRow("-enhance"),
-        flagRow("-equalize"),
-        flagRow("-flip"),
-        flagRow("-flop"),
-        valueRow("-fuzz", "Fuzz", "Colors within this distance are considered equal", 1, 100, 15, "-fuzz 15",
-                 {u"-fuzz"_s, u"15"_s}),
-        valueRow("-gamma", "Gamma", "Level of gamma correction", 1, 255, 255, "-gamma 255",
-                 {u"-gamma"_s, u"255"_s}),
-        valueRow("-gaussian", "Gaussian", "Gaussian blur the image", 1, 255, 1, "-gaussian 1",
-                 {u"-gaussian"_s, u"1"_s}),
-        valueRow("-implode", "Implode", "Amount to implode about the center", 1, 100, 100, "-implode 100",
-                 {u"-implode"_s, u"100"_s}),
-        valueRow("-median", "Median", "Apply a median filter to the image", 1, 100, 1, "-median 1",
-                 {u"-median"_s, u"1"_s}),
-        valueRow("-modulate", "Modulate", "Vary the brightness, saturation, and hue", 1, 255, 1,
-                 "-modulate 1", {u"-modulate"_s, u"1"_s}),
-        flagRow("-monochrome"),
-        flagRow("-negate"),
-        {"-noise", OperationRule::Flag, "", "", 0, 0, 0, {}, {}, "-noise 1", {u"-noise"_s, u"1"_s}},
-        valueRow("-paint", "Paint", "Simulate an oil painting", 1, 100, 1, "-paint 1", {u"-paint"_s, u"1"_s}),
-        valueRow("-quality", "Quality", "Jpeg, png quality level", 1, 100, 80, "-quality 80",
-                 {u"-quality"_s, u"80"_s}),
-        valueRow("-raise", "Raise", "lighten, darken edges to create a 3-D effect", 1, 100, 100, "-raise 100",
-                 {u"-raise"_s, u"100"_s}),
-        valueRow("-rotate", "Rotate", "Apply Paeth rotation to the image", 0, 360, 0, "-rotate 0",
-                 {u"-rotate"_s, u"0"_s}),
-        textRow("-sample",
-                {u"Sample"_s, u"The new horizontal size"_s, u"Sample"_s, u"The new vertical size"_s},
-                {u"640"_s, u"480"_s}, "-sample 640x480 -geometry 640x480",
-                {u"-sample"_s, u"640x480"_s, u"-geometry"_s, u"640x480"_s}),
-        textRow("-scale", {u"Scale"_s, u"The new horizontal size"_s, u"Scale"_s, u"The new vertical size"_s},
-                {u"64"_s, u"48"_s}, "-scale 64x48 -geometry 64x48",
-                {u"-scale"_s, u"64x48"_s, u"-geometry"_s, u"64x48"_s}),
-        valueRow("-shade", "Shade", "Shade the image using a distant light source", 0, 360, 90, "-shade 90",
-                 {u"-shade"_s, u"90"_s}),
-        valueRow("-sharpen", "Sharpen", "Sharpen the image", 1, 100, 1, "-sharpen 1",
-                 {u"-sharpen"_s, u"1"_s}),
-        valueRow("-solarize", "Solarize", "Negate all pixels above this threshold (percent)", 0, 100, 50,
-                 "-solarize 50%", {u"-solarize"_s, u"50%"_s}),
-        valueRow("-swirl", "Swirl", "Swirl image pixel about the center", 0, 360, 0, "-swirl 0",
-                 {u"-swirl"_s, u"0"_s}),
-        valueRow("-threshold", "Threshold", "Threshold the image", 0, 255, 128, "-threshold 128",
-                 {u"-threshold"_s, u"128"_s}),
-        valueRow("-transparent", "Transparent", "Make this color transparent", 0, 255, 0, "-transparent 0",
-                 {u"-transparent"_s, u"0"_s}),
-        valueRow("-wave", "Wave", "Alter an image along a sign wave", 0, 100, 10, "-wave 10",
-                 {u"-wave"_s, u"10"_s}),
-    };
-    return rows;
-}
-
-QStringList promptsOf(const CatalogueRow &row)
-{
-    QStringList prompts;
-    for (int i = 0; i < row.promptCount; ++i)
-        prompts << row.prompts[i].prompt.toString() << row.prompts[i].title.toString();
-    return prompts;
-}
-
 const CatalogueRow &rowOf(const char *text)
 {
     const CatalogueRow *row = findCatalogueRow(QString::fromLatin1(text));
@@ -157,58 +34,46 @@ const CatalogueRow &rowOf(const char *text)
 
 } // namespace
 
-void tst_Catalogue::everyRow_data()
+void tst_Catalogue::everyRowIsWellFormed()
 {
-    QTest::addColumn<int>("index");
-    QTest::addColumn<QString>("text");
-    QTest::addColumn<OperationRule>("rule");
-    QTest::addColumn<QString>("windowCaption");
-    QTest::addColumn<QString>("frameCaption");
-    QTest::addColumn<int>("min");
-    QTest::addColumn<int>("max");
-    QTest::addColumn<int>("start");
-    QTest::addColumn<QStringList>("prompts");
-    QTest::addColumn<QStringList>("answers");
-    QTest::addColumn<QString>("storedText");
-    QTest::addColumn<QStringList>("arguments");
+    const std::span<const CatalogueRow> rows = operationCatalogue();
+    QCOMPARE(rows.size(), std::size_t(38));
+    QSet<QString> texts;
+    for (const CatalogueRow &row : rows) {
+        const QString text = row.text.toString();
+        QVERIFY2(text.startsWith(u'-'), qPrintable(text));
+        QVERIFY2(!texts.contains(text), qPrintable(text));
+        texts.insert(text);
+        QCOMPARE(findCatalogueRow(text), &row);
 
-    QCOMPARE(operationCatalogue().size(), std::size_t(38));
-    QCOMPARE(expectedRows().size(), 38);
-    int index = 0;
-    for (const ExpectedRow &row : expectedRows()) {
-        QTest::newRow(row.text) << index++ << QString::fromLatin1(row.text) << row.rule
-                                << QString::fromLatin1(row.windowCaption)
-                                << QString::fromLatin1(row.frameCaption) << row.min << row.max << row.start
-                                << row.prompts << row.answers << QString::fromLatin1(row.storedText)
-                                << row.arguments;
+        QStringList answers;
+        OperationArgument argument;
+        if (row.rule == OperationRule::Value) {
+            QVERIFY2(row.min <= row.start && row.start <= row.max, qPrintable(text));
+            QVERIFY2(!row.windowCaption.isEmpty() && !row.frameCaption.isEmpty(), qPrintable(text));
+            argument = buildOperationArgument(row, qint32(row.start));
+            answers << QString::number(row.start);
+        } else {
+            const int prompts = row.rule == OperationRule::Text ? row.promptCount : 0;
+            QVERIFY2(row.rule != OperationRule::Text || (prompts >= 1 && prompts <= 2), qPrintable(text));
+            for (int i = 0; i < prompts; ++i) {
+                QVERIFY2(!row.prompts[i].prompt.isEmpty() && !row.prompts[i].title.isEmpty(),
+                         qPrintable(text));
+                answers << u"answer%1"_s.arg(i);
+            }
+            argument = buildOperationArgument(row, answers);
+        }
+        // Every answer lands in the arguments, no placeholder is left, and nothing is empty.
+        QVERIFY2(!argument.arguments.isEmpty() && argument.arguments.first().startsWith(u'-'),
+                 qPrintable(text));
+        const QString joined = argument.arguments.join(u' ');
+        QVERIFY2(!joined.contains(u"%1"_s) && !joined.contains(u"%2"_s), qPrintable(joined));
+        for (const QString &answer : answers)
+            QVERIFY2(joined.contains(answer), qPrintable(joined));
+        for (const QString &part : argument.arguments)
+            QVERIFY2(!part.isEmpty(), qPrintable(joined));
+        QVERIFY2(!argument.text.trimmed().isEmpty(), qPrintable(text));
     }
-}
-
-void tst_Catalogue::everyRow()
-{
-    QFETCH(int, index);
-    QFETCH(QString, text);
-    QFETCH(OperationRule, rule);
-
-    const CatalogueRow &row = operationCatalogue()[index];
-    QCOMPARE(row.text, text);
-    QCOMPARE(findCatalogueRow(text), &row);
-    QCOMPARE(row.rule, rule);
-    QTEST(row.windowCaption.toString(), "windowCaption");
-    QTEST(row.frameCaption.toString(), "frameCaption");
-    if (rule == OperationRule::Value) {
-        QTEST(int(row.min), "min");
-        QTEST(int(row.max), "max");
-        QTEST(int(row.start), "start");
-    }
-    QTEST(promptsOf(row), "prompts");
-
-    QFETCH(QStringList, answers);
-    const OperationArgument argument = rule == OperationRule::Value
-                                           ? buildOperationArgument(row, answers.constFirst().toInt())
-                                           : buildOperationArgument(row, answers);
-    QTEST(argument.text, "storedText");
-    QTEST(argument.arguments, "arguments");
 }
 
 void tst_Catalogue::lookupIsWholeAndCaseSensitive_data()

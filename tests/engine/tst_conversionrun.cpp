@@ -116,12 +116,19 @@ void tst_ConversionRun::logsLaunchesAndReports()
 
     QCOMPARE(m_host.callNames(), QStringList({Open, Print, Status, Print, Status, Close}));
     QCOMPARE(m_host.firstArguments(Open), QVariantList{QStringLiteral("Pictomilling...")});
-    const CommandComposer composer(run.settings);
-    QCOMPARE(m_host.firstArguments(Print), QVariantList({composer.compose(names.at(0)).commandLine,
-                                                         composer.compose(names.at(1)).commandLine}));
-    // What was launched is the argument vector of each logged line.
-    QCOMPARE(launches(), QList<QStringList>({composer.compose(names.at(0)).arguments,
-                                             composer.compose(names.at(1)).arguments}));
+    const QString src = QDir::cleanPath(in()), dst = QDir::cleanPath(out());
+    QCOMPARE(
+        m_host.firstArguments(Print),
+        QVariantList(
+            {QStringLiteral("convert \"%1/photo.tga\" -flip  PNG:\"%2/photo.PNG\"").arg(src, dst),
+             QStringLiteral("convert \"%1/scan one.bmp\" -flip  PNG:\"%2/scan one.PNG\"").arg(src, dst)}));
+    // What was launched is the argument vector of each logged line, each path one argument.
+    QCOMPARE(launches(),
+             QList<QStringList>(
+                 {{QStringLiteral("convert"), src + QStringLiteral("/photo.tga"), QStringLiteral("-flip"),
+                   QStringLiteral("PNG:") + dst + QStringLiteral("/photo.PNG")},
+                  {QStringLiteral("convert"), src + QStringLiteral("/scan one.bmp"), QStringLiteral("-flip"),
+                   QStringLiteral("PNG:") + dst + QStringLiteral("/scan one.PNG")}}));
     QVERIFY(QFile::exists(out(QStringLiteral("photo.PNG")))
             && QFile::exists(out(QStringLiteral("scan one.PNG"))));
     QCOMPARE(m_window.rereads, 1);

@@ -8,7 +8,7 @@
 
 using namespace Qt::StringLiterals;
 
-class TestFileListing : public QObject {
+class tst_FileListing : public QObject {
     Q_OBJECT
 
 private slots:
@@ -26,24 +26,24 @@ private:
     std::unique_ptr<QTemporaryDir> m_dir;
 };
 
-void TestFileListing::init()
+void tst_FileListing::init()
 {
     m_dir = std::make_unique<QTemporaryDir>();
     QVERIFY(m_dir->isValid());
 }
 
-void TestFileListing::touch(const QString &name)
+void tst_FileListing::touch(const QString &name)
 {
     QFile file(m_dir->filePath(name));
     QVERIFY(file.open(QIODevice::WriteOnly));
 }
 
-QStringList TestFileListing::list(const char *pattern) const
+QStringList tst_FileListing::list(const char *pattern) const
 {
     return listFolderFiles(m_dir->path(), WildcardPattern(QString::fromUtf8(pattern)));
 }
 
-void TestFileListing::listsRegularFilesAndLinksToThem()
+void tst_FileListing::listsRegularFilesAndLinksToThem()
 {
     touch(QStringLiteral("photo.tga"));
     touch(QStringLiteral(".hidden.tga"));
@@ -58,14 +58,14 @@ void TestFileListing::listsRegularFilesAndLinksToThem()
     QCOMPARE(list("*.*"), (QStringList{u"link.tga"_s, u"photo.tga"_s}));
 }
 
-void TestFileListing::sortsWithoutRegardToCase()
+void tst_FileListing::sortsWithoutRegardToCase()
 {
     for (const char *name : {"b.png", "C.png", "a.png", "B.png", "A2.png"})
         touch(QString::fromUtf8(name));
     QCOMPARE(list("*.*"), (QStringList{u"a.png"_s, u"A2.png"_s, u"B.png"_s, u"b.png"_s, u"C.png"_s}));
 }
 
-void TestFileListing::appliesThePattern()
+void tst_FileListing::appliesThePattern()
 {
     for (const char *name : {"a.tga", "b.PNG", "c.png", "README"})
         touch(QString::fromUtf8(name));
@@ -74,14 +74,14 @@ void TestFileListing::appliesThePattern()
     QCOMPARE(list(""), QStringList());
 }
 
-void TestFileListing::unreadableFolderThrows_data()
+void tst_FileListing::unreadableFolderThrows_data()
 {
     QTest::addColumn<QString>("folder");
     QTest::newRow("missing") << u"missing"_s;
     QTest::newRow("a file") << u"file.png"_s;
 }
 
-void TestFileListing::unreadableFolderThrows()
+void tst_FileListing::unreadableFolderThrows()
 {
     QFETCH(QString, folder);
     touch(QStringLiteral("file.png"));
@@ -89,5 +89,5 @@ void TestFileListing::unreadableFolderThrows()
                              listFolderFiles(m_dir->filePath(folder), WildcardPattern(u"*.*"_s)));
 }
 
-QTEST_GUILESS_MAIN(TestFileListing)
+QTEST_GUILESS_MAIN(tst_FileListing)
 #include "tst_filelisting.moc"

@@ -2,7 +2,7 @@
 
 #include "engine/wildcard.h"
 
-class TestWildcard : public QObject {
+class tst_Wildcard : public QObject {
     Q_OBJECT
 
 private slots:
@@ -10,7 +10,7 @@ private slots:
     void matches();
 };
 
-void TestWildcard::matches_data()
+void tst_Wildcard::matches_data()
 {
     QTest::addColumn<QString>("pattern");
     QTest::addColumn<QString>("name");
@@ -54,7 +54,7 @@ void TestWildcard::matches_data()
     row("empty piece ignored", ";*.png", "a.png", true);
 }
 
-void TestWildcard::matches()
+void tst_Wildcard::matches()
 {
     QFETCH(QString, pattern);
     QFETCH(QString, name);
@@ -62,5 +62,5 @@ void TestWildcard::matches()
     QCOMPARE(WildcardPattern(pattern).matches(name), expected);
 }
 
-QTEST_GUILESS_MAIN(TestWildcard)
+QTEST_GUILESS_MAIN(tst_Wildcard)
 #include "tst_wildcard.moc"

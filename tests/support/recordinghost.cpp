@@ -66,7 +66,7 @@ qint32 RecordingHost::Crv_GetInterfacePen(const QString &penName)
     for (const auto &pen : m_pens)
         if (pen.first == penName)
             return pen.second;
-    return 0;
+    return m_otherPens;
 }
 
 void RecordingHost::Crv_StatusOpen(const QString &caption)

@@ -24,8 +24,9 @@ public:
     // The occurrence-th call (from 1) of the named method throws std::runtime_error with the
     // message, after it has been recorded. One failure per method; a later call replaces it.
     void throwOn(const QString &name, int occurrence = 1, const QString &message = {});
-    // What Crv_GetInterfacePen answers for a pen; 0 when not set.
+    // What Crv_GetInterfacePen answers for a pen; for the others, what setOtherPens gave (0).
     void setPen(const QString &penName, qint32 colour);
+    void setOtherPens(qint32 colour) { m_otherPens = colour; }
 
     // Called on Crv_SendFormObject after recording, e.g. to show the window; may set flag.
     std::function<void(QWidget *form, qint16 &flag)> onSendFormObject;
@@ -55,6 +56,7 @@ private:
 
     QList<HostCall> m_calls;
     QList<QPair<QString, qint32>> m_pens;
+    qint32 m_otherPens = 0;
     struct Failure {
         QString name;
         int occurrence = 0;

@@ -8,7 +8,7 @@
 
 using namespace Qt::StringLiterals;
 
-class TestFileListBox : public QObject {
+class tst_FileListBox : public QObject {
     Q_OBJECT
 
 private slots:
@@ -29,7 +29,7 @@ private:
     QString m_savedCurrent;
 };
 
-void TestFileListBox::init()
+void tst_FileListBox::init()
 {
     m_dir = std::make_unique<QTemporaryDir>();
     QVERIFY(m_dir->isValid());
@@ -41,12 +41,12 @@ void TestFileListBox::init()
     touch(u"sub/x.png"_s);
 }
 
-void TestFileListBox::cleanup()
+void tst_FileListBox::cleanup()
 {
     QDir::setCurrent(m_savedCurrent);
 }
 
-QString TestFileListBox::touch(const QString &name)
+QString tst_FileListBox::touch(const QString &name)
 {
     QFile file(m_dir->filePath(name));
     if (!file.open(QIODevice::WriteOnly))
@@ -54,7 +54,7 @@ QString TestFileListBox::touch(const QString &name)
     return file.fileName();
 }
 
-void TestFileListBox::startsOnTheCurrentDirectoryWithItsDesignedPattern()
+void tst_FileListBox::startsOnTheCurrentDirectoryWithItsDesignedPattern()
 {
     FileListBox list;
     QCOMPARE(list.path(), QDir::currentPath());
@@ -63,7 +63,7 @@ void TestFileListBox::startsOnTheCurrentDirectoryWithItsDesignedPattern()
     QCOMPARE(list.selectionMode(), QAbstractItemView::ExtendedSelection);
 }
 
-void TestFileListBox::folderChangeListsTheFolder()
+void tst_FileListBox::folderChangeListsTheFolder()
 {
     FileListBox list;
     list.setPattern(u"*.*"_s);
@@ -77,7 +77,7 @@ void TestFileListBox::folderChangeListsTheFolder()
     QCOMPARE(list.names(), (QStringList{u"a.tga"_s, u"b.PNG"_s, u"c.png"_s, u"README"_s}));
 }
 
-void TestFileListBox::unreadableFolderKeepsThePreviousOne_data()
+void tst_FileListBox::unreadableFolderKeepsThePreviousOne_data()
 {
     QTest::addColumn<QString>("folder");
     QTest::newRow("missing") << u"missing"_s;
@@ -85,7 +85,7 @@ void TestFileListBox::unreadableFolderKeepsThePreviousOne_data()
     QTest::newRow("empty text") << QString();
 }
 
-void TestFileListBox::unreadableFolderKeepsThePreviousOne()
+void tst_FileListBox::unreadableFolderKeepsThePreviousOne()
 {
     QFETCH(QString, folder);
     FileListBox list;
@@ -96,7 +96,7 @@ void TestFileListBox::unreadableFolderKeepsThePreviousOne()
     QCOMPARE(list.names(), QStringList{u"x.png"_s});
 }
 
-void TestFileListBox::patternAppliesAtOnceAndReadsAgain()
+void tst_FileListBox::patternAppliesAtOnceAndReadsAgain()
 {
     FileListBox list;
     list.setPattern(u"*.png"_s);
@@ -108,7 +108,7 @@ void TestFileListBox::patternAppliesAtOnceAndReadsAgain()
     QCOMPARE(list.count(), 0);
 }
 
-void TestFileListBox::refreshSeesNewFilesAndSurvivesAVanishedFolder()
+void tst_FileListBox::refreshSeesNewFilesAndSurvivesAVanishedFolder()
 {
     FileListBox list;
     list.setPath(u"sub"_s);
@@ -123,7 +123,7 @@ void TestFileListBox::refreshSeesNewFilesAndSurvivesAVanishedFolder()
     QCOMPARE(list.path(), m_dir->filePath(u"sub"_s));
 }
 
-void TestFileListBox::selectsSeveralRows()
+void tst_FileListBox::selectsSeveralRows()
 {
     FileListBox list;
     list.setPattern(u"*.*"_s);
@@ -147,5 +147,5 @@ void TestFileListBox::selectsSeveralRows()
     QCOMPARE(selection(), (QList<bool>{false, false, false, false}));
 }
 
-QTEST_MAIN(TestFileListBox)
+QTEST_MAIN(tst_FileListBox)
 #include "tst_filelistbox.moc"

@@ -18,7 +18,6 @@
 #include "engine/functionargs.h"
 #include "host/embeddedhost.h"
 #include "host/host.h"
-#include "support/modalanswer.h"
 #include "support/modalscript.h"
 #include "ui/band.h"
 #include "ui/filelistbox.h"
@@ -27,7 +26,7 @@
 
 using namespace Qt::StringLiterals;
 
-class TestForm1 : public QObject {
+class tst_Form1 : public QObject {
     Q_OBJECT
 
 private slots:
@@ -70,17 +69,17 @@ private:
     Form1 *m_form = nullptr;
 };
 
-void TestForm1::initTestCase()
+void tst_Form1::initTestCase()
 {
     setHostApp(std::make_unique<EmbeddedHost>());
 }
 
-void TestForm1::cleanupTestCase()
+void tst_Form1::cleanupTestCase()
 {
     releaseHostApp();
 }
 
-void TestForm1::init()
+void tst_Form1::init()
 {
     m_dir = std::make_unique<QTemporaryDir>();
     QVERIFY(m_dir->isValid());
@@ -97,14 +96,14 @@ void TestForm1::init()
     QVERIFY(QTest::qWaitForWindowExposed(m_form));
 }
 
-void TestForm1::cleanup()
+void tst_Form1::cleanup()
 {
     Form1::unload();
     QVERIFY(!Form1::isLoaded());
     QDir::setCurrent(m_savedCurrent);
 }
 
-QString TestForm1::touch(const QString &name)
+QString tst_Form1::touch(const QString &name)
 {
     QFile file(m_dir->filePath(name));
     if (!file.open(QIODevice::WriteOnly))
@@ -112,7 +111,7 @@ QString TestForm1::touch(const QString &name)
     return file.fileName();
 }
 
-void TestForm1::controlsAsDesigned_data()
+void tst_Form1::controlsAsDesigned_data()
 {
     QTest::addColumn<QString>("name");
     QTest::addColumn<QRect>("place"); // pixels; an empty size for labels sized to their caption
@@ -147,7 +146,7 @@ void TestForm1::controlsAsDesigned_data()
     row("zq_button2", {628, 438, 83, 23}, 9.75, "Close");
 }
 
-void TestForm1::controlsAsDesigned()
+void tst_Form1::controlsAsDesigned()
 {
     QFETCH(QString, name);
     QFETCH(QRect, place);
@@ -173,7 +172,7 @@ void TestForm1::controlsAsDesigned()
         QCOMPARE(button->text(), caption);
 }
 
-void TestForm1::windowAsDesigned()
+void tst_Form1::windowAsDesigned()
 {
     QCOMPARE(m_form->objectName(), u"Form1"_s);
     QCOMPARE(m_form->windowTitle(), u"Pictomill"_s);
@@ -199,7 +198,7 @@ void TestForm1::windowAsDesigned()
     QCOMPARE(order, designed);
 }
 
-void TestForm1::listRowsAsDesigned()
+void tst_Form1::listRowsAsDesigned()
 {
     QCOMPARE(m_form->List1->count(), 38);
     QCOMPARE(m_form->List1->item(0)->text(), u"-antialias"_s);
@@ -229,7 +228,7 @@ void TestForm1::listRowsAsDesigned()
     QCOMPARE(m_form->List2->gridSize().width(), m_form->List2->viewport()->width() / 3);
 }
 
-void TestForm1::formatRowsKeepTheirTexts()
+void tst_Form1::formatRowsKeepTheirTexts()
 {
     QListWidget *list = m_form->List2;
     QCOMPARE(list->item(46)->text(), u"RW"_s);
@@ -244,7 +243,7 @@ void TestForm1::formatRowsKeepTheirTexts()
     }
 }
 
-void TestForm1::loadEndState()
+void tst_Form1::loadEndState()
 {
     QVERIFY(Form1::isLoaded());
     QCOMPARE(m_form->Text1->text(), m_dir->path());
@@ -272,7 +271,7 @@ void TestForm1::loadEndState()
     QVERIFY(!m_form->Dir1->selectionModel()->hasSelection());
 }
 
-void TestForm1::treeSelectionListsTheFolder()
+void tst_Form1::treeSelectionListsTheFolder()
 {
     m_form->Pattern1->setCurrentIndex(3); // "*.png"
     const QString sub = m_dir->filePath(u"sub"_s);
@@ -282,7 +281,7 @@ void TestForm1::treeSelectionListsTheFolder()
     QCOMPARE(m_form->file1->names(), QStringList{u"x.png"_s});
 }
 
-void TestForm1::treeItemThatIsNoFolderChangesNothing()
+void tst_Form1::treeItemThatIsNoFolderChangesNothing()
 {
     const QString gone = m_dir->filePath(u"gone"_s);
     QVERIFY(QDir().mkdir(gone));
@@ -298,7 +297,7 @@ void TestForm1::treeItemThatIsNoFolderChangesNothing()
     QCOMPARE(m_form->Text1->text(), m_dir->path());
 }
 
-void TestForm1::treeSelectionOfTheNamedFolderStillPointsTheList()
+void tst_Form1::treeSelectionOfTheNamedFolderStillPointsTheList()
 {
     // The folder box names a folder that did not exist when it was typed...
     const QString later = m_dir->filePath(u"later"_s);
@@ -313,7 +312,7 @@ void TestForm1::treeSelectionOfTheNamedFolderStillPointsTheList()
     QCOMPARE(m_form->file1->names(), QStringList{u"z.png"_s});
 }
 
-void TestForm1::typingAPathFollowsEachReadablePrefix()
+void tst_Form1::typingAPathFollowsEachReadablePrefix()
 {
     const QString target = m_dir->filePath(u"sub/xyz"_s);
     m_form->Text1->clear(); // an empty path names no folder
@@ -335,7 +334,7 @@ void TestForm1::typingAPathFollowsEachReadablePrefix()
 
 // The file list's pattern after each typed key, with the handling of text edits held off, so
 // that only the key press handler has set it.
-QStringList TestForm1::patternsFromKeyPresses(const QString &typed)
+QStringList tst_Form1::patternsFromKeyPresses(const QString &typed)
 {
     QSignalBlocker noEdits(m_form->Pattern1->lineEdit());
     m_form->Pattern1->setFocus();
@@ -347,7 +346,7 @@ QStringList TestForm1::patternsFromKeyPresses(const QString &typed)
     return seen;
 }
 
-void TestForm1::typingAWildcardSetsThePatternAfterEachEdit()
+void tst_Form1::typingAWildcardSetsThePatternAfterEachEdit()
 {
     m_form->Pattern1->clearEditText();
     m_form->Pattern1->setFocus();
@@ -363,7 +362,7 @@ void TestForm1::typingAWildcardSetsThePatternAfterEachEdit()
     QCOMPARE(m_form->file1->names(), (QStringList{u"b.PNG"_s, u"c.png"_s}));
 }
 
-void TestForm1::keyPressComesBeforeTheCharacter()
+void tst_Form1::keyPressComesBeforeTheCharacter()
 {
     m_form->Pattern1->clearEditText();
     // The key press sets the pattern from the text as it was before the key.
@@ -371,7 +370,7 @@ void TestForm1::keyPressComesBeforeTheCharacter()
     QCOMPARE(m_form->Pattern1->currentText(), u"*.png"_s);
 }
 
-void TestForm1::enterAppliesTheTextAgain()
+void tst_Form1::enterAppliesTheTextAgain()
 {
     m_form->Pattern1->clearEditText();
     m_form->Pattern1->setFocus();
@@ -383,7 +382,7 @@ void TestForm1::enterAppliesTheTextAgain()
     QCOMPARE(m_form->Pattern1->count(), 7);
 }
 
-void TestForm1::pickingARowAppliesIt()
+void tst_Form1::pickingARowAppliesIt()
 {
     QComboBox *box = m_form->Pattern1;
     box->setCurrentIndex(0); // by code
@@ -403,7 +402,7 @@ void TestForm1::pickingARowAppliesIt()
     QCOMPARE(m_form->file1->pattern(), u"*.png"_s);
 }
 
-void TestForm1::pickFromList(QComboBox *box, int row)
+void tst_Form1::pickFromList(QComboBox *box, int row)
 {
     const QRect arrow(box->width() - 12, 0, 12, box->height());
     QTest::mouseClick(box, Qt::LeftButton, {}, arrow.center());
@@ -416,7 +415,7 @@ void TestForm1::pickFromList(QComboBox *box, int row)
     QTRY_VERIFY(!popup->isVisible());
 }
 
-void TestForm1::operationChecksReachTheCheckHandlerRow()
+void tst_Form1::operationChecksReachTheCheckHandlerRow()
 {
     // The check handler works on the current row, so a check makes the toggled row current;
     // a change of a row that is no check does not.
@@ -434,7 +433,7 @@ void TestForm1::operationChecksReachTheCheckHandlerRow()
     QVERIFY(list->selectedItems().isEmpty()); // checks are the list's only selection
 }
 
-void TestForm1::captionTogglesTheCheckBox()
+void tst_Form1::captionTogglesTheCheckBox()
 {
     QTest::mouseClick(m_form->Label5, Qt::LeftButton);
     QVERIFY(m_form->Check1->isChecked());
@@ -442,7 +441,7 @@ void TestForm1::captionTogglesTheCheckBox()
     QVERIFY(!m_form->Check1->isChecked());
 }
 
-void TestForm1::helpShowsItsMessage()
+void tst_Form1::helpShowsItsMessage()
 {
     ModalScript modals({ModalScript::press(QMessageBox::Ok)});
     QTest::mouseClick(m_form->Label6, Qt::LeftButton);
@@ -454,35 +453,35 @@ void TestForm1::helpShowsItsMessage()
     QCOMPARE(box.buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
 }
 
-void TestForm1::browseCancelledLeavesTheDestination()
+void tst_Form1::browseCancelledLeavesTheDestination()
 {
     m_form->Text2->setText(u"typed by hand"_s);
     QString title;
-    answerNextModal([&](QWidget *modal) {
+    ModalScript modals({[&](QWidget *modal) {
         title = modal->windowTitle();
         static_cast<QDialog *>(modal)->reject();
-    });
+    }});
     QTest::mouseClick(m_form->zq_button3, Qt::LeftButton);
     QCOMPARE(title, u"Select directory"_s);
     QCOMPARE(m_form->Text2->text(), u"typed by hand"_s);
 }
 
-void TestForm1::browseChosenReplacesTheDestination()
+void tst_Form1::browseChosenReplacesTheDestination()
 {
     const QString sub = m_dir->filePath(u"sub"_s);
     m_form->Text2->setText(sub);
-    answerNextModal([&](QWidget *modal) {
+    ModalScript modals({[&](QWidget *modal) {
         auto *dialog = qobject_cast<QFileDialog *>(modal);
         QVERIFY(dialog);
         dialog->selectFile(m_dir->path());
         dialog->findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Open)->click();
-    });
+    }});
     m_form->zq_button3->click();
     QCOMPARE(m_form->Text2->text(), m_dir->path());
     QVERIFY(!m_form->Check1->isChecked());
 }
 
-void TestForm1::closeUnloadsTheWindow()
+void tst_Form1::closeUnloadsTheWindow()
 {
     QPointer<Form1> form = m_form;
     QTest::mouseClick(m_form->zq_button2, Qt::LeftButton);
@@ -490,5 +489,5 @@ void TestForm1::closeUnloadsTheWindow()
     QVERIFY(form.isNull());
 }
 
-QTEST_MAIN(TestForm1)
+QTEST_MAIN(tst_Form1)
 #include "tst_form1.moc"

@@ -1,5 +1,5 @@
-#include "fixedpenshost.h"
 #include "support/modalscript.h"
+#include "support/recordinghost.h"
 
 #include "engine/catalogue.h"
 #include "ui/form1.h"
@@ -14,6 +14,9 @@
 using namespace Qt::StringLiterals;
 
 namespace {
+
+// The one colour the host answers for every pen.
+constexpr qint32 Pen = 0x00806040;
 
 // What the dialog showed when it opened.
 struct Seen {
@@ -87,7 +90,9 @@ private slots:
 
 void tst_GenericOptions::initTestCase()
 {
-    setHostApp(std::make_unique<FixedPensHost>());
+    auto host = std::make_unique<RecordingHost>();
+    host->setOtherPens(Pen);
+    setHostApp(std::move(host));
 }
 
 void tst_GenericOptions::cleanupTestCase()
@@ -113,7 +118,7 @@ void tst_GenericOptions::design()
     QCOMPARE(dialog.font().family(), u"Arial"_s);
     QCOMPARE(dialog.font().pointSizeF(), 8.25);
     // The load has already replaced the designed background with the host's.
-    QCOMPARE(dialog.backColor(), FixedPensHost::Pen);
+    QCOMPARE(dialog.backColor(), Pen);
 
     const QList<std::pair<QString, QRect>> places = {
         {u"Label2"_s, {18, 8, 141, 17}},  {u"HScroll1"_s, {17, 29, 141, 18}},
@@ -128,7 +133,7 @@ void tst_GenericOptions::design()
     QCOMPARE(dialog.Label2->text(), QString());
     QCOMPARE(dialog.Label1->text(), QString());
     QCOMPARE(dialog.HScroll1->maximum(), 255);
-    QCOMPARE(dialog.HScroll1->backColor(), FixedPensHost::Pen);
+    QCOMPARE(dialog.HScroll1->backColor(), Pen);
     QCOMPARE(dialog.HScroll1->foreColor(), 0xEEEEEE);
     QCOMPARE(dialog.Line1->palette().color(QPalette::Window), QColor(89, 89, 102));
     QCOMPARE(dialog.Command1->text(), u"Ok"_s);

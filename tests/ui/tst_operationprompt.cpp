@@ -1,5 +1,5 @@
-#include "fixedpenshost.h"
 #include "support/modalscript.h"
+#include "support/recordinghost.h"
 
 #include "ui/form1.h"
 #include "ui/genericoptions.h"
@@ -19,6 +19,9 @@ using namespace Qt::StringLiterals;
 Q_DECLARE_METATYPE(OperationArgument)
 
 namespace {
+
+// The one colour the host answers for every pen.
+constexpr qint32 Pen = 0x00806040;
 
 // An answer to an input box: the text to type, or no text for "Cancel". Records what the box
 // showed as "title|prompt|default".
@@ -87,7 +90,9 @@ private slots:
 
 void tst_OperationPrompt::initTestCase()
 {
-    setHostApp(std::make_unique<FixedPensHost>());
+    auto host = std::make_unique<RecordingHost>();
+    host->setOtherPens(Pen);
+    setHostApp(std::move(host));
 }
 
 void tst_OperationPrompt::cleanupTestCase()

@@ -8,7 +8,7 @@
 #include "ui/zqbutton3.h"
 
 // The colour properties that the theme sets by name, and what they look like.
-class TestPaintedControls : public QObject {
+class tst_PaintedControls : public QObject {
     Q_OBJECT
 
 private slots:
@@ -30,7 +30,7 @@ QRgb rgbValue(int red, int green, int blue)
 
 } // namespace
 
-void TestPaintedControls::bandShowsItsColours()
+void tst_PaintedControls::bandShowsItsColours()
 {
     Band band;
     band.resize(100, 30);
@@ -43,7 +43,7 @@ void TestPaintedControls::bandShowsItsColours()
     QCOMPARE(image.pixel(99, 29), rgbValue(0xFF, 0, 0));
 }
 
-void TestPaintedControls::buttonShowsItsColours()
+void tst_PaintedControls::buttonShowsItsColours()
 {
     QWidget parent;
     parent.resize(200, 60);
@@ -60,7 +60,7 @@ void TestPaintedControls::buttonShowsItsColours()
     QCOMPARE(image.pixel(4, 11), rgbValue(0, 0xFF, 0)); // face
 }
 
-void TestPaintedControls::buttonClicks()
+void tst_PaintedControls::buttonClicks()
 {
     ZQButton3 button;
     button.resize(83, 23);
@@ -70,7 +70,7 @@ void TestPaintedControls::buttonClicks()
     QCOMPARE(clicks, 1);
 }
 
-void TestPaintedControls::captionColourReadsOnTheFace_data()
+void tst_PaintedControls::captionColourReadsOnTheFace_data()
 {
     QTest::addColumn<QColor>("face");
     QTest::addColumn<QColor>("caption");
@@ -84,7 +84,7 @@ void TestPaintedControls::captionColourReadsOnTheFace_data()
     QTest::newRow("black") << QColor(Qt::black) << QColor(Qt::white);
 }
 
-void TestPaintedControls::captionColourReadsOnTheFace()
+void tst_PaintedControls::captionColourReadsOnTheFace()
 {
     QFETCH(QColor, face);
     QFETCH(QColor, caption);
@@ -92,7 +92,7 @@ void TestPaintedControls::captionColourReadsOnTheFace()
     QCOMPARE(captionColorOn(face, false), mixColors(caption, face, 0.5));
 }
 
-void TestPaintedControls::buttonOnItsOwnColourStaysInSight_data()
+void tst_PaintedControls::buttonOnItsOwnColourStaysInSight_data()
 {
     QTest::addColumn<int>("face");
     QTest::newRow("dark") << 0x303030;
@@ -100,7 +100,7 @@ void TestPaintedControls::buttonOnItsOwnColourStaysInSight_data()
 }
 
 // On the band, face and backdrop have one colour: the edge and the caption must still show.
-void TestPaintedControls::buttonOnItsOwnColourStaysInSight()
+void tst_PaintedControls::buttonOnItsOwnColourStaysInSight()
 {
     QFETCH(int, face);
     ZQButton3 button;
@@ -124,5 +124,5 @@ void TestPaintedControls::buttonOnItsOwnColourStaysInSight()
     QVERIFY2(farthest > 150, qPrintable(QString::number(farthest)));
 }
 
-QTEST_MAIN(TestPaintedControls)
+QTEST_MAIN(tst_PaintedControls)
 #include "tst_paintedcontrols.moc"

@@ -17,6 +17,7 @@
 #include <memory>
 
 #include "app/startup.h"
+#include "engine/nativename.h"
 #include "host/host.h"
 #include "imagetools.h"
 #include "support/environment.h"
@@ -104,6 +105,8 @@ private slots:
 
     void convertsFilesWithAnyName();
     void foldersWithAwkwardNames();
+    void namesThatAreNotUtf8_data();
+    void namesThatAreNotUtf8();
     void convertsToEachFormat_data();
     void convertsToEachFormat();
     void framesOfOneInputAreItsOutput_data();
@@ -195,6 +198,7 @@ void tst_ProcessRun::cleanup()
     theHost = nullptr;
     QDir::setCurrent(m_savedCurrent);
     m_environment.reset();
+    removeTree(m_root->path());
     QVERIFY(!QApplication::overrideCursor());
 }
 
@@ -349,6 +353,66 @@ void tst_ProcessRun::foldersWithAwkwardNames()
     QCOMPARE(m_tools->rgb(destination + u"/photo.PNG"_s),
              ImageTools::flippedRows(m_tools->rgb(source + u"/photo.tga"_s), 6));
     QCOMPARE(treeChanges(before, snapshotTree(m_root->path())), QStringList{u"+ out {b} * ?/photo.PNG"_s});
+}
+
+void tst_ProcessRun::namesThatAreNotUtf8_data()
+{
+    QTest::addColumn<QList<QByteArray>>("selected");
+    const QByteArray stray = "\xff.png";
+    const QByteArray replacement = "\xef\xbf\xbd.png"; // shows as the stray byte does
+    QTest::newRow("stray byte") << QList<QByteArray>{stray};
+    QTest::newRow("its look-alike in UTF-8") << QList<QByteArray>{replacement};
+    QTest::newRow("two stray bytes") << QList<QByteArray>{"\xff\xfe.png"};
+    QTest::newRow("Latin-1, capital extension") << QList<QByteArray>{"caf\xe9.JPG"};
+    QTest::newRow("under stand-in names") << QList<QByteArray>{"\xe9t\xe9 100%.tga"};
+    QTest::newRow("the look-alikes together") << QList<QByteArray>{stray, replacement};
+}
+
+// Names are bytes: each selected file, and only it, is converted to an output named after
+// its own bytes, although two of them look alike in the list and in the log.
+void tst_ProcessRun::namesThatAreNotUtf8()
+{
+    QFETCH(QList<QByteArray>, selected);
+    const QList<Input> inputs{
+        {decodeFileName("\xff.png"), u"PNG"_s, {32, 24}},
+        {decodeFileName("\xef\xbf\xbd.png"), u"PNG"_s, {8, 8}},
+        {decodeFileName("\xff\xfe.png"), u"PNG"_s, {10, 6}},
+        {decodeFileName("caf\xe9.JPG"), u"JPEG"_s, {12, 8}},
+        {decodeFileName("\xe9t\xe9 100%.tga"), u"TGA"_s, {6, 9}},
+    };
+    makeInputs(inputs);
+    openFolder(in());
+    FileListBox *list = m_form->file1;
+    QCOMPARE(list->count(), inputs.size());
+    for (int row = 0; row < list->count(); ++row)
+        QCOMPARE(list->model()->index(row, 0).data().toString(), displayFileName(list->name(row)));
+    QStringList names;
+    for (const QByteArray &bytes : selected)
+        names << decodeFileName(bytes);
+    selectFiles(names);
+    pickFormat(u"PNG"_s);
+    useDestination(out());
+    const TreeSnapshot before = snapshotTree(m_root->path());
+
+    ModalScript messages;
+    clickProcess();
+
+    QCOMPARE(messages.texts(), QStringList());
+    QStringList expectedChanges;
+    for (const Input &input : inputs) {
+        if (!names.contains(input.name))
+            continue;
+        const QString base = input.name.chopped(4);
+        expectedChanges << u"+ out/"_s + base + u".PNG"_s;
+        QVERIFY(theHost->firstArguments(u"crv_printerror"_s)
+                    .contains(displayFileName(commandLine(in(input.name), {}, u"PNG"_s, out(base)))));
+        QCOMPARE(m_tools->identify(out(base + u".PNG"_s), u"%m %w %h"_s),
+                 u"PNG %1 %2"_s.arg(input.size.width()).arg(input.size.height()));
+    }
+    expectedChanges.sort();
+    QStringList changes = treeChanges(before, snapshotTree(m_root->path()));
+    changes.sort();
+    QCOMPARE(changes, expectedChanges);
 }
 
 void tst_ProcessRun::convertsToEachFormat_data()

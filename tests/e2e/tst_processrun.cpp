@@ -119,6 +119,7 @@ private slots:
     void failedConversionsAreReported_data();
     void failedConversionsAreReported();
     void destinationFolderThatDoesNotExist();
+    void sharedOutputsAreRefused_data();
     void sharedOutputsAreRefused();
     void failingStatusOpenLeavesNothingHalfDone();
     void folderBoxTextIsWhatTheRunJoins();
@@ -685,11 +686,21 @@ void tst_ProcessRun::destinationFolderThatDoesNotExist()
     QCOMPARE(treeChanges(before, snapshotTree(m_root->path())), QStringList());
 }
 
+void tst_ProcessRun::sharedOutputsAreRefused_data()
+{
+    QTest::addColumn<QByteArray>("stem");
+    QTest::newRow("plain name") << "photo"_ba;
+    QTest::newRow("name not UTF-8, shown readable") << "ph\xf6to"_ba;
+}
+
 void tst_ProcessRun::sharedOutputsAreRefused()
 {
-    makeInputs({{u"photo.tga"_s, u"TGA"_s, {8, 6}}, {u"photo.bmp"_s, u"BMP"_s, {8, 6}}});
+    QFETCH(QByteArray, stem);
+    const QString tga = decodeFileName(stem + ".tga");
+    const QString bmp = decodeFileName(stem + ".bmp");
+    makeInputs({{tga, u"TGA"_s, {8, 6}}, {bmp, u"BMP"_s, {8, 6}}});
     openFolder(in());
-    selectFiles({u"photo.bmp"_s, u"photo.tga"_s});
+    selectFiles({bmp, tga});
     pickFormat(u"PNG"_s);
     useDestination(out());
     const TreeSnapshot before = snapshotTree(m_root->path());
@@ -700,8 +711,9 @@ void tst_ProcessRun::sharedOutputsAreRefused()
     QCOMPARE(messages.seen().size(), 1);
     const SeenModal refusal = messages.seen().first();
     QCOMPARE(refusal.title, u"Pictomill"_s);
-    QVERIFY2(refusal.text.contains(out(u"photo.PNG"_s)) && refusal.text.contains(u"photo.bmp"_s)
-                 && refusal.text.contains(u"photo.tga"_s),
+    QVERIFY2(refusal.text.contains(displayFileName(out(decodeFileName(stem + ".PNG"))))
+                 && refusal.text.contains(displayFileName(bmp))
+                 && refusal.text.contains(displayFileName(tga)),
              qPrintable(refusal.text));
     QCOMPARE(theHost->calls().size(), 0);
     QCOMPARE(treeChanges(before, snapshotTree(m_root->path())), QStringList());

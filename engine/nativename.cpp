@@ -1,6 +1,7 @@
 #include "engine/nativename.h"
 
 #include <QFile>
+#include <QStringDecoder>
 
 namespace {
 
@@ -58,7 +59,14 @@ bool isEscape(const QString &name, qsizetype i)
 
 QString decodeFileName(QByteArrayView bytes)
 {
-    QString name;
+    // Qt's decoder is much faster and agrees wherever it meets nothing it must replace. It
+    // would skip a leading byte order mark unless told not to.
+    QStringDecoder utf8(QStringDecoder::Utf8,
+                        QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
+    QString name = utf8.decode(bytes);
+    if (!name.contains(QChar::ReplacementCharacter))
+        return name;
+    name.clear();
     name.reserve(bytes.size());
     while (!bytes.empty()) {
         char32_t code = 0;

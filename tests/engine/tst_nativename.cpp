@@ -31,6 +31,7 @@ void tst_NativeName::roundTrip_data()
         << "\xc3\xbc\xe2\x98\xba\xf0\x9f\x98\x80.png"_ba << u"ü☺😀.png"_s << u"ü☺😀.png"_s;
     QTest::newRow("UTF-8 of the replacement character")
         << "\xef\xbf\xbd.png"_ba << u"\uFFFD.png"_s << u"\uFFFD.png"_s;
+    QTest::newRow("byte order mark first") << "\xef\xbb\xbf.png"_ba << u"\uFEFF.png"_s << u"\uFEFF.png"_s;
     QTest::newRow("one stray byte") << "\xff.png"_ba << u"\xdcff.png"_s << u"\uFFFD.png"_s;
     QTest::newRow("two stray bytes") << "\xff\xfe.png"_ba << u"\xdcff\xdcfe.png"_s << u"\uFFFD\uFFFD.png"_s;
     QTest::newRow("Latin-1, capital extension")

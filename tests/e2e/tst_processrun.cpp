@@ -150,6 +150,8 @@ private:
     void pickFormat(const QString &format);
     void useDestination(const QString &folder);
     void clickProcess();
+    void verifyPngOutputs(const QList<Input> &converted, const QString &operations,
+                          const TreeSnapshot &before);
 
     std::unique_ptr<QTemporaryDir> m_root; // in/, out/ and tmp/ (the run's temporary folder)
     std::unique_ptr<QTemporaryDir> m_scratch;
@@ -284,6 +286,29 @@ void tst_ProcessRun::clickProcess()
     QTest::mouseClick(m_form->zq_button1, Qt::LeftButton);
 }
 
+// After a run that converted exactly these inputs to PNG in the output folder: each one's
+// command line logged as shown to the user, each output of its input's size, nothing else
+// changed since before.
+void tst_ProcessRun::verifyPngOutputs(const QList<Input> &converted, const QString &operations,
+                                      const TreeSnapshot &before)
+{
+    QStringList expectedChanges;
+    const QVariantList logged = theHost->firstArguments(u"crv_printerror"_s);
+    for (const Input &input : converted) {
+        const QString base = input.name.chopped(4);
+        expectedChanges << u"+ out/"_s + base + u".PNG"_s;
+        QVERIFY2(
+            logged.contains(displayFileName(commandLine(in(input.name), operations, u"PNG"_s, out(base)))),
+            qPrintable(displayFileName(input.name)));
+        QCOMPARE(m_tools->identify(out(base + u".PNG"_s), u"%m %w %h"_s),
+                 u"PNG %1 %2"_s.arg(input.size.width()).arg(input.size.height()));
+    }
+    expectedChanges.sort();
+    QStringList changes = treeChanges(before, snapshotTree(m_root->path()));
+    changes.sort();
+    QCOMPARE(changes, expectedChanges);
+}
+
 // Files of several formats whose names the converter would misread or a shell would expand:
 // each is converted, flipped, into the destination folder, and nothing else changes.
 void tst_ProcessRun::convertsFilesWithAnyName()
@@ -312,23 +337,10 @@ void tst_ProcessRun::convertsFilesWithAnyName()
     clickProcess();
 
     QCOMPARE(messages.texts(), QStringList());
-    QStringList expectedChanges;
-    for (const Input &input : inputs) {
-        const QString base = input.name.chopped(4);
-        const QString output = out(base + u".PNG"_s);
-        expectedChanges << u"+ out/"_s + base + u".PNG"_s;
-        QVERIFY2(theHost->firstArguments(u"crv_printerror"_s)
-                     .contains(commandLine(in(input.name), u"-flip "_s, u"PNG"_s, out(base))),
-                 qPrintable(input.name));
-        QCOMPARE(m_tools->identify(output, u"%m %w %h"_s),
-                 u"PNG %1 %2"_s.arg(input.size.width()).arg(input.size.height()));
-        QCOMPARE(m_tools->rgb(output),
+    verifyPngOutputs(inputs, u"-flip "_s, before);
+    for (const Input &input : inputs)
+        QCOMPARE(m_tools->rgb(out(input.name.chopped(4) + u".PNG"_s)),
                  ImageTools::flippedRows(m_tools->rgb(in(input.name)), input.size.height()));
-    }
-    expectedChanges.sort();
-    QStringList changes = treeChanges(before, snapshotTree(m_root->path()));
-    changes.sort();
-    QCOMPARE(changes, expectedChanges);
     QCOMPARE(theHost->firstArguments(u"Crv_status"_s).size(), inputs.size());
     for (const QVariant &line : theHost->firstArguments(u"crv_printerror"_s))
         QVERIFY2(!line.toString().contains(u"not converted"_s), qPrintable(line.toString()));
@@ -399,21 +411,11 @@ void tst_ProcessRun::namesThatAreNotUtf8()
     clickProcess();
 
     QCOMPARE(messages.texts(), QStringList());
-    QStringList expectedChanges;
-    for (const Input &input : inputs) {
-        if (!names.contains(input.name))
-            continue;
-        const QString base = input.name.chopped(4);
-        expectedChanges << u"+ out/"_s + base + u".PNG"_s;
-        QVERIFY(theHost->firstArguments(u"crv_printerror"_s)
-                    .contains(displayFileName(commandLine(in(input.name), {}, u"PNG"_s, out(base)))));
-        QCOMPARE(m_tools->identify(out(base + u".PNG"_s), u"%m %w %h"_s),
-                 u"PNG %1 %2"_s.arg(input.size.width()).arg(input.size.height()));
-    }
-    expectedChanges.sort();
-    QStringList changes = treeChanges(before, snapshotTree(m_root->path()));
-    changes.sort();
-    QCOMPARE(changes, expectedChanges);
+    QList<Input> converted;
+    for (const Input &input : inputs)
+        if (names.contains(input.name))
+            converted << input;
+    verifyPngOutputs(converted, {}, before);
 }
 
 void tst_ProcessRun::convertsToEachFormat_data()

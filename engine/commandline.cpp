@@ -1,10 +1,11 @@
 #include "engine/commandline.h"
 
 #include <QDir>
-#include <QFile>
 
 #include <filesystem>
 #include <system_error>
+
+#include "engine/nativename.h"
 
 PathStyle platformPathStyle()
 {
@@ -92,7 +93,7 @@ QString normalised(QString path, const PathStyle &style)
 
 std::filesystem::path fileSystemPath(const QString &path)
 {
-    return std::filesystem::path(QFile::encodeName(path).toStdString());
+    return std::filesystem::path(encodeFileName(path).toStdString());
 }
 
 } // namespace

@@ -10,8 +10,7 @@
 #include <dirent.h>
 #include <sys/stat.h>
 
-#include <QFile>
-
+#include "engine/nativename.h"
 #include "engine/wildcard.h"
 
 namespace {
@@ -57,7 +56,7 @@ struct Entry {
 
 QStringList listFolderFiles(const QString &folder, const WildcardPattern &pattern)
 {
-    const QByteArray encoded = QFile::encodeName(folder);
+    const QByteArray encoded = encodeFileName(folder);
     std::unique_ptr<DIR, DirCloser> dir(encoded.isEmpty() ? nullptr : opendir(encoded.constData()));
     if (!dir) {
         const int error = errno;
@@ -68,7 +67,7 @@ QStringList listFolderFiles(const QString &folder, const WildcardPattern &patter
     while (const dirent *entry = readdir(dir.get())) {
         if (entry->d_name[0] == '.' || !isListedFile(fd, entry))
             continue;
-        QString name = QFile::decodeName(entry->d_name);
+        QString name = decodeFileName(entry->d_name);
         QString folded = foldCase(name);
         if (pattern.matchesFolded(folded))
             entries.push_back({std::move(folded), std::move(name)});

@@ -22,6 +22,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "engine/nativename.h"
+
 extern char **environ;
 
 namespace {
@@ -297,7 +299,7 @@ qint32 launchConverter(const QStringList &arguments)
         throw LaunchError("No program to start");
     QByteArrayList encoded;
     for (const QString &argument : arguments)
-        encoded += QFile::encodeName(argument);
+        encoded += encodeFileName(argument);
     std::vector<char *> argv;
     for (QByteArray &argument : encoded)
         argv.push_back(argument.data());

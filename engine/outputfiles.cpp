@@ -1,6 +1,8 @@
 #include "engine/outputfiles.h"
 
-#include <QFileInfo>
+#include <sys/stat.h>
+
+#include "engine/nativename.h"
 
 QString numberedOutputPath(const QString &destinationPath, const QString &format, int frame)
 {
@@ -13,10 +15,16 @@ QString numberedOutputPath(const QString &destinationPath, const QString &format
 
 namespace {
 
+// Follows links, as the converter does when it writes.
+bool isRegularFile(const QString &path, struct stat *info)
+{
+    return ::stat(encodeFileName(path).constData(), info) == 0 && S_ISREG(info->st_mode);
+}
+
 bool holdsData(const QString &path)
 {
-    const QFileInfo info(path);
-    return info.isFile() && info.size() > 0;
+    struct stat info;
+    return isRegularFile(path, &info) && info.st_size > 0;
 }
 
 } // namespace
@@ -47,8 +55,11 @@ bool OutputSnapshot::written() const
 
 OutputSnapshot::FileState OutputSnapshot::stateOf(const QString &path)
 {
-    const QFileInfo info(path);
-    return {path, info.isFile(), info.size(), info.lastModified()};
+    struct stat info;
+    if (!isRegularFile(path, &info))
+        return {path, false, 0, 0};
+    return {path, true, qint64(info.st_size),
+            qint64(info.st_mtim.tv_sec) * 1'000'000'000 + info.st_mtim.tv_nsec};
 }
 
 bool OutputSnapshot::changed(const FileState &before)
@@ -58,5 +69,5 @@ bool OutputSnapshot::changed(const FileState &before)
     const FileState now = stateOf(before.path);
     if (!now.exists || now.size == 0)
         return false;
-    return !before.exists || now.size != before.size || now.modified != before.modified;
+    return !before.exists || now.size != before.size || now.modifiedNs != before.modifiedNs;
 }

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QDateTime>
 #include <QString>
 #include <QStringList>
 
@@ -27,7 +26,7 @@ private:
         QString path;
         bool exists = false;
         qint64 size = 0;
-        QDateTime modified;
+        qint64 modifiedNs = 0; // since the epoch
     };
     static FileState stateOf(const QString &path);
     static bool changed(const FileState &before);

@@ -1,7 +1,6 @@
 #include "engine/standins.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
 #include <QRegularExpression>
@@ -12,8 +11,10 @@
 #include <cstring>
 #include <stdexcept>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include "engine/nativename.h"
 #include "engine/outputfiles.h"
 
 namespace {
@@ -37,13 +38,24 @@ QString privateFolderBase()
 
 void makeLink(const QString &target, const QString &link)
 {
-    if (::symlink(QFile::encodeName(target).constData(), QFile::encodeName(link).constData()) != 0)
+    if (::symlink(encodeFileName(target).constData(), encodeFileName(link).constData()) != 0)
         throw std::runtime_error("Cannot make the link " + link.toStdString() + ": " + std::strerror(errno));
 }
 
 bool renameOver(const QString &from, const QString &to)
 {
-    return std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0;
+    return std::rename(encodeFileName(from).constData(), encodeFileName(to).constData()) == 0;
+}
+
+bool removeFile(const QString &path)
+{
+    return ::unlink(encodeFileName(path).constData()) == 0;
+}
+
+bool nameTaken(const QString &path)
+{
+    struct stat info;
+    return ::lstat(encodeFileName(path).constData(), &info) == 0;
 }
 
 } // namespace
@@ -80,7 +92,7 @@ StandIns::StandIns(const QString &sourcePath, const QString &destinationPath, co
     do {
         m_outputName = QStringLiteral(".pictomill-%1")
                            .arg(QRandomGenerator::global()->generate64(), 16, 16, QLatin1Char('0'));
-    } while (QFileInfo::exists(standInFile(-1)));
+    } while (nameTaken(standInFile(-1)));
     try {
         makeLink(QFileInfo(sourcePath).absoluteFilePath(), inputPath());
         makeLink(m_destinationFolder, m_folder + QLatin1Char('/') + folderLink);
@@ -99,14 +111,14 @@ void StandIns::removeAll()
 {
     if (m_folder.isEmpty())
         return;
-    QFile::remove(standInFile(-1));
-    for (int frame = 0; QFile::remove(standInFile(frame)); ++frame) {
+    removeFile(standInFile(-1));
+    for (int frame = 0; removeFile(standInFile(frame)); ++frame) {
     }
     // Unlinked one by one: a recursive removal must never follow the link into the
     // destination folder.
-    ::unlink(QFile::encodeName(inputPath()).constData());
-    ::unlink(QFile::encodeName(m_folder + QLatin1Char('/') + folderLink).constData());
-    ::rmdir(QFile::encodeName(m_folder).constData());
+    removeFile(inputPath());
+    removeFile(m_folder + QLatin1Char('/') + folderLink);
+    ::rmdir(encodeFileName(m_folder).constData());
     m_folder.clear();
 }
 

@@ -4,11 +4,28 @@
 #include <QStringListModel>
 
 #include "engine/filelisting.h"
+#include "engine/nativename.h"
 #include "engine/wildcard.h"
+
+namespace {
+
+// Holds each name whole (the run needs its exact bytes) and shows it readable.
+class FileNameModel : public QStringListModel {
+public:
+    using QStringListModel::QStringListModel;
+
+    QVariant data(const QModelIndex &index, int role) const override
+    {
+        const QVariant name = QStringListModel::data(index, role);
+        return role == Qt::DisplayRole ? QVariant(displayFileName(name.toString())) : name;
+    }
+};
+
+} // namespace
 
 FileListBox::FileListBox(QWidget *parent)
     : QListView(parent)
-    , m_model(new QStringListModel(this))
+    , m_model(new FileNameModel(this))
     , m_path(QDir::currentPath())
 {
     setModel(m_model);
@@ -51,7 +68,7 @@ int FileListBox::count() const
 
 QString FileListBox::name(int row) const
 {
-    return m_model->index(row).data().toString();
+    return m_model->index(row).data(Qt::EditRole).toString();
 }
 
 QStringList FileListBox::names() const

@@ -6,7 +6,8 @@
 class QStringListModel;
 
 // The list of the files of one folder that match a pattern ("*.tga" until told otherwise),
-// with extended selection (click, Ctrl+click, Shift+click). Its rows are the bare names.
+// with extended selection (click, Ctrl+click, Shift+click). Its rows are the bare names, each
+// held whole (see engine/nativename.h) and shown with a replacement for bytes that are not UTF-8.
 class FileListBox : public QListView {
     Q_OBJECT
 

@@ -1,5 +1,6 @@
 #include "ui/hostrunreporter.h"
 
+#include "engine/nativename.h"
 #include "host/host.h"
 
 void HostRunReporter::openStatus(const QString &caption)
@@ -9,7 +10,7 @@ void HostRunReporter::openStatus(const QString &caption)
 
 void HostRunReporter::logLine(const QString &line)
 {
-    m_host.crv_printerror(line);
+    m_host.crv_printerror(displayFileName(line)); // lines name files, which may hold any bytes
 }
 
 void HostRunReporter::reportProgress(double figure)

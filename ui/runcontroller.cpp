@@ -11,6 +11,7 @@
 #include <stdexcept>
 
 #include "engine/functionargs.h"
+#include "engine/nativename.h"
 #include "host/host.h"
 #include "ui/filelistbox.h"
 #include "ui/form1.h"
@@ -80,7 +81,8 @@ public:
 
     void showMessage(const QString &text) override
     {
-        QMessageBox box(QMessageBox::NoIcon, QStringLiteral("Pictomill"), text, QMessageBox::Ok, &m_form);
+        QMessageBox box(QMessageBox::NoIcon, QStringLiteral("Pictomill"), displayFileName(text),
+                        QMessageBox::Ok, &m_form);
         box.exec();
     }
     // Input is discarded by the blocker, so everything else may run: painting, the host's

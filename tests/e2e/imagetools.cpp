@@ -1,11 +1,32 @@
 #include "imagetools.h"
 
 #include <QCryptographicHash>
-#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QtDebug>
+
+#include <filesystem>
+#include <fstream>
+#include <system_error>
+
+#include "engine/nativename.h"
+
+namespace {
+
+// File names here may hold any bytes, which Qt's file classes do not keep: the standard
+// library's paths are the bytes themselves.
+std::filesystem::path nativePath(const QString &path)
+{
+    return encodeFileName(path).toStdString();
+}
+
+QString pathText(const std::filesystem::path &path)
+{
+    return decodeFileName(path.native());
+}
+
+} // namespace
 
 ImageTools::ImageTools(QString scratch)
     : m_scratch(std::move(scratch))
@@ -31,8 +52,10 @@ QString ImageTools::plainCopy(const QString &path)
                              .arg(m_scratch)
                              .arg(++m_copies)
                              .arg(suffix.isEmpty() ? QString() : QStringLiteral("."), suffix);
-    QFile::remove(copy);
-    return QFile::copy(path, copy) ? copy : QString();
+    std::error_code error;
+    const bool copied = std::filesystem::copy_file(nativePath(path), nativePath(copy),
+                                                   std::filesystem::copy_options::overwrite_existing, error);
+    return copied ? copy : QString();
 }
 
 bool ImageTools::make(const QString &path, const QString &format, QSize size)
@@ -43,8 +66,9 @@ bool ImageTools::make(const QString &path, const QString &format, QSize size)
                                 QStringLiteral("gradient:red-blue"), format + QStringLiteral(":") + plain};
     if (run(QStringLiteral("convert"), arguments) == "<failed>")
         return false;
-    QFile::remove(path);
-    return QFile::rename(plain, path);
+    std::error_code error;
+    std::filesystem::rename(nativePath(plain), nativePath(path), error);
+    return !error;
 }
 
 QString ImageTools::identify(const QString &path, const QString &format, const QStringList &settings)
@@ -79,22 +103,29 @@ QByteArray ImageTools::flippedRows(const QByteArray &rgb, int height)
 TreeSnapshot snapshotTree(const QString &folder)
 {
     TreeSnapshot snapshot;
-    QDirIterator it(folder, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
-                    QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QFileInfo entry = it.nextFileInfo();
-        const QString relative = entry.filePath().mid(folder.size() + 1);
-        if (entry.isDir() && !entry.isSymLink()) {
+    // Folders that cannot be read are left out, not failed on.
+    std::error_code error;
+    std::filesystem::recursive_directory_iterator it(
+        nativePath(folder), std::filesystem::directory_options::skip_permission_denied, error);
+    for (; !error && it != std::filesystem::recursive_directory_iterator(); it.increment(error)) {
+        const std::filesystem::directory_entry &entry = *it;
+        const QString relative = pathText(entry.path()).mid(folder.size() + 1);
+        if (entry.is_directory() && !entry.is_symlink()) {
             snapshot.insert(relative + QStringLiteral("/"), {});
             continue;
         }
-        QFile file(entry.filePath());
-        QCryptographicHash digest(QCryptographicHash::Sha1);
-        if (file.open(QIODevice::ReadOnly))
-            digest.addData(&file);
-        snapshot.insert(relative, digest.result().toHex());
+        std::ifstream file(entry.path(), std::ios::binary);
+        const std::string content{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+        snapshot.insert(relative,
+                        QCryptographicHash::hash(QByteArrayView(content), QCryptographicHash::Sha1).toHex());
     }
     return snapshot;
+}
+
+void removeTree(const QString &folder)
+{
+    std::error_code error;
+    std::filesystem::remove_all(nativePath(folder), error);
 }
 
 QStringList treeChanges(const TreeSnapshot &before, const TreeSnapshot &after)

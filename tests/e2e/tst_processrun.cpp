@@ -17,6 +17,7 @@
 #include <memory>
 
 #include "app/startup.h"
+#include "engine/nativename.h"
 #include "host/host.h"
 #include "imagetools.h"
 #include "support/environment.h"
@@ -104,6 +105,8 @@ private slots:
 
     void convertsFilesWithAnyName();
     void foldersWithAwkwardNames();
+    void namesThatAreNotUtf8_data();
+    void namesThatAreNotUtf8();
     void convertsToEachFormat_data();
     void convertsToEachFormat();
     void framesOfOneInputAreItsOutput_data();
@@ -116,6 +119,7 @@ private slots:
     void failedConversionsAreReported_data();
     void failedConversionsAreReported();
     void destinationFolderThatDoesNotExist();
+    void sharedOutputsAreRefused_data();
     void sharedOutputsAreRefused();
     void failingStatusOpenLeavesNothingHalfDone();
     void folderBoxTextIsWhatTheRunJoins();
@@ -146,6 +150,8 @@ private:
     void pickFormat(const QString &format);
     void useDestination(const QString &folder);
     void clickProcess();
+    void verifyPngOutputs(const QList<Input> &converted, const QString &operations,
+                          const TreeSnapshot &before);
 
     std::unique_ptr<QTemporaryDir> m_root; // in/, out/ and tmp/ (the run's temporary folder)
     std::unique_ptr<QTemporaryDir> m_scratch;
@@ -195,6 +201,7 @@ void tst_ProcessRun::cleanup()
     theHost = nullptr;
     QDir::setCurrent(m_savedCurrent);
     m_environment.reset();
+    removeTree(m_root->path());
     QVERIFY(!QApplication::overrideCursor());
 }
 
@@ -279,6 +286,29 @@ void tst_ProcessRun::clickProcess()
     QTest::mouseClick(m_form->zq_button1, Qt::LeftButton);
 }
 
+// After a run that converted exactly these inputs to PNG in the output folder: each one's
+// command line logged as shown to the user, each output of its input's size, nothing else
+// changed since before.
+void tst_ProcessRun::verifyPngOutputs(const QList<Input> &converted, const QString &operations,
+                                      const TreeSnapshot &before)
+{
+    QStringList expectedChanges;
+    const QVariantList logged = theHost->firstArguments(u"crv_printerror"_s);
+    for (const Input &input : converted) {
+        const QString base = input.name.chopped(4);
+        expectedChanges << u"+ out/"_s + base + u".PNG"_s;
+        QVERIFY2(
+            logged.contains(displayFileName(commandLine(in(input.name), operations, u"PNG"_s, out(base)))),
+            qPrintable(displayFileName(input.name)));
+        QCOMPARE(m_tools->identify(out(base + u".PNG"_s), u"%m %w %h"_s),
+                 u"PNG %1 %2"_s.arg(input.size.width()).arg(input.size.height()));
+    }
+    expectedChanges.sort();
+    QStringList changes = treeChanges(before, snapshotTree(m_root->path()));
+    changes.sort();
+    QCOMPARE(changes, expectedChanges);
+}
+
 // Files of several formats whose names the converter would misread or a shell would expand:
 // each is converted, flipped, into the destination folder, and nothing else changes.
 void tst_ProcessRun::convertsFilesWithAnyName()
@@ -307,23 +337,10 @@ void tst_ProcessRun::convertsFilesWithAnyName()
     clickProcess();
 
     QCOMPARE(messages.texts(), QStringList());
-    QStringList expectedChanges;
-    for (const Input &input : inputs) {
-        const QString base = input.name.chopped(4);
-        const QString output = out(base + u".PNG"_s);
-        expectedChanges << u"+ out/"_s + base + u".PNG"_s;
-        QVERIFY2(theHost->firstArguments(u"crv_printerror"_s)
-                     .contains(commandLine(in(input.name), u"-flip "_s, u"PNG"_s, out(base))),
-                 qPrintable(input.name));
-        QCOMPARE(m_tools->identify(output, u"%m %w %h"_s),
-                 u"PNG %1 %2"_s.arg(input.size.width()).arg(input.size.height()));
-        QCOMPARE(m_tools->rgb(output),
+    verifyPngOutputs(inputs, u"-flip "_s, before);
+    for (const Input &input : inputs)
+        QCOMPARE(m_tools->rgb(out(input.name.chopped(4) + u".PNG"_s)),
                  ImageTools::flippedRows(m_tools->rgb(in(input.name)), input.size.height()));
-    }
-    expectedChanges.sort();
-    QStringList changes = treeChanges(before, snapshotTree(m_root->path()));
-    changes.sort();
-    QCOMPARE(changes, expectedChanges);
     QCOMPARE(theHost->firstArguments(u"Crv_status"_s).size(), inputs.size());
     for (const QVariant &line : theHost->firstArguments(u"crv_printerror"_s))
         QVERIFY2(!line.toString().contains(u"not converted"_s), qPrintable(line.toString()));
@@ -349,6 +366,56 @@ void tst_ProcessRun::foldersWithAwkwardNames()
     QCOMPARE(m_tools->rgb(destination + u"/photo.PNG"_s),
              ImageTools::flippedRows(m_tools->rgb(source + u"/photo.tga"_s), 6));
     QCOMPARE(treeChanges(before, snapshotTree(m_root->path())), QStringList{u"+ out {b} * ?/photo.PNG"_s});
+}
+
+void tst_ProcessRun::namesThatAreNotUtf8_data()
+{
+    QTest::addColumn<QList<QByteArray>>("selected");
+    const QByteArray stray = "\xff.png";
+    const QByteArray replacement = "\xef\xbf\xbd.png"; // shows as the stray byte does
+    QTest::newRow("stray byte") << QList<QByteArray>{stray};
+    QTest::newRow("its look-alike in UTF-8") << QList<QByteArray>{replacement};
+    QTest::newRow("two stray bytes") << QList<QByteArray>{"\xff\xfe.png"};
+    QTest::newRow("Latin-1, capital extension") << QList<QByteArray>{"caf\xe9.JPG"};
+    QTest::newRow("under stand-in names") << QList<QByteArray>{"\xe9t\xe9 100%.tga"};
+    QTest::newRow("the look-alikes together") << QList<QByteArray>{stray, replacement};
+}
+
+// Names are bytes: each selected file, and only it, is converted to an output named after
+// its own bytes, although two of them look alike in the list and in the log.
+void tst_ProcessRun::namesThatAreNotUtf8()
+{
+    QFETCH(QList<QByteArray>, selected);
+    const QList<Input> inputs{
+        {decodeFileName("\xff.png"), u"PNG"_s, {32, 24}},
+        {decodeFileName("\xef\xbf\xbd.png"), u"PNG"_s, {8, 8}},
+        {decodeFileName("\xff\xfe.png"), u"PNG"_s, {10, 6}},
+        {decodeFileName("caf\xe9.JPG"), u"JPEG"_s, {12, 8}},
+        {decodeFileName("\xe9t\xe9 100%.tga"), u"TGA"_s, {6, 9}},
+    };
+    makeInputs(inputs);
+    openFolder(in());
+    FileListBox *list = m_form->file1;
+    QCOMPARE(list->count(), inputs.size());
+    for (int row = 0; row < list->count(); ++row)
+        QCOMPARE(list->model()->index(row, 0).data().toString(), displayFileName(list->name(row)));
+    QStringList names;
+    for (const QByteArray &bytes : selected)
+        names << decodeFileName(bytes);
+    selectFiles(names);
+    pickFormat(u"PNG"_s);
+    useDestination(out());
+    const TreeSnapshot before = snapshotTree(m_root->path());
+
+    ModalScript messages;
+    clickProcess();
+
+    QCOMPARE(messages.texts(), QStringList());
+    QList<Input> converted;
+    for (const Input &input : inputs)
+        if (names.contains(input.name))
+            converted << input;
+    verifyPngOutputs(converted, {}, before);
 }
 
 void tst_ProcessRun::convertsToEachFormat_data()
@@ -621,11 +688,21 @@ void tst_ProcessRun::destinationFolderThatDoesNotExist()
     QCOMPARE(treeChanges(before, snapshotTree(m_root->path())), QStringList());
 }
 
+void tst_ProcessRun::sharedOutputsAreRefused_data()
+{
+    QTest::addColumn<QByteArray>("stem");
+    QTest::newRow("plain name") << "photo"_ba;
+    QTest::newRow("name not UTF-8, shown readable") << "ph\xf6to"_ba;
+}
+
 void tst_ProcessRun::sharedOutputsAreRefused()
 {
-    makeInputs({{u"photo.tga"_s, u"TGA"_s, {8, 6}}, {u"photo.bmp"_s, u"BMP"_s, {8, 6}}});
+    QFETCH(QByteArray, stem);
+    const QString tga = decodeFileName(stem + ".tga");
+    const QString bmp = decodeFileName(stem + ".bmp");
+    makeInputs({{tga, u"TGA"_s, {8, 6}}, {bmp, u"BMP"_s, {8, 6}}});
     openFolder(in());
-    selectFiles({u"photo.bmp"_s, u"photo.tga"_s});
+    selectFiles({bmp, tga});
     pickFormat(u"PNG"_s);
     useDestination(out());
     const TreeSnapshot before = snapshotTree(m_root->path());
@@ -636,8 +713,9 @@ void tst_ProcessRun::sharedOutputsAreRefused()
     QCOMPARE(messages.seen().size(), 1);
     const SeenModal refusal = messages.seen().first();
     QCOMPARE(refusal.title, u"Pictomill"_s);
-    QVERIFY2(refusal.text.contains(out(u"photo.PNG"_s)) && refusal.text.contains(u"photo.bmp"_s)
-                 && refusal.text.contains(u"photo.tga"_s),
+    QVERIFY2(refusal.text.contains(displayFileName(out(decodeFileName(stem + ".PNG"))))
+                 && refusal.text.contains(displayFileName(bmp))
+                 && refusal.text.contains(displayFileName(tga)),
              qPrintable(refusal.text));
     QCOMPARE(theHost->calls().size(), 0);
     QCOMPARE(treeChanges(before, snapshotTree(m_root->path())), QStringList());

@@ -3,7 +3,11 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include "engine/commandline.h"
+#include "engine/nativename.h"
 
 namespace {
 
@@ -48,9 +52,11 @@ private slots:
     void argumentsKeepEachPieceWhole();
     void sameFile_data();
     void sameFile();
+    void cleanupTestCase();
 
 private:
     QTemporaryDir m_dir;
+    QByteArray m_strayName; // QTemporaryDir removes only names that are UTF-8
 };
 
 void tst_CommandLine::stripExtension_data()
@@ -259,6 +265,12 @@ void tst_CommandLine::sameFile_data()
     l("/ dot-dot folder", in + QStringLiteral("/sub/.."), in, "photo.PNG", "PNG", true);
     l("/ through a link", link, in, "photo.PNG", "PNG", true);
     l("/ other folder", in, other, "photo.PNG", "PNG", false);
+    // Found through the link only by its own bytes: its look-alike "\uFFFD.PNG" is not there.
+    m_strayName = QFile::encodeName(in) + "/\xff.PNG";
+    const int fd = ::open(m_strayName.constData(), O_CREAT | O_WRONLY, 0644);
+    QVERIFY(fd >= 0 && ::close(fd) == 0);
+    QTest::newRow("/ through a link, name not UTF-8")
+        << false << link << in << decodeFileName("\xff.PNG") << QStringLiteral("PNG") << true;
 }
 
 void tst_CommandLine::sameFile()
@@ -274,6 +286,11 @@ void tst_CommandLine::sameFile()
     const FileCommand command =
         CommandComposer({sourceFolder, destinationFolder, format, {}}, style).compose(fileName);
     QCOMPARE(::sameFile(command.destinationPath, command.sourcePath, style), clash);
+}
+
+void tst_CommandLine::cleanupTestCase()
+{
+    ::unlink(m_strayName.constData());
 }
 
 QTEST_GUILESS_MAIN(tst_CommandLine)

@@ -3,7 +3,11 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include "engine/filelisting.h"
+#include "engine/nativename.h"
 #include "engine/wildcard.h"
 
 using namespace Qt::StringLiterals;
@@ -16,6 +20,7 @@ private slots:
     void listsRegularFilesAndLinksToThem();
     void sortsWithoutRegardToCase();
     void appliesThePattern();
+    void namesThatAreNotUtf8StayWhole();
     void unreadableFolderThrows_data();
     void unreadableFolderThrows();
 
@@ -72,6 +77,22 @@ void tst_FileListing::appliesThePattern()
     QCOMPARE(list("*.png"), (QStringList{u"b.PNG"_s, u"c.png"_s}));
     QCOMPARE(list("*."), QStringList{u"README"_s});
     QCOMPARE(list(""), QStringList());
+}
+
+void tst_FileListing::namesThatAreNotUtf8StayWhole()
+{
+    const QList<QByteArray> names{"\xff.png", "\xef\xbf\xbd.png", "caf\xe9.JPG", "\xff\xfe"};
+    for (const QByteArray &name : names) {
+        const int fd =
+            ::open((QFile::encodeName(m_dir->path()) + '/' + name).constData(), O_CREAT | O_WRONLY, 0644);
+        QVERIFY(fd >= 0 && ::close(fd) == 0);
+    }
+    // Two names that look alike are two rows; the pattern ignores case around stray bytes.
+    QCOMPARE(list("*.png"), (QStringList{decodeFileName("\xff.png"), decodeFileName("\xef\xbf\xbd.png")}));
+    QCOMPARE(list("caf?.jpg"), QStringList{decodeFileName("caf\xe9.JPG")});
+    QCOMPARE(list("*."), QStringList{decodeFileName("\xff\xfe")});
+    for (const QByteArray &name : names) // QTemporaryDir removes only names that are UTF-8
+        QCOMPARE(::unlink((QFile::encodeName(m_dir->path()) + '/' + name).constData()), 0);
 }
 
 void tst_FileListing::unreadableFolderThrows_data()

@@ -1,0 +1,32 @@
+#include "ui/formatmarks.h"
+
+#include <QListWidget>
+
+#include "engine/commandline.h"
+#include "engine/formatprobe.h"
+
+void markUnwritableFormats(QListWidget *list, const QMap<QString, QString> &unwritable)
+{
+    for (int row = 0; row < list->count(); ++row) {
+        QListWidgetItem *item = list->item(row);
+        const auto found = unwritable.constFind(trimmedFormat(item->text()));
+        if (found == unwritable.constEnd())
+            continue;
+        item->setSelected(false);
+        item->setFlags(item->flags() & ~(Qt::ItemIsEnabled | Qt::ItemIsSelectable));
+        item->setToolTip(QStringLiteral("ImageMagick cannot write this format here:\n") + *found);
+    }
+}
+
+FormatProbe *checkFormatsInBackground(QListWidget *list)
+{
+    QStringList formats;
+    for (int row = 0; row < list->count(); ++row)
+        formats << list->item(row)->text();
+    auto *probe = new FormatProbe(list);
+    QObject::connect(probe, &FormatProbe::finished, list, [list](const FormatProbeResult &result) {
+        markUnwritableFormats(list, result.unwritable);
+    });
+    probe->start(formats);
+    return probe;
+}

@@ -78,6 +78,8 @@ FormatProbe::Verdict FormatProbe::tryFormat(const Trials &trials, const QString 
     process.setProcessEnvironment(trials.environment);
     process.setStandardInputFile(QProcess::nullDevice());
     process.setStandardOutputFile(QProcess::nullDevice());
+    // Some writers leave a file beside the output in the current folder (SHTML its map).
+    process.setWorkingDirectory(folder);
     process.start();
     if (!process.waitForStarted(-1))
         return verdict;

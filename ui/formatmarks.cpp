@@ -5,6 +5,20 @@
 #include "engine/commandline.h"
 #include "engine/formatprobe.h"
 
+namespace {
+
+// The theme gives the list's text one colour in every state, so a disabled row would look
+// like the others: it is drawn halfway between the text and the background instead.
+QColor greyedText(const QListWidget *list)
+{
+    const QColor text = list->palette().color(QPalette::Text);
+    const QColor back = list->palette().color(QPalette::Base);
+    return QColor((text.red() + back.red()) / 2, (text.green() + back.green()) / 2,
+                  (text.blue() + back.blue()) / 2);
+}
+
+} // namespace
+
 void markUnwritableFormats(QListWidget *list, const QMap<QString, QString> &unwritable)
 {
     for (int row = 0; row < list->count(); ++row) {
@@ -14,6 +28,7 @@ void markUnwritableFormats(QListWidget *list, const QMap<QString, QString> &unwr
             continue;
         item->setSelected(false);
         item->setFlags(item->flags() & ~(Qt::ItemIsEnabled | Qt::ItemIsSelectable));
+        item->setForeground(greyedText(list));
         item->setToolTip(QStringLiteral("ImageMagick cannot write this format here:\n") + *found);
     }
 }

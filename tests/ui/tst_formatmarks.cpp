@@ -155,8 +155,10 @@ void tst_FormatMarks::markedRowsCannotBePicked()
     QVERIFY(list.selectedItems().isEmpty()); // the row picked before is let go
     for (int i : {1, 3})
         QCOMPARE(list.item(i)->toolTip(), u"ImageMagick cannot write this format here:\nno encoder"_s);
+    const QColor text = list.palette().color(QPalette::Text);
     for (int i : {1, 3, 4}) {
         QVERIFY(!pickable(list.item(i)));
+        QVERIFY(list.item(i)->foreground().color() != text); // it looks greyed, too
         click(&list, list.item(i));
         QVERIFY(list.selectedItems().isEmpty());
     }

@@ -18,6 +18,7 @@ struct FormatProbeResult {
     // running when the probe was stopped) is not among them.
     QMap<QString, QString> unwritable;
 };
+Q_DECLARE_METATYPE(FormatProbeResult)
 
 // Finds out which output formats the `convert` on PATH can write, by converting a tiny image
 // to each of them into a private temporary folder. The trials run several at once on worker

@@ -10,8 +10,6 @@
 
 using namespace Qt::StringLiterals;
 
-Q_DECLARE_METATYPE(FormatProbeResult)
-
 class tst_FormatCheck : public QObject {
     Q_OBJECT
 

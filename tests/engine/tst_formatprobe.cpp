@@ -11,8 +11,6 @@
 
 using namespace Qt::StringLiterals;
 
-Q_DECLARE_METATYPE(FormatProbeResult)
-
 namespace {
 
 // Rows as the save-format list shows them: one stands twice, one ends in a blank.

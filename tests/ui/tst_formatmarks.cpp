@@ -165,6 +165,15 @@ void tst_FormatMarks::markedRowsCannotBePicked()
     click(&list, list.item(2));
     QCOMPARE(list.selectedItems(), QList<QListWidgetItem *>{list.item(2)});
     QVERIFY(list.item(2)->toolTip().isEmpty());
+
+    // Nor are they picked from the keyboard: the arrows pass over them.
+    list.setFocus();
+    for (Qt::Key key : {Qt::Key_Down, Qt::Key_Down, Qt::Key_Up, Qt::Key_Up, Qt::Key_Up}) {
+        QTest::keyClick(&list, key);
+        for (QListWidgetItem *picked : list.selectedItems())
+            QVERIFY2(pickable(picked), qPrintable(picked->text()));
+    }
+    QCOMPARE(list.selectedItems(), QList<QListWidgetItem *>{list.item(0)});
 }
 
 QTEST_MAIN(tst_FormatMarks)

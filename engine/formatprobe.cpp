@@ -37,6 +37,16 @@ QString withoutSourcePlace(const QString &line)
     return QString(line).remove(place).remove(program);
 }
 
+// What a trial that gave no file and no message came to.
+QString silentFailure(const QProcess &process)
+{
+    if (process.exitStatus() == QProcess::CrashExit)
+        return QStringLiteral("convert was ended by a signal");
+    if (process.exitCode() != 0)
+        return QStringLiteral("convert exited with status %1 without saying why").arg(process.exitCode());
+    return QStringLiteral("convert exited with status 0 but wrote no file");
+}
+
 bool writeTrialImage(const QString &path)
 {
     QFile file(path);
@@ -98,15 +108,8 @@ FormatProbe::Verdict FormatProbe::tryFormat(const Trials &trials, const QString 
     }
     verdict.kind = Kind::Unwritable;
     verdict.reason = converterReason(process.readAllStandardError(), folder);
-    if (!verdict.reason.isEmpty())
-        return verdict;
-    if (process.exitStatus() == QProcess::CrashExit)
-        verdict.reason = QStringLiteral("convert was ended by a signal");
-    else if (!exitedWell)
-        verdict.reason =
-            QStringLiteral("convert exited with status %1 without saying why").arg(process.exitCode());
-    else
-        verdict.reason = QStringLiteral("convert exited with status 0 but wrote no file");
+    if (verdict.reason.isEmpty())
+        verdict.reason = silentFailure(process);
     return verdict;
 }
 

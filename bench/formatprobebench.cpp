@@ -3,6 +3,7 @@
 // against the same trials run one after another by a plain posix_spawnp + waitpid loop.
 // The three are interleaved in rounds so that they see the same machine.
 #include <QApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
@@ -86,6 +87,9 @@ int main(int argc, char *argv[])
             formats << trimmedFormat(row);
 
     QTemporaryDir scratch;
+    // HTML writes its image map into the current folder; let it land in the scratch one.
+    const QString saved = QDir::currentPath();
+    QDir::setCurrent(scratch.path());
     const QString input = scratch.filePath(QStringLiteral("tiny.ppm"));
     QFile image(input);
     if (!image.open(QIODevice::WriteOnly) || image.write("P6\n2 2\n255\n" + QByteArray(12, '\x80')) < 0)
@@ -111,6 +115,7 @@ int main(int argc, char *argv[])
     }
 
     dup2(savedError, 2);
+    QDir::setCurrent(saved);
     std::printf(
         "check of %lld save-format rows (%lld formats, %d unwritable here), %d threads, median of %d\n",
         qlonglong(rows.size()), qlonglong(formats.size()), unwritable, QThread::idealThreadCount(), Rounds);

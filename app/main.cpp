@@ -4,6 +4,7 @@
 #include "host/application.h"
 #include "host/host.h"
 #include "ui/form1.h"
+#include "ui/formatmarks.h"
 
 int main(int argc, char *argv[])
 {
@@ -19,6 +20,8 @@ int main(int argc, char *argv[])
     int status = EXIT_SUCCESS;
     if (Form1::isLoaded()) {
         QObject::connect(&Form1::instance(), &QObject::destroyed, &app, &QCoreApplication::quit);
+        // In the background, so that the window paints at once; rows are greyed as it ends.
+        checkFormatsInBackground(Form1::instance().List2);
         status = app.exec();
     }
     Form1::unload();

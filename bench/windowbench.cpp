@@ -65,7 +65,7 @@ void prepareWindow(Form1 &form, const QString &in, const QString &out)
     form.Check1->setChecked(true);
     form.Text2->setText(out);
     form.List1->item(14)->setCheckState(Qt::Checked); // "-flip", no prompt
-    form.List2->setCurrentRow(41);                    // "PNG"
+    form.List2->setCurrentRow(43);                    // "PNG"
 }
 
 struct Round {

@@ -1,5 +1,7 @@
 #include "host/hostwindow.h"
 
+#include <algorithm>
+
 #include <QCloseEvent>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -50,13 +52,10 @@ QWidget *HostWindow::createStatus()
     m_statusBar = new QProgressBar(open);
     m_statusBar->setObjectName(QStringLiteral("StatusBar"));
     m_statusBar->setRange(0, 100);
-    m_statusBar->setTextVisible(false);
-    m_statusFigure = new QLabel(open);
-    m_statusFigure->setObjectName(QStringLiteral("StatusFigure"));
-    m_statusFigure->setMinimumWidth(60);
+    m_statusBar->setTextVisible(true);
+    m_statusBar->setAlignment(Qt::AlignCenter);
     row->addWidget(m_statusCaption);
     row->addWidget(m_statusBar, 1);
-    row->addWidget(m_statusFigure);
     m_status->addWidget(open);
     return m_status;
 }
@@ -111,18 +110,24 @@ void HostWindow::showForm(QWidget *form)
 void HostWindow::openStatus(const QString &caption)
 {
     m_statusCaption->setText(caption);
-    m_statusBar->setValue(0);
-    m_statusFigure->setText(QString::number(0));
+    showStatusPercent(0);
     m_status->setCurrentIndex(1);
     repaintNow();
 }
 
 void HostWindow::setStatusFigure(double figure)
 {
-    // The figure is shown as given, however large; the bar simply stays full past 100.
-    m_statusFigure->setText(QString::number(figure));
-    m_statusBar->setValue(int(qBound(0.0, figure, 100.0)));
+    showStatusPercent(figure);
     repaintNow();
+}
+
+// The host's figure is a percentage; it reads rounded, however large, and the bar simply
+// stays full past 100.
+void HostWindow::showStatusPercent(double figure)
+{
+    const qint64 percent = qRound64(figure);
+    m_statusBar->setValue(int(std::clamp<qint64>(percent, 0, 100)));
+    m_statusBar->setFormat(QString::number(percent) + u'%');
 }
 
 void HostWindow::closeStatus()
@@ -143,7 +148,7 @@ QString HostWindow::statusCaption() const
 
 QString HostWindow::statusFigureText() const
 {
-    return m_statusFigure->text();
+    return m_statusBar->text();
 }
 
 int HostWindow::statusBarValue() const

@@ -27,7 +27,7 @@ public:
     void closeStatus();
     bool isStatusOpen() const;
     QString statusCaption() const;
-    QString statusFigureText() const;
+    QString statusFigureText() const; // as the bar shows it: "36%"
     int statusBarValue() const;
 
     void appendConsoleLine(const QString &line);
@@ -44,12 +44,12 @@ private:
     QWidget *createStatus();
     QWidget *createConsole();
     void repaintNow();
+    void showStatusPercent(double figure);
 
     QPointer<QWidget> m_form;
     QWidget *m_formArea;
     QStackedWidget *m_status;
     QLabel *m_statusCaption;
     QProgressBar *m_statusBar;
-    QLabel *m_statusFigure;
     QPlainTextEdit *m_console;
 };

@@ -25,6 +25,7 @@
 #include "engine/catalogue.h"
 #include "engine/filelisting.h"
 #include "engine/functionargs.h"
+#include "engine/operationhelp.h"
 #include "host/colorblend.h"
 #include "host/colorvalue.h"
 #include "host/host.h"
@@ -89,16 +90,16 @@ constexpr const char16_t *tabOrder[] = {
     u"Text2", u"Check1",   u"zq_button1", u"zq_button2", u"zq_button3",
 };
 
-// The formats in their designed order: "RW" stands twice and "TIFF " ends in a blank, and
-// both reach the converter as they are.
+// The formats in their designed order, with the modern ones in their alphabetical places:
+// "RW" stands twice and "TIFF " ends in a blank, and both reach the converter as they are.
 constexpr const char16_t *formatRows[] = {
-    u"ART",  u"AVS",   u"BMP",  u"CMYK", u"DCX",   u"DIB",  u"DPX",   u"EPDF", u"EPI",   u"EPS",  u"EPS2",
-    u"EPS3", u"EPSF",  u"EPSI", u"EPT",  u"FAX",   u"FITS", u"FPX",   u"GIF",  u"GRAY",  u"HTML", u"JBIG",
-    u"JP2",  u"JPC",   u"JPEG", u"MIFF", u"MONO",  u"MNG",  u"M2V",   u"MTV",  u"MVG",   u"OTB",  u"PBM",
-    u"PCD",  u"PCDS",  u"PCL",  u"PCX",  u"PDF",   u"PGM",  u"PICON", u"PICT", u"PNG",   u"PNM",  u"PPM",
-    u"PS",   u"PS2",   u"RW",   u"PS3",  u"RW",    u"PSD",  u"PTIF",  u"PWP",  u"RGB",   u"RGBA", u"SFW",
-    u"SGI",  u"SHTML", u"SUN",  u"TGA",  u"TIFF ", u"TXT",  u"UIL",   u"UYVY", u"VICAR", u"VIFF", u"WBMP",
-    u"WMF",  u"XBM",   u"XPM",  u"XWD",  u"YUV",
+    u"ART",  u"AVIF", u"AVS",  u"BMP",   u"CMYK", u"DCX",  u"DIB",   u"DPX", u"EPDF",  u"EPI",  u"EPS",
+    u"EPS2", u"EPS3", u"EPSF", u"EPSI",  u"EPT",  u"FAX",  u"FITS",  u"FPX", u"GIF",   u"GRAY", u"HEIC",
+    u"HTML", u"JBIG", u"JP2",  u"JPC",   u"JPEG", u"MIFF", u"MONO",  u"MNG", u"M2V",   u"MTV",  u"MVG",
+    u"OTB",  u"PBM",  u"PCD",  u"PCDS",  u"PCL",  u"PCX",  u"PDF",   u"PGM", u"PICON", u"PICT", u"PNG",
+    u"PNM",  u"PPM",  u"PS",   u"PS2",   u"RW",   u"PS3",  u"RW",    u"PSD", u"PTIF",  u"PWP",  u"RGB",
+    u"RGBA", u"SFW",  u"SGI",  u"SHTML", u"SUN",  u"TGA",  u"TIFF ", u"TXT", u"UIL",   u"UYVY", u"VICAR",
+    u"VIFF", u"WBMP", u"WEBP", u"WMF",   u"XBM",  u"XPM",  u"XWD",   u"YUV",
 };
 
 constexpr const char16_t *wildcardRows[] = {
@@ -275,6 +276,7 @@ void Form1::fillLists()
         auto *item = new QListWidgetItem(row.text.toString(), List1);
         item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsUserCheckable);
         item->setCheckState(Qt::Unchecked);
+        item->setToolTip(operationToolTip(item->text()));
     }
     // In the operation list a row counts as selected exactly when it is checked.
     List1->setSelectionMode(QAbstractItemView::NoSelection);
@@ -394,8 +396,17 @@ void Form1::connectList1()
                     // The check handler works on the current row: make it the toggled one.
                     List1->setCurrentRow(row, QItemSelectionModel::NoUpdate);
                     List1_ItemCheck(row);
+                    showOperationToolTip(row);
                 }
             });
+}
+
+// A row's tooltip says what it does, and once it is checked what it adds to the command line.
+void Form1::showOperationToolTip(int row)
+{
+    QListWidgetItem *item = List1->item(row);
+    const bool checked = item->checkState() == Qt::Checked && row < FunctionArgs.size();
+    item->setToolTip(operationToolTip(item->text(), checked ? &FunctionArgs.at(row) : nullptr));
 }
 
 void Form1::setTabOrder()
@@ -616,5 +627,6 @@ void Form1::List1_ItemCheck(int)
             FunctionArgs[row] = *argument;
     } else if (findCatalogueRow(item->text())) {
         item->setCheckState(Qt::Unchecked);
+        item->setToolTip(operationToolTip(item->text()));
     }
 }

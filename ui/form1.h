@@ -96,6 +96,7 @@ private:
     void connectHandlers();
     void connectPattern1();
     void connectList1();
+    void showOperationToolTip(int row);
     void setTabOrder();
 
     void Form_Load();

@@ -420,20 +420,26 @@ void tst_ProcessRun::namesThatAreNotUtf8()
 
 void tst_ProcessRun::convertsToEachFormat_data()
 {
-    QTest::addColumn<QString>("format"); // as the save-format list shows it
-    QTest::addColumn<QString>("magick"); // what identify reads the output as
-    QTest::newRow("BMP") << u"BMP"_s << u"BMP"_s;
-    QTest::newRow("TGA") << u"TGA"_s << u"TGA"_s;
-    QTest::newRow("GIF") << u"GIF"_s << u"GIF"_s;
-    QTest::newRow("JPEG") << u"JPEG"_s << u"JPEG"_s;
-    QTest::newRow("TIFF with its blank") << u"TIFF "_s << u"TIFF"_s;
-    QTest::newRow("PPM") << u"PPM"_s << u"PPM"_s;
+    QTest::addColumn<QString>("format");   // as the save-format list shows it
+    QTest::addColumn<QString>("magick");   // what identify reads the output as
+    QTest::addColumn<QByteArray>("brand"); // of an ISO media file: identify cannot tell all apart
+    QTest::newRow("BMP") << u"BMP"_s << u"BMP"_s << QByteArray();
+    QTest::newRow("TGA") << u"TGA"_s << u"TGA"_s << QByteArray();
+    QTest::newRow("GIF") << u"GIF"_s << u"GIF"_s << QByteArray();
+    QTest::newRow("JPEG") << u"JPEG"_s << u"JPEG"_s << QByteArray();
+    QTest::newRow("TIFF with its blank") << u"TIFF "_s << u"TIFF"_s << QByteArray();
+    QTest::newRow("PPM") << u"PPM"_s << u"PPM"_s << QByteArray();
+    QTest::newRow("WEBP") << u"WEBP"_s << u"WEBP"_s << QByteArray();
+    QTest::newRow("HEIC") << u"HEIC"_s << u"HEIC"_s << "ftypheic"_ba;
+    // One reader serves both, so identify names an AVIF file HEIC; its brand tells them apart.
+    QTest::newRow("AVIF") << u"AVIF"_s << u"HEIC"_s << "ftypavif"_ba;
 }
 
 void tst_ProcessRun::convertsToEachFormat()
 {
     QFETCH(QString, format);
     QFETCH(QString, magick);
+    QFETCH(QByteArray, brand);
     makeInputs({{u"a b.png"_s, u"PNG"_s, {8, 6}}, {u"c%.tga"_s, u"TGA"_s, {6, 8}}});
     openFolder(in());
     selectRange(u"a b.png"_s, u"c%.tga"_s);
@@ -447,6 +453,10 @@ void tst_ProcessRun::convertsToEachFormat()
     QCOMPARE(m_tools->identify(out(u"a b."_s + suffix), u"%m %w %h"_s), magick + u" 8 6"_s);
     QCOMPARE(m_tools->identify(out(u"c%."_s + suffix), u"%m %w %h"_s), magick + u" 6 8"_s);
     QCOMPARE(QDir(out()).entryList(QDir::Files | QDir::Hidden).size(), 2);
+    QFile written(out(u"a b."_s + suffix));
+    QVERIFY(written.open(QIODevice::ReadOnly));
+    if (!brand.isEmpty())
+        QCOMPARE(written.read(12).mid(4), brand); // after the size of the box it opens
 }
 
 void tst_ProcessRun::framesOfOneInputAreItsOutput_data()

@@ -5,6 +5,7 @@
 #include <QPalette>
 #include <QPlainTextEdit>
 #include <QPointer>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QTest>
 
@@ -25,7 +26,8 @@ private slots:
     void cleanup();
     void showsTheMainWindowAtItsSize();
     void statusIsShownOnlyWhileOpen();
-    void figuresAbove100AreShownAsGiven();
+    void figureReadsAsRoundedPercent_data();
+    void figureReadsAsRoundedPercent();
     void consoleTakesOneLinePerCall();
     void pensComeFromTheDesktop_data();
     void pensComeFromTheDesktop();
@@ -80,22 +82,41 @@ void tst_EmbeddedHost::statusIsShownOnlyWhileOpen()
     QCOMPARE(window.statusCaption(), u"Pictomilling..."_s);
     auto *caption = window.findChild<QLabel *>(u"StatusCaption"_s);
     QVERIFY(caption->isVisible());
+    QCOMPARE(window.statusFigureText(), u"0%"_s);
     m_host->Crv_status(50);
-    QCOMPARE(window.statusFigureText(), u"50"_s);
+    QCOMPARE(window.statusFigureText(), u"50%"_s);
     QCOMPARE(window.statusBarValue(), 50);
     m_host->crv_StatusClose();
     QVERIFY(!window.isStatusOpen());
     QVERIFY(!caption->isVisible());
 }
 
-void tst_EmbeddedHost::figuresAbove100AreShownAsGiven()
+void tst_EmbeddedHost::figureReadsAsRoundedPercent_data()
 {
+    QTest::addColumn<double>("figure");
+    QTest::addColumn<int>("bar");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("start") << 0.0 << 0 << u"0%"_s;
+    QTest::newRow("4 of 11 files") << 36.3636 << 36 << u"36%"_s;
+    QTest::newRow("half up") << 33.5 << 34 << u"34%"_s;
+    QTest::newRow("end") << 100.0 << 100 << u"100%"_s;
+    QTest::newRow("past the end: the bar stays full") << 150.0 << 100 << u"150%"_s;
+}
+
+void tst_EmbeddedHost::figureReadsAsRoundedPercent()
+{
+    QFETCH(double, figure);
+    QFETCH(int, bar);
+    QFETCH(QString, text);
     m_host->Crv_StatusOpen(u"Pictomilling..."_s);
-    m_host->Crv_status(150);
-    QCOMPARE(m_host->window().statusFigureText(), u"150"_s);
-    QCOMPARE(m_host->window().statusBarValue(), 100);
-    m_host->Crv_status(33.5);
-    QCOMPARE(m_host->window().statusFigureText(), u"33.5"_s);
+    m_host->Crv_status(figure);
+    HostWindow &window = m_host->window();
+    QCOMPARE(window.statusFigureText(), text);
+    QCOMPARE(window.statusBarValue(), bar);
+    auto *progress = window.findChild<QProgressBar *>(u"StatusBar"_s);
+    QVERIFY(progress->isVisible() && progress->isTextVisible());
+    QCOMPARE(progress->text(), text);
+    QCOMPARE(window.findChild<QLabel *>(u"StatusCaption"_s)->text(), u"Pictomilling..."_s);
 }
 
 void tst_EmbeddedHost::consoleTakesOneLinePerCall()

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Builds the Debian package of a build tree, unpacks it into a scratch root and checks
 # what a user gets from `apt install ./pictomill_*.deb`: the program, its menu entry and
-# icon, and dependencies that name every Debian package the program needs.
-#   check-deb.sh CPACK BUILD_DIR VERSION
+# icon, its manual page, licence and changelog, and dependencies that name every Debian
+# package the program needs. lintian must find no error in it.
+#   check-deb.sh CPACK BUILD_DIR VERSION       VERSION: the program's, without the revision
 set -euo pipefail
 cpack=$1 build=$2 version=$3
 
@@ -16,14 +17,15 @@ fail() {
 
 "$cpack" -G DEB --config "$build/CPackConfig.cmake" -B "$scratch/out" >"$scratch/cpack.log" 2>&1 \
     || { cat "$scratch/cpack.log" >&2; echo "FAIL: cpack failed" >&2; exit 1; }
-deb=$scratch/out/pictomill_${version}_$(dpkg --print-architecture).deb
-[ -f "$deb" ] || { ls "$scratch/out" >&2; echo "FAIL: no package named ${deb##*/}" >&2; exit 1; }
+debs=("$scratch"/out/pictomill_"$version"-*_"$(dpkg --print-architecture)".deb)
+[ -f "${debs[0]}" ] || { ls "$scratch/out" >&2; echo "FAIL: no package pictomill_$version-*.deb" >&2; exit 1; }
+deb=${debs[0]}
 echo "package: ${deb##*/}"
 
 # Control fields.
 field() { dpkg-deb -f "$deb" "$1"; }
 [ "$(field Package)" = pictomill ] || fail "Package is '$(field Package)'"
-[ "$(field Version)" = "$version" ] || fail "Version is '$(field Version)', expected $version"
+[[ "$(field Version)" =~ ^$version-[0-9]+$ ]] || fail "Version is '$(field Version)', expected $version-<revision>"
 [ "$(field Section)" = graphics ] || fail "Section is '$(field Section)'"
 [ -n "$(field Maintainer)" ] || fail "no Maintainer"
 [ -n "$(field Description)" ] || fail "no Description"
@@ -44,6 +46,28 @@ icon=$root/usr/share/icons/hicolor/scalable/apps/pictomill.svg
 [ -x "$bin" ] || fail "no executable usr/bin/pictomill"
 [ -f "$desktop" ] || fail "no usr/share/applications/pictomill.desktop"
 [ -f "$icon" ] || fail "no icon usr/share/icons/hicolor/scalable/apps/pictomill.svg"
+
+# The documents Debian asks for: a machine-readable copyright file that names the licence,
+# a changelog whose last entry is this package's version, and the manual page.
+doc=$root/usr/share/doc/pictomill
+if [ -f "$doc/copyright" ]; then
+    head -1 "$doc/copyright" | grep -q '^Format: .*copyright-format/1.0/' || fail "copyright is not machine-readable"
+    grep -qx 'License: GPL-3+' "$doc/copyright" || fail "copyright does not name GPL-3+"
+else
+    fail "no usr/share/doc/pictomill/copyright"
+fi
+if [ -f "$doc/changelog.Debian.gz" ]; then
+    top=$(zcat "$doc/changelog.Debian.gz" | head -1)
+    [[ "$top" == "pictomill ($(field Version)) "* ]] || fail "changelog starts '$top', not with the package's version"
+else
+    fail "no usr/share/doc/pictomill/changelog.Debian.gz"
+fi
+manual=$root/usr/share/man/man1/pictomill.1.gz
+if [ -f "$manual" ]; then
+    zcat "$manual" | grep -q '^\.TH PICTOMILL 1 ' || fail "the manual page has no PICTOMILL(1) title"
+else
+    fail "no usr/share/man/man1/pictomill.1.gz"
+fi
 
 if [ -f "$desktop" ]; then
     desktop-file-validate "$desktop" || fail "desktop-file-validate rejects the desktop entry"
@@ -91,6 +115,15 @@ fi
 # The dependencies resolve on this Debian: apt would install the package.
 apt-get install -s "$deb" >"$scratch/apt.log" 2>&1 && grep -q '^Inst pictomill ' "$scratch/apt.log" \
     || { cat "$scratch/apt.log" >&2; fail "apt-get cannot install the package"; }
+
+# Debian's own checks of a package. Warnings are listed, errors fail. lintian says once that
+# it runs as root, which is how the checks run in CI; that line is no finding.
+set +e
+lintian --fail-on error --display-info "$deb" 2>&1 | grep -v '^running with root privileges is not recommended!$' >"$scratch/lintian.log"
+status=${PIPESTATUS[0]}
+set -e
+cat "$scratch/lintian.log"
+[ "$status" -eq 0 ] || fail "lintian finds errors in the package (status $status)"
 
 if [ "$failures" -ne 0 ]; then
     echo "$failures check(s) failed" >&2

@@ -3,8 +3,11 @@
 //   FAKECONVERT_LOG       append argc and each argument, each ended by a NUL, to this file
 //   FAKECONVERT_REPORT    write its descriptors, signal mask and ignored signals to this file
 //   FAKECONVERT_SLEEP_MS  sleep this long first
+//   FAKECONVERT_WAIT_FOR  wait until this file exists before going on
 //   FAKECONVERT_STDERR    write this text to standard error
 //   FAKECONVERT_FAIL_ON   when the source argument contains this text: complain, exit 1
+//   FAKECONVERT_REFUSE    when the output is in this format ("PWP" for "PWP:out.PWP"): say
+//                         that there is no encoder for it, as ImageMagick does, exit 1
 //   FAKECONVERT_WRITE=0   write no output (otherwise the text after the last argument's first
 //                         colon is the output file, and it gets a few bytes)
 //   FAKECONVERT_SIGNAL    end by this signal
@@ -61,6 +64,18 @@ void report(const char *path)
     std::ofstream(path) << text;
 }
 
+void waitFor(const char *path)
+{
+    while (!std::filesystem::exists(path))
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+}
+
+bool refuses(const char *format, int argc, char **argv)
+{
+    const std::string output = argc > 1 ? argv[argc - 1] : "";
+    return output.rfind(std::string(format) + ':', 0) == 0;
+}
+
 void writeOutput(int argc, char **argv)
 {
     if (argc < 3)
@@ -82,10 +97,19 @@ int main(int argc, char **argv)
         report(path);
     if (const char *ms = setting("FAKECONVERT_SLEEP_MS"))
         std::this_thread::sleep_for(std::chrono::milliseconds(std::atoi(ms)));
+    if (const char *path = setting("FAKECONVERT_WAIT_FOR"))
+        waitFor(path);
     if (const char *text = setting("FAKECONVERT_STDERR"))
         std::fputs(text, stderr);
     if (const char *text = setting("FAKECONVERT_FAIL_ON"); text && argc > 1 && std::strstr(argv[1], text)) {
         std::fprintf(stderr, "convert: unable to open image `%s'\n", argv[1]);
+        return 1;
+    }
+    if (const char *format = setting("FAKECONVERT_REFUSE"); format && refuses(format, argc, argv)) {
+        std::fprintf(stderr,
+                     "convert: no encode delegate for this image format `%s' @ "
+                     "error/constitute.c/WriteImage/1272.\n",
+                     format);
         return 1;
     }
     const char *write = setting("FAKECONVERT_WRITE");

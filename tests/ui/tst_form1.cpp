@@ -53,6 +53,8 @@ private slots:
     void pickingARowAppliesIt();
 
     void operationChecksReachTheCheckHandlerRow();
+    void operationRowsExplainThemselves_data();
+    void operationRowsExplainThemselves();
     void captionTogglesTheCheckBox();
     void helpShowsItsMessage();
     void browseCancelledLeavesTheDestination();
@@ -208,9 +210,15 @@ void tst_Form1::listRowsAsDesigned()
     for (int row = 0; row < m_form->List1->count(); ++row)
         QVERIFY(m_form->List1->item(row)->flags() & Qt::ItemIsUserCheckable);
 
-    QCOMPARE(m_form->List2->count(), 71);
+    QCOMPARE(m_form->List2->count(), 74);
     QCOMPARE(m_form->List2->item(0)->text(), u"ART"_s);
-    QCOMPARE(m_form->List2->item(70)->text(), u"YUV"_s);
+    QCOMPARE(m_form->List2->item(73)->text(), u"YUV"_s);
+    // The modern formats stand in their alphabetical places.
+    for (const auto &[row, format] : {std::pair{1, u"AVIF"_s}, {21, u"HEIC"_s}, {68, u"WEBP"_s}}) {
+        QCOMPARE(m_form->List2->item(row)->text(), format);
+        QVERIFY(m_form->List2->item(row - 1)->text() < format);
+        QVERIFY(format < m_form->List2->item(row + 1)->text());
+    }
     QCOMPARE(m_form->List2->selectionMode(), QAbstractItemView::SingleSelection);
 
     QStringList wildcards;
@@ -231,11 +239,11 @@ void tst_Form1::listRowsAsDesigned()
 void tst_Form1::formatRowsKeepTheirTexts()
 {
     QListWidget *list = m_form->List2;
-    QCOMPARE(list->item(46)->text(), u"RW"_s);
     QCOMPARE(list->item(48)->text(), u"RW"_s);
-    QCOMPARE(list->item(59)->text(), u"TIFF "_s);
+    QCOMPARE(list->item(50)->text(), u"RW"_s);
+    QCOMPARE(list->item(61)->text(), u"TIFF "_s);
 
-    for (int row : {46, 48, 59}) {
+    for (int row : {48, 50, 61}) {
         QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
                           list->visualItemRect(list->item(row)).center());
         QCOMPARE(list->selectedItems().size(), 1);
@@ -431,6 +439,50 @@ void tst_Form1::operationChecksReachTheCheckHandlerRow()
     QTest::keyClick(list, Qt::Key_Space);
     QCOMPARE(list->item(22)->checkState(), Qt::Checked);
     QVERIFY(list->selectedItems().isEmpty()); // checks are the list's only selection
+}
+
+void tst_Form1::operationRowsExplainThemselves_data()
+{
+    QTest::addColumn<int>("row");
+    QTest::addColumn<QString>("does");
+    QTest::addColumn<int>("value");         // answered in the value prompt dialog; -1: none
+    QTest::addColumn<QStringList>("typed"); // answered in the input boxes
+    QTest::addColumn<QString>("adds");
+    QTest::newRow("value row: its prompt's text")
+        << 28 << u"Apply Paeth rotation to the image"_s << 90 << QStringList() << u"-rotate 90"_s;
+    QTest::newRow("flag row: a plain description")
+        << 14 << u"Mirror the image from top to bottom"_s << -1 << QStringList() << u"-flip"_s;
+    QTest::newRow("text row of one prompt: its title")
+        << 4 << u"Annotate image with comment"_s << -1 << QStringList{u"hello"_s} << u"-set comment hello"_s;
+    QTest::newRow("text row of two sizes: a plain description")
+        << 6 << u"Set the resolution stored in the image (dots per inch); its pixels stay as they are"_s << -1
+        << QStringList{u"300"_s, u"72"_s} << u"-units PixelsPerInch -density 72x300"_s;
+}
+
+// Unchecked, a row says what it does; checked, also what it adds to the command line.
+void tst_Form1::operationRowsExplainThemselves()
+{
+    QFETCH(int, row);
+    QFETCH(QString, does);
+    QFETCH(int, value);
+    QFETCH(QStringList, typed);
+    QFETCH(QString, adds);
+    QListWidgetItem *item = m_form->List1->item(row);
+    QCOMPARE(item->toolTip(), does);
+
+    QList<ModalScript::Action> answers;
+    if (value >= 0)
+        answers << ModalScript::slideTo(value);
+    for (const QString &text : typed)
+        answers << ModalScript::type(text);
+    ModalScript modals(answers);
+    item->setCheckState(Qt::Checked);
+    QCOMPARE(modals.answered(), answers.size());
+    QCOMPARE(item->checkState(), Qt::Checked);
+    QCOMPARE(item->toolTip(), does + u"\nAdds to the command line: "_s + adds);
+
+    item->setCheckState(Qt::Unchecked);
+    QCOMPARE(item->toolTip(), does);
 }
 
 void tst_Form1::captionTogglesTheCheckBox()

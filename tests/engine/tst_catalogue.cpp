@@ -115,12 +115,13 @@ const QList<ExpectedRow> &expectedRows()
         valueRow("-rotate", "Rotate", "Apply Paeth rotation to the image", 0, 360, 0, "-rotate 0",
                  {u"-rotate"_s, u"0"_s}),
         textRow("-sample",
-                {u"Sample"_s, u"The new horizontal size"_s, u"Sample"_s, u"The new vertical size"_s},
-                {u"640"_s, u"480"_s}, "-sample 640x480 -geometry 640x480",
-                {u"-sample"_s, u"640x480"_s, u"-geometry"_s, u"640x480"_s}),
-        textRow("-scale", {u"Scale"_s, u"The new horizontal size"_s, u"Scale"_s, u"The new vertical size"_s},
-                {u"64"_s, u"48"_s}, "-scale 64x48 -geometry 64x48",
-                {u"-scale"_s, u"64x48"_s, u"-geometry"_s, u"64x48"_s}),
+                {u"Sample"_s, u"The new horizontal size, in pixels or as a percentage (50%)"_s, u"Sample"_s,
+                 u"The new vertical size, in pixels or as a percentage (50%)"_s},
+                {u"640"_s, u"480"_s}, "-sample 640x480", {u"-sample"_s, u"640x480"_s}),
+        textRow("-scale",
+                {u"Scale"_s, u"The new horizontal size, in pixels or as a percentage (50%)"_s, u"Scale"_s,
+                 u"The new vertical size, in pixels or as a percentage (50%)"_s},
+                {u"64"_s, u"48"_s}, "-scale 64x48", {u"-scale"_s, u"64x48"_s}),
         valueRow("-shade", "Shade", "Shade the image using a distant light source", 0, 360, 90, "-shade 90",
                  {u"-shade"_s, u"90"_s}),
         valueRow("-sharpen", "Sharpen", "Sharpen the image", 1, 100, 1, "-sharpen 1",
@@ -243,11 +244,11 @@ void tst_Catalogue::answersStayAsTyped_data()
                                      << u" -units PixelsPerInch -density x"_s
                                      << QStringList{u"-units"_s, u"PixelsPerInch"_s, u"-density"_s, u"x"_s};
     QTest::newRow("blanks stay inside one argument")
-        << u"-sample"_s << QStringList{u"6 4"_s, u" 48"_s} << u"-sample 6 4x 48 -geometry 6 4x 48"_s
-        << QStringList{u"-sample"_s, u"6 4x 48"_s, u"-geometry"_s, u"6 4x 48"_s};
+        << u"-sample"_s << QStringList{u"6 4"_s, u" 48"_s} << u"-sample 6 4x 48"_s
+        << QStringList{u"-sample"_s, u"6 4x 48"_s};
     QTest::newRow("placeholder typed as an answer")
-        << u"-scale"_s << QStringList{u"%2"_s, u"%1"_s} << u"-scale %2x%1 -geometry %2x%1"_s
-        << QStringList{u"-scale"_s, u"%2x%1"_s, u"-geometry"_s, u"%2x%1"_s};
+        << u"-scale"_s << QStringList{u"%2"_s, u"%1"_s} << u"-scale %2x%1"_s
+        << QStringList{u"-scale"_s, u"%2x%1"_s};
 }
 
 void tst_Catalogue::answersStayAsTyped()

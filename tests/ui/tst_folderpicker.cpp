@@ -41,7 +41,9 @@ void press(QWidget *modal, QDialogButtonBox::StandardButton which)
     auto *dialog = qobject_cast<QFileDialog *>(modal);
     QVERIFY(dialog);
     QPushButton *button = dialog->findChild<QDialogButtonBox *>()->button(which);
-    if (!button->isEnabled()) {
+    // The dialog reads its folders in the background and enables "Open" only once it knows
+    // the selected one exists; under load that can take a while.
+    if (!QTest::qWaitFor([button] { return button->isEnabled(); })) {
         dialog->reject(); // fail here rather than wait for the test's time limit
         QFAIL("the dialog's button is disabled");
     }

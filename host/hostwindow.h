@@ -3,6 +3,7 @@
 #include <QPointer>
 #include <QWidget>
 
+class ErrorConsole;
 class QLabel;
 class QPlainTextEdit;
 class QProgressBar;
@@ -31,7 +32,8 @@ public:
     int statusBarValue() const;
 
     void appendConsoleLine(const QString &line);
-    QPlainTextEdit *console() const { return m_console; }
+    // The console's text, with every line appended so far.
+    QPlainTextEdit *console();
 
 protected:
     void closeEvent(QCloseEvent *event) override;
@@ -47,5 +49,5 @@ private:
     QLabel *m_statusCaption;
     QProgressBar *m_statusBar;
     QLabel *m_statusFigure;
-    QPlainTextEdit *m_console;
+    ErrorConsole *m_console;
 };

@@ -1,6 +1,7 @@
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QFileDialog>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -113,6 +114,11 @@ void TestFolderPicker::chosenFolderIsReturned()
 {
     const QString other = m_dir->filePath(u"photos/raw"_s);
     answerNextModal([&](QWidget *modal) {
+        // selectFile() leaves the name box alone while it has the focus, which the dialog
+        // gives it at some moment after it shows; as a click into the folder list would.
+        auto *name = modal->findChild<QLineEdit *>(u"fileNameEdit"_s);
+        QVERIFY(name);
+        name->clearFocus();
         static_cast<QFileDialog *>(modal)->selectFile(other);
         press(modal, QDialogButtonBox::Open);
     });

@@ -409,11 +409,15 @@ void TestForm1::pickFromList(QComboBox *box, int row)
     QTest::mouseClick(box, Qt::LeftButton, {}, arrow.center());
     QAbstractItemView *popup = box->view();
     QTRY_VERIFY(popup->isVisible());
-    // The list ignores a release that comes too soon after it opened.
-    QTest::qWait(QApplication::doubleClickInterval() + 50);
+    // The list ignores a click that comes too soon after it opened, by a timer that a busy
+    // machine may serve late: click the row until the list takes it.
     const QPoint centre = popup->visualRect(popup->model()->index(row, 0)).center();
-    QTest::mouseClick(popup->viewport(), Qt::LeftButton, {}, centre);
-    QTRY_VERIFY(!popup->isVisible());
+    const auto clickTaken = [&] {
+        if (popup->isVisible())
+            QTest::mouseClick(popup->viewport(), Qt::LeftButton, {}, centre);
+        return !popup->isVisible();
+    };
+    QTRY_VERIFY(clickTaken());
 }
 
 void TestForm1::operationChecksReachTheCheckHandlerRow()

@@ -31,6 +31,7 @@
 #include "support/recordinghost.h"
 #include "ui/filelistbox.h"
 #include "ui/form1.h"
+#include "ui/processbutton.h"
 #include "ui/zqbutton3.h"
 
 namespace {
@@ -98,7 +99,7 @@ void waitForPaint(const PaintCounter &counter, int before)
         QCoreApplication::processEvents(QEventLoop::AllEvents);
 }
 
-// From Main() to the first paint of the file list, started in the folder.
+// From Main() to the first paint of the file list, started in the folder (median of a few).
 double startUp(const QString &folder)
 {
     QDir::setCurrent(folder);
@@ -180,18 +181,41 @@ double residentMegabytes()
     return 0;
 }
 
+// What the run reads from the window before it starts: the file list's names and selection.
+double readingInputs(const Form1 &form)
+{
+    std::vector<double> times;
+    for (int i = 0; i < Rounds; ++i) {
+        QElapsedTimer clock;
+        clock.start();
+        const RunInputs inputs = readRunInputs(form);
+        times.push_back(msSince(clock));
+    }
+    return median(times);
+}
+
 struct Figures {
-    double startUp = 0, key = 0, process = 0, memory = 0;
+    double startUp = 0, key = 0, process = 0, inputs = 0, memory = 0;
 };
 
+constexpr int StartUps = 3;
+
+// The memory is read after the first start in the folder: each later start leaves the heap
+// a little more scattered, which a real process never sees.
 Figures measure(const QString &folder, const QString &out)
 {
     Figures figures;
-    figures.startUp = startUp(folder);
-    Form1 &form = Form1::instance();
-    figures.key = keyTyped(form);
+    std::vector<double> starts{startUp(folder)};
+    figures.key = keyTyped(Form1::instance());
     figures.memory = residentMegabytes();
+    for (int i = 1; i < StartUps; ++i) {
+        shutDown();
+        starts.push_back(startUp(folder));
+    }
+    figures.startUp = median(starts);
+    Form1 &form = Form1::instance();
     figures.process = processToFirstLaunch(form, out);
+    figures.inputs = readingInputs(form);
     shutDown();
     return figures;
 }
@@ -235,11 +259,14 @@ int main(int argc, char *argv[])
     const Figures reference = measure(small, out);
     const Figures figures = measure(big, out);
 
-    std::printf("the window in a folder of %d files, against a folder of %d (median of %d rounds)\n", count,
-                SmallFolderFiles, Rounds);
+    std::printf("the window in a folder of %d files, against a folder of %d (start-up: median of %d starts; "
+                "the rest: median of %d rounds)\n",
+                count, SmallFolderFiles, StartUps, Rounds);
     print("start-up to the first paint:", figures.startUp, reference.startUp, "ms", "< 250 ms");
     print("one key typed, handled and repainted:", figures.key, reference.key, "ms", "< 30 ms");
     print("Process to the first launch, all sel.:", figures.process, reference.process, "ms", "< 30 ms");
+    print("  of which reading the window's inputs:", figures.inputs, reference.inputs, "ms",
+          "(part of the above)");
     print("memory with the folder listed:", figures.memory, reference.memory, "MB", "<= 48 MB");
     return 0;
 }

@@ -30,7 +30,7 @@ namespace {
 constexpr int Lines = 10000;
 constexpr int Chunk = 1000;
 constexpr int HeldLines = 1000000;
-constexpr int RunRounds = 2;
+constexpr int RunRounds = 3;
 
 QString lineFor(int i)
 {
@@ -128,11 +128,21 @@ void runFigures(const QString &root, int files)
     qint16 flag = 0;
     host->Crv_SendFormObject(&Form1::instance(), flag);
 
+    // A first run writes every output, so that the counted runs all replace outputs; the
+    // order alternates so that neither host always runs on a machine warmed by the other.
+    {
+        RecordingHost warmUp;
+        timedRun(inputs, warmUp);
+    }
     double best[2] = {1e18, 1e18};
     for (int round = 0; round < RunRounds; ++round) {
-        best[0] = std::min(best[0], timedRun(inputs, *host));
-        RecordingHost recording;
-        best[1] = std::min(best[1], timedRun(inputs, recording));
+        for (int turn = 0; turn < 2; ++turn) {
+            const bool embeddedTurn = (round + turn) % 2 == 0;
+            RecordingHost recording;
+            const double took = timedRun(inputs, embeddedTurn ? static_cast<Host &>(*host) : recording);
+            double &slot = best[embeddedTurn ? 0 : 1];
+            slot = std::min(slot, took);
+        }
     }
     std::printf("a run over %d files with the stand-in converter (best of %d)\n", files, RunRounds);
     std::printf("  through a host that only records: %9.1f ms\n", best[1]);

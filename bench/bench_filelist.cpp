@@ -1,4 +1,6 @@
-// Measures how long the file list takes to list, and to list again, a folder of many files.
+// Measures how long the file list takes to list, and to list again, a folder of many files,
+// one key typed into the wildcard box against a plain read of the folder, and the memory
+// the listed folder takes.
 //   bench_filelist [FILE_COUNT]   (100000 when not given)
 
 #include <chrono>
@@ -11,6 +13,7 @@
 #include <QApplication>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include "engine/filelisting.h"
 #include "engine/wildcard.h"
@@ -45,6 +48,17 @@ double bestOf(int runs, const std::function<void()> &work)
     return best;
 }
 
+double residentMegabytes()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray &line : status.readAll().split('\n'))
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024;
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -56,16 +70,12 @@ int main(int argc, char *argv[])
 
     QTemporaryDir dir;
     makeFiles(dir.path(), count);
+    // A folder changed a moment ago is read anew every time (a change in the same tick of
+    // its clock would not show); one the user opens has mostly been left alone for longer.
+    QThread::msleep(2500);
     std::printf("folder of %d files\n", count);
 
-    const WildcardPattern all(QStringLiteral("*.*"));
-    const double read = bestOf(5, [&] { listFolderFiles(dir.path(), all); });
-    std::printf("read and sort, every file:       %8.1f ms\n", read);
-
-    const WildcardPattern some(QStringLiteral("*.png"));
-    const double readSome = bestOf(5, [&] { listFolderFiles(dir.path(), some); });
-    std::printf("read and sort, \"*.png\":          %8.1f ms\n", readSome);
-
+    const double before = residentMegabytes();
     FileListBox list;
     list.resize(229, 317);
     list.setPattern(QStringLiteral("*.*"));
@@ -74,7 +84,9 @@ int main(int argc, char *argv[])
         list.setPath(dir.path());
         list.grab(); // lay out and draw the rows that show
     });
+    const double listed = residentMegabytes();
     std::printf("file list, first listing:        %8.1f ms (%d rows)\n", first, list.count());
+    std::printf("memory of the listed folder:     %8.1f MB (process %.1f MB)\n", listed - before, listed);
     const double again = bestOf(5, [&] {
         list.refresh();
         list.grab();
@@ -87,5 +99,28 @@ int main(int argc, char *argv[])
         list.grab();
     });
     std::printf("file list, two pattern changes:  %8.1f ms\n", pattern);
+
+    const WildcardPattern all(QStringLiteral("*.*"));
+    const double read = bestOf(5, [&] { listFolderFiles(dir.path(), all); });
+    std::printf("read and sort, every file:       %8.1f ms\n", read);
+
+    const WildcardPattern some(QStringLiteral("*.png"));
+    const double readSome = bestOf(5, [&] { listFolderFiles(dir.path(), some); });
+    std::printf("read and sort, \"*.png\":          %8.1f ms\n", readSome);
+
+    // A key in the wildcard box applies the text before the key, then the text after it.
+    list.setPattern(QStringLiteral("*.tg"));
+    const double key = bestOf(5,
+                              [&] {
+                                  list.setPattern(QStringLiteral("*.tg"));
+                                  list.setPattern(QStringLiteral("*.tga"));
+                                  list.grab();
+                                  list.setPattern(QStringLiteral("*.tga"));
+                                  list.setPattern(QStringLiteral("*.tg"));
+                                  list.grab();
+                              })
+                       / 2;
+    std::printf("one key typed, handled and drawn: %7.1f ms (%.2f of one plain read)  target < 30 ms\n", key,
+                key / read);
     return 0;
 }

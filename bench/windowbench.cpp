@@ -1,16 +1,22 @@
-// The time from a click on "Process" to the run's first launch, through the real window: a
-// folder of 10,000 files with 1,000 of them selected, the main window loaded offscreen by a
-// recording host, and a converter that does nothing first on PATH. Each round stops after the
-// first file (the host fails its first progress call), so only the start of the run counts.
+// The real window in a big folder against the same window in a folder of ten files, all in
+// one process: start-up to the first paint of the file list, one key typed into the wildcard
+// box until the list has repainted, the click on "Process" to the first launch with every
+// file selected, and the memory of the process with the folder listed. The window is loaded
+// offscreen by a recording host; a converter that does nothing is first on PATH, and each
+// round of "Process" stops after the first file (the host fails its first progress call).
+//   bench_window [FILE_COUNT]   (100000 when not given)
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMessageBox>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 #include <QTimer>
 
 #include <algorithm>
@@ -25,22 +31,26 @@
 #include "support/recordinghost.h"
 #include "ui/filelistbox.h"
 #include "ui/form1.h"
+#include "ui/runcontroller.h"
 #include "ui/zqbutton3.h"
 
 namespace {
 
-constexpr int Files = 10000;
-constexpr int EveryNth = 10;
+constexpr int SmallFolderFiles = 10;
 constexpr int Rounds = 7;
 
 RecordingHost *theHost = nullptr;
 
-void makeFiles(const QString &folder)
+void makeFiles(const QString &folder, int count)
 {
-    for (int i = 0; i < Files; ++i) {
-        const QByteArray name =
-            QFile::encodeName(QStringLiteral("%1/image%2.tga").arg(folder).arg(i, 5, 10, QLatin1Char('0')));
-        const int fd = ::open(name.constData(), O_CREAT | O_WRONLY, 0644);
+    QDir().mkpath(folder);
+    for (int i = 0; i < count; ++i) {
+        // Mixed case and two extensions, so that sorting and matching have work to do.
+        const QString name = QStringLiteral("%1/%2Image_%3.%4")
+                                 .arg(folder, i % 2 ? QStringLiteral("a") : QStringLiteral("B"))
+                                 .arg(i, 6, 10, QLatin1Char('0'))
+                                 .arg(i % 4 ? QStringLiteral("tga") : QStringLiteral("PNG"));
+        const int fd = ::open(QFile::encodeName(name).constData(), O_CREAT | O_WRONLY, 0644);
         if (fd >= 0)
             ::close(fd);
     }
@@ -57,44 +67,163 @@ void answerMessages()
     poll->start(1);
 }
 
-void prepareWindow(Form1 &form, const QString &in, const QString &out)
+double msSince(const QElapsedTimer &clock)
 {
-    form.Text1->setText(in);
-    for (int row = 0; row < form.file1->count(); row += EveryNth)
-        form.file1->setSelected(row, true);
-    form.Check1->setChecked(true);
-    form.Text2->setText(out);
-    form.List1->item(14)->setCheckState(Qt::Checked); // "-flip", no prompt
-    form.List2->setCurrentRow(43);                    // "PNG"
-}
-
-struct Round {
-    double toFirstLine = 0;   // ms from the click to the first command line, logged right before the launch
-    double toFirstStatus = 0; // ms from the click to the first progress figure, after launch and wait
-};
-
-Round oneRound(Form1 &form)
-{
-    QElapsedTimer clock;
-    Round round;
-    theHost->clear();
-    theHost->throwOn(QStringLiteral("Crv_status"), 1);
-    theHost->onCall = [&](const HostCall &call) {
-        if (call.name == QStringLiteral("crv_printerror") && round.toFirstLine == 0)
-            round.toFirstLine = static_cast<double>(clock.nsecsElapsed()) / 1e6;
-        if (call.name == QStringLiteral("Crv_status") && round.toFirstStatus == 0)
-            round.toFirstStatus = static_cast<double>(clock.nsecsElapsed()) / 1e6;
-    };
-    clock.start();
-    QTest::mouseClick(form.zq_button1, Qt::LeftButton);
-    theHost->onCall = nullptr;
-    return round;
+    return static_cast<double>(clock.nsecsElapsed()) / 1e6;
 }
 
 double median(std::vector<double> values)
 {
     std::sort(values.begin(), values.end());
     return values.at(values.size() / 2);
+}
+
+// Counts the paints of one widget.
+class PaintCounter : public QObject {
+public:
+    explicit PaintCounter(QWidget *widget) { widget->installEventFilter(this); }
+    int paints = 0;
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        paints += event->type() == QEvent::Paint;
+        return false;
+    }
+};
+
+// Handles events until the widget has painted once more than it had.
+void waitForPaint(const PaintCounter &counter, int before)
+{
+    while (counter.paints == before)
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
+}
+
+// From Main() to the first paint of the file list, started in the folder (median of a few).
+double startUp(const QString &folder)
+{
+    QDir::setCurrent(folder);
+    QElapsedTimer clock;
+    clock.start();
+    Main();
+    PaintCounter painted(Form1::instance().file1->viewport());
+    waitForPaint(painted, 0);
+    return msSince(clock);
+}
+
+void shutDown()
+{
+    Form1::unload();
+    releaseHostApp();
+}
+
+// Two keys that keep most of the rows: "*" after "*.*" and Backspace after it; each is
+// handled (key press and edit handlers) and then painted.
+double oneKey(Form1 &form, bool add)
+{
+    PaintCounter painted(form.file1->viewport());
+    QElapsedTimer clock;
+    clock.start();
+    if (add)
+        QTest::keyClick(form.Pattern1, Qt::Key_Asterisk, Qt::NoModifier);
+    else
+        QTest::keyClick(form.Pattern1, Qt::Key_Backspace);
+    waitForPaint(painted, 0);
+    return msSince(clock);
+}
+
+double keyTyped(Form1 &form)
+{
+    form.Pattern1->setFocus();
+    form.Pattern1->lineEdit()->end(false);
+    std::vector<double> times;
+    for (int i = 0; i < Rounds * 2; ++i)
+        times.push_back(oneKey(form, i % 2 == 0));
+    return median(times);
+}
+
+// From the click on "Process" to the first command line, logged right before the launch.
+double processToFirstLaunch(Form1 &form, const QString &out)
+{
+    form.file1->selectAll();
+    form.Check1->setChecked(true);
+    form.Text2->setText(out);
+    form.List1->item(14)->setCheckState(Qt::Checked); // "-flip", no prompt
+    form.List2->setCurrentRow(43);                    // "PNG"
+    std::vector<double> times;
+    for (int i = 0; i < Rounds; ++i) {
+        QElapsedTimer clock;
+        double toFirstLine = 0;
+        theHost->clear();
+        theHost->throwOn(QStringLiteral("Crv_status"), 1);
+        theHost->onCall = [&](const HostCall &call) {
+            if (call.name == QStringLiteral("crv_printerror") && toFirstLine == 0)
+                toFirstLine = msSince(clock);
+        };
+        clock.start();
+        QTest::mouseClick(form.zq_button1, Qt::LeftButton);
+        theHost->onCall = nullptr;
+        times.push_back(toFirstLine);
+        form.file1->selectAll(); // the run's end reads the folder again, which clears the selection
+    }
+    return median(times);
+}
+
+// The resident memory of the whole process.
+double residentMegabytes()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray &line : status.readAll().split('\n'))
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024;
+    return 0;
+}
+
+// What the run reads from the window before it starts: the file list's names and selection.
+double readingInputs(const Form1 &form)
+{
+    std::vector<double> times;
+    for (int i = 0; i < Rounds; ++i) {
+        QElapsedTimer clock;
+        clock.start();
+        const RunInputs inputs = readRunInputs(form);
+        times.push_back(msSince(clock));
+    }
+    return median(times);
+}
+
+struct Figures {
+    double startUp = 0, key = 0, process = 0, inputs = 0, memory = 0;
+};
+
+constexpr int StartUps = 3;
+
+// The memory is read after the first start in the folder: each later start leaves the heap
+// a little more scattered, which a real process never sees.
+Figures measure(const QString &folder, const QString &out)
+{
+    Figures figures;
+    std::vector<double> starts{startUp(folder)};
+    figures.key = keyTyped(Form1::instance());
+    figures.memory = residentMegabytes();
+    for (int i = 1; i < StartUps; ++i) {
+        shutDown();
+        starts.push_back(startUp(folder));
+    }
+    figures.startUp = median(starts);
+    Form1 &form = Form1::instance();
+    figures.process = processToFirstLaunch(form, out);
+    figures.inputs = readingInputs(form);
+    shutDown();
+    return figures;
+}
+
+void print(const char *what, double big, double small, const char *unit, const char *target)
+{
+    std::printf("  %-38s %8.1f %s  (ten files: %6.1f, ratio %5.1f)  target %s\n", what, big, unit, small,
+                small > 0 ? big / small : 0.0, target);
 }
 
 } // namespace
@@ -105,13 +234,18 @@ int main(int argc, char *argv[])
         qputenv("QT_QPA_PLATFORM", "offscreen");
     qputenv("PATH", QByteArrayLiteral(NULLCONVERT_DIR) + ':' + qgetenv("PATH"));
     QApplication app(argc, argv);
+    const int count = argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : 100000;
 
     QTemporaryDir root;
-    const QString in = root.filePath(QStringLiteral("in"));
+    const QString big = root.filePath(QStringLiteral("big"));
+    const QString small = root.filePath(QStringLiteral("small"));
     const QString out = root.filePath(QStringLiteral("out"));
-    QDir().mkpath(in);
+    makeFiles(big, count);
+    makeFiles(small, SmallFolderFiles);
     QDir().mkpath(out);
-    makeFiles(in);
+    // A folder that the user opens was not written to a moment ago; one that was is read
+    // afresh every time, since a change in the same tick of its clock would not show.
+    QThread::msleep(2500);
 
     registerHostClass(QStringLiteral("Corvane.Corvane_Class"), [] {
         auto host = std::make_unique<RecordingHost>();
@@ -119,24 +253,20 @@ int main(int argc, char *argv[])
         theHost = host.get();
         return host;
     });
-    Main();
-    Form1 &form = Form1::instance();
-    prepareWindow(form, in, out);
     answerMessages();
 
-    std::vector<double> lines, statuses;
-    for (int i = 0; i < Rounds; ++i) {
-        const Round round = oneRound(form);
-        lines.push_back(round.toFirstLine);
-        statuses.push_back(round.toFirstStatus);
-    }
-    std::printf("%d files, %d selected, through the window (median of %d rounds)\n", form.file1->count(),
-                form.file1->count() / EveryNth, Rounds);
-    std::printf("  click to the first command line (right before the launch): %7.2f ms (best %.2f)\n",
-                median(lines), *std::min_element(lines.begin(), lines.end()));
-    std::printf("  click to the first progress figure (after a no-op convert): %7.2f ms (best %.2f)\n",
-                median(statuses), *std::min_element(statuses.begin(), statuses.end()));
-    Form1::unload();
-    releaseHostApp();
+    measure(small, out); // the first start loads fonts and styles: not counted
+    const Figures reference = measure(small, out);
+    const Figures figures = measure(big, out);
+
+    std::printf("the window in a folder of %d files, against a folder of %d (start-up: median of %d starts; "
+                "the rest: median of %d rounds)\n",
+                count, SmallFolderFiles, StartUps, Rounds);
+    print("start-up to the first paint:", figures.startUp, reference.startUp, "ms", "< 250 ms");
+    print("one key typed, handled and repainted:", figures.key, reference.key, "ms", "< 30 ms");
+    print("Process to the first launch, all sel.:", figures.process, reference.process, "ms", "< 30 ms");
+    print("  of which reading the window's inputs:", figures.inputs, reference.inputs, "ms",
+          "(part of the above)");
+    print("memory with the folder listed:", figures.memory, reference.memory, "MB", "<= 48 MB");
     return 0;
 }

@@ -55,7 +55,12 @@ constexpr CatalogueRow text(QStringView text, std::array<TextPrompt, 2> prompts,
 // - "-comment" only affects images read after it, so the comment is set on the image read
 //   already, and the typed text is escaped so that it lands in the file as typed;
 // - "-density" sets the resolution only (horizontal x vertical, as ImageMagick reads it)
-//   and leaves the pixel size alone.
+//   and leaves the pixel size alone;
+// - "-sample" and "-scale" stand alone: a "-geometry" after them would resize a second time,
+//   halving a percentage once more.
+constexpr QStringView HorizontalSize = u"The new horizontal size, in pixels or as a percentage (50%)";
+constexpr QStringView VerticalSize = u"The new vertical size, in pixels or as a percentage (50%)";
+
 constexpr std::array catalogue = {
     flag(u"-antialias"),
     value(u"-blur", u"Blur", u"Blur the image", 1, 100, 2, u"-blur %1", {u"-blur", u"%1"}),
@@ -99,10 +104,10 @@ constexpr std::array catalogue = {
           {u"-raise", u"%1"}),
     value(u"-rotate", u"Rotate", u"Apply Paeth rotation to the image", 0, 360, 0, u"-rotate %1",
           {u"-rotate", u"%1"}),
-    text(u"-sample", {{{u"Sample", u"The new horizontal size"}, {u"Sample", u"The new vertical size"}}}, 2,
-         u"-sample %1x%2 -geometry %1x%2", {u"-sample", u"%1x%2", u"-geometry", u"%1x%2"}),
-    text(u"-scale", {{{u"Scale", u"The new horizontal size"}, {u"Scale", u"The new vertical size"}}}, 2,
-         u"-scale %1x%2 -geometry %1x%2", {u"-scale", u"%1x%2", u"-geometry", u"%1x%2"}),
+    text(u"-sample", {{{u"Sample", HorizontalSize}, {u"Sample", VerticalSize}}}, 2, u"-sample %1x%2",
+         {u"-sample", u"%1x%2"}),
+    text(u"-scale", {{{u"Scale", HorizontalSize}, {u"Scale", VerticalSize}}}, 2, u"-scale %1x%2",
+         {u"-scale", u"%1x%2"}),
     value(u"-shade", u"Shade", u"Shade the image using a distant light source", 0, 360, 90, u"-shade %1",
           {u"-shade", u"%1"}),
     value(u"-sharpen", u"Sharpen", u"Sharpen the image", 1, 100, 1, u"-sharpen %1", {u"-sharpen", u"%1"}),

@@ -32,7 +32,7 @@ bool pieceMatches(QStringView piece, QStringView name)
 
 } // namespace
 
-bool WildcardPattern::matchesFolded(const QString &foldedName) const
+bool WildcardPattern::matchesFolded(QStringView foldedName) const
 {
     for (const QString &piece : m_pieces) {
         if (pieceMatches(piece, foldedName))

@@ -16,7 +16,7 @@ public:
     // name: a bare file name, as found in a folder.
     bool matches(const QString &name) const;
     // The same, for a name already case-folded with QString::toCaseFolded().
-    bool matchesFolded(const QString &foldedName) const;
+    bool matchesFolded(QStringView foldedName) const;
 
 private:
     QStringList m_pieces; // case-folded, blanks around each piece removed

@@ -3,14 +3,14 @@
 #include <algorithm>
 
 #include <QCloseEvent>
-#include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QProgressBar>
-#include <QPushButton>
 #include <QStackedWidget>
 #include <QVBoxLayout>
+
+#include "host/errorconsole.h"
 
 namespace {
 constexpr int ConsoleHeight = 130;
@@ -62,35 +62,9 @@ QWidget *HostWindow::createStatus()
 
 QWidget *HostWindow::createConsole()
 {
-    auto *box = new QGroupBox(QStringLiteral("Error Console"), this);
-    box->setObjectName(QStringLiteral("ErrorConsole"));
-    auto *layout = new QVBoxLayout(box);
-    m_console = new QPlainTextEdit(box);
-    m_console->setObjectName(QStringLiteral("ConsoleText"));
-    m_console->setReadOnly(true);
-    m_console->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
-    m_console->setLineWrapMode(QPlainTextEdit::NoWrap);
-    m_console->setFixedHeight(ConsoleHeight);
-    layout->addWidget(m_console);
-
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    auto *copy = new QPushButton(QStringLiteral("Copy"), box);
-    copy->setObjectName(QStringLiteral("ConsoleCopy"));
-    auto *clear = new QPushButton(QStringLiteral("Clear"), box);
-    clear->setObjectName(QStringLiteral("ConsoleClear"));
-    buttons->addWidget(copy);
-    buttons->addWidget(clear);
-    layout->addLayout(buttons);
-
-    // Copies the selection, or every line when nothing is selected.
-    connect(copy, &QPushButton::clicked, this, [this] {
-        if (!m_console->textCursor().hasSelection())
-            m_console->selectAll();
-        m_console->copy();
-    });
-    connect(clear, &QPushButton::clicked, m_console, &QPlainTextEdit::clear);
-    return box;
+    m_console = new ErrorConsole(this);
+    m_console->text()->setFixedHeight(ConsoleHeight);
+    return m_console;
 }
 
 void HostWindow::showForm(QWidget *form)
@@ -158,8 +132,12 @@ int HostWindow::statusBarValue() const
 
 void HostWindow::appendConsoleLine(const QString &line)
 {
-    m_console->appendPlainText(line);
-    repaintNow();
+    m_console->appendLine(line);
+}
+
+QPlainTextEdit *HostWindow::console()
+{
+    return m_console->text();
 }
 
 // A conversion run keeps the event loop waiting, so the host draws its news at once.

@@ -3,6 +3,7 @@
 #include <QPointer>
 #include <QWidget>
 
+class ErrorConsole;
 class QLabel;
 class QPlainTextEdit;
 class QProgressBar;
@@ -31,7 +32,8 @@ public:
     int statusBarValue() const;
 
     void appendConsoleLine(const QString &line);
-    QPlainTextEdit *console() const { return m_console; }
+    // The console's text, with every line appended so far.
+    QPlainTextEdit *console();
 
 signals:
     // The window is being closed while it holds a form.
@@ -51,5 +53,5 @@ private:
     QStackedWidget *m_status;
     QLabel *m_statusCaption;
     QProgressBar *m_statusBar;
-    QPlainTextEdit *m_console;
+    ErrorConsole *m_console;
 };

@@ -1,31 +1,14 @@
 #include "ui/filelistbox.h"
 
 #include <QDir>
-#include <QStringListModel>
 
 #include "engine/filelisting.h"
-#include "engine/nativename.h"
 #include "engine/wildcard.h"
-
-namespace {
-
-// Holds each name whole (the run needs its exact bytes) and shows it readable.
-class FileNameModel : public QStringListModel {
-public:
-    using QStringListModel::QStringListModel;
-
-    QVariant data(const QModelIndex &index, int role) const override
-    {
-        const QVariant name = QStringListModel::data(index, role);
-        return role == Qt::DisplayRole ? QVariant(displayFileName(name.toString())) : name;
-    }
-};
-
-} // namespace
+#include "ui/filenamesmodel.h"
 
 FileListBox::FileListBox(QWidget *parent)
     : QListView(parent)
-    , m_model(new FileNameModel(this))
+    , m_model(new FileNamesModel(this))
     , m_path(QDir::currentPath())
 {
     setModel(m_model);
@@ -37,28 +20,54 @@ FileListBox::FileListBox(QWidget *parent)
     refresh();
 }
 
+FileListBox::~FileListBox() = default;
+
 void FileListBox::setPath(const QString &folder)
 {
     if (folder.isEmpty())
         throw FolderError("Path not found: the folder name is empty");
     const QString absolute = QDir::cleanPath(QDir::current().absoluteFilePath(folder));
-    showNames(listFolderFiles(absolute, WildcardPattern(m_pattern)));
+    std::shared_ptr<const FolderListing> listing = m_model->listing();
+    // Pointing the list at the folder it shows happens twice for one pick in the tree.
+    if (!listing || listing->folder() != absolute || !listing->isCurrent())
+        listing = std::make_shared<const FolderListing>(FolderListing::read(absolute));
     m_path = absolute;
+    showListing(std::move(listing));
 }
 
 void FileListBox::setPattern(const QString &pattern)
 {
     m_pattern = pattern;
-    refresh();
+    std::shared_ptr<const FolderListing> listing = m_model->listing();
+    if (listing && listing->isCurrent())
+        showListing(std::move(listing));
+    else
+        refresh();
 }
 
 void FileListBox::refresh()
 {
+    std::shared_ptr<const FolderListing> listing;
     try {
-        showNames(listFolderFiles(m_path, WildcardPattern(m_pattern)));
+        listing = std::make_shared<const FolderListing>(FolderListing::read(m_path));
     } catch (const FolderError &) {
-        showNames({});
+        m_model->show(nullptr, {});
+        return;
     }
+    showListing(std::move(listing));
+}
+
+void FileListBox::showListing(std::shared_ptr<const FolderListing> listing)
+{
+    // A key typed into the wildcard box applies the text before the key, which is mostly
+    // the pattern already shown: its rows are known unless a link among them changed.
+    QList<int> entries;
+    if (listing == m_model->listing() && m_pattern == m_shownPattern && !listing->hasLinks())
+        entries = m_model->entries();
+    else
+        entries = listing->matching(WildcardPattern(m_pattern));
+    m_shownPattern = m_pattern;
+    m_model->show(std::move(listing), std::move(entries));
 }
 
 int FileListBox::count() const
@@ -68,12 +77,12 @@ int FileListBox::count() const
 
 QString FileListBox::name(int row) const
 {
-    return m_model->index(row).data(Qt::EditRole).toString();
+    return m_model->name(row);
 }
 
 QStringList FileListBox::names() const
 {
-    return m_model->stringList();
+    return m_model->listing() ? m_model->listing()->names(m_model->entries()) : QStringList();
 }
 
 bool FileListBox::isSelected(int row) const
@@ -85,9 +94,4 @@ void FileListBox::setSelected(int row, bool selected)
 {
     selectionModel()->select(m_model->index(row),
                              selected ? QItemSelectionModel::Select : QItemSelectionModel::Deselect);
-}
-
-void FileListBox::showNames(const QStringList &names)
-{
-    m_model->setStringList(names);
 }

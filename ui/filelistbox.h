@@ -3,26 +3,33 @@
 #include <QListView>
 #include <QStringList>
 
-class QStringListModel;
+#include <memory>
+
+class FileNamesModel;
+class FolderListing;
 
 // The list of the files of one folder that match a pattern ("*.tga" until told otherwise),
 // with extended selection (click, Ctrl+click, Shift+click). Its rows are the bare names, each
 // held whole (see engine/nativename.h) and shown with a replacement for bytes that are not UTF-8.
+// A folder is read once and kept while it stays unchanged: a new pattern filters what was
+// read, and pointing the list at the folder it shows reads nothing when nothing changed.
 class FileListBox : public QListView {
     Q_OBJECT
 
 public:
     explicit FileListBox(QWidget *parent = nullptr);
+    ~FileListBox() override;
 
     // The folder listed, as an absolute path; at first the process's current directory.
     QString path() const { return m_path; }
     // Lists another folder (relative paths count from the current directory), also when it
-    // is the one already listed. Throws FolderError when the folder cannot be read; the list
-    // then keeps its previous folder and rows.
+    // is the one already listed; the rows are what the folder holds now. Throws
+    // FolderError when the folder cannot be read; the list then keeps its previous folder
+    // and rows.
     void setPath(const QString &folder);
 
     QString pattern() const { return m_pattern; }
-    // Applies at once: the folder is read again under the new pattern.
+    // Applies at once to the folder's files as they are now.
     void setPattern(const QString &pattern);
 
     // Reads the folder again. A folder that has become unreadable leaves the list empty.
@@ -35,9 +42,12 @@ public:
     void setSelected(int row, bool selected);
 
 private:
-    void showNames(const QStringList &names);
+    // Shows the listing's files under the current pattern.
+    void showListing(std::shared_ptr<const FolderListing> listing);
 
-    QStringListModel *m_model;
+    FileNamesModel *m_model;
     QString m_path;
     QString m_pattern = QStringLiteral("*.tga");
+    // The pattern whose files the rows show, while the listing is unchanged.
+    QString m_shownPattern;
 };

@@ -17,12 +17,14 @@ private slots:
     void eachOperationSucceeds_data();
     void eachOperationSucceeds();
     void severalOperationsShowInTheFile();
+    void resizeGivesTheSizeAsked_data();
+    void resizeGivesTheSizeAsked();
     void commentLandsAsTyped_data();
     void commentLandsAsTyped();
 
 private:
     QString run(const QString &program, const QStringList &arguments);
-    QString convert(const QStringList &operations);
+    QString convert(const QStringList &operations, const QString &input = {});
     QString identify(const QString &format, const QString &file, const QStringList &settings = {});
 
     QTemporaryDir m_dir;
@@ -58,11 +60,12 @@ QString tst_OperationsConvert::run(const QString &program, const QStringList &ar
     return QString::fromUtf8(process.readAllStandardOutput());
 }
 
-QString tst_OperationsConvert::convert(const QStringList &operations)
+QString tst_OperationsConvert::convert(const QStringList &operations, const QString &input)
 {
     const QString output = m_dir.filePath(u"out.png"_s);
     QFile::remove(output);
-    if (run(u"convert"_s, QStringList{m_input} + operations + QStringList{u"PNG:"_s + output})
+    if (run(u"convert"_s,
+            QStringList{input.isEmpty() ? m_input : input} + operations + QStringList{u"PNG:"_s + output})
         == u"<failed>"_s)
         return {};
     return QFile::exists(output) ? output : QString();
@@ -121,6 +124,28 @@ void tst_OperationsConvert::severalOperationsShowInTheFile()
     QCOMPARE(identify(u"%x %y %w %h"_s, output, {u"-units"_s, u"PixelsPerInch"_s}), u"300 200 48 64"_s);
     QVERIFY(identify(u"%k"_s, output).toInt() <= 2);
     QCOMPARE(identify(u"%c"_s, output), u"two words 100%"_s);
+}
+
+void tst_OperationsConvert::resizeGivesTheSizeAsked_data()
+{
+    QTest::addColumn<QStringList>("operations");
+    QTest::addColumn<QString>("size");
+    QTest::newRow("-scale percent") << argumentsOf("-scale", {u"50%"_s, u"50%"_s}) << u"150 100"_s;
+    QTest::newRow("-sample percent") << argumentsOf("-sample", {u"50%"_s, u"50%"_s}) << u"150 100"_s;
+    QTest::newRow("-scale pixels") << argumentsOf("-scale", {u"60"_s, u"40"_s}) << u"60 40"_s;
+    QTest::newRow("-sample pixels, aspect kept")
+        << argumentsOf("-sample", {u"150"_s, u"200"_s}) << u"150 100"_s;
+}
+
+void tst_OperationsConvert::resizeGivesTheSizeAsked()
+{
+    QFETCH(QStringList, operations);
+    const QString input = m_dir.filePath(u"wide.png"_s);
+    if (!QFile::exists(input))
+        QCOMPARE(run(u"convert"_s, {u"-size"_s, u"300x200"_s, u"gradient:red-blue"_s, input}), QString());
+    const QString output = convert(operations, input);
+    QVERIFY(!output.isEmpty());
+    QTEST(identify(u"%w %h"_s, output), "size");
 }
 
 void tst_OperationsConvert::commentLandsAsTyped_data()

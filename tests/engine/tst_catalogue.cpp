@@ -108,11 +108,11 @@ void tst_Catalogue::answersStayAsTyped_data()
                                      << u" -units PixelsPerInch -density x"_s
                                      << QStringList{u"-units"_s, u"PixelsPerInch"_s, u"-density"_s, u"x"_s};
     QTest::newRow("blanks stay inside one argument")
-        << u"-sample"_s << QStringList{u"6 4"_s, u" 48"_s} << u"-sample 6 4x 48 -geometry 6 4x 48"_s
-        << QStringList{u"-sample"_s, u"6 4x 48"_s, u"-geometry"_s, u"6 4x 48"_s};
+        << u"-sample"_s << QStringList{u"6 4"_s, u" 48"_s} << u"-sample 6 4x 48"_s
+        << QStringList{u"-sample"_s, u"6 4x 48"_s};
     QTest::newRow("placeholder typed as an answer")
-        << u"-scale"_s << QStringList{u"%2"_s, u"%1"_s} << u"-scale %2x%1 -geometry %2x%1"_s
-        << QStringList{u"-scale"_s, u"%2x%1"_s, u"-geometry"_s, u"%2x%1"_s};
+        << u"-scale"_s << QStringList{u"%2"_s, u"%1"_s} << u"-scale %2x%1"_s
+        << QStringList{u"-scale"_s, u"%2x%1"_s};
 }
 
 void tst_Catalogue::answersStayAsTyped()

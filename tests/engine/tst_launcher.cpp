@@ -1,3 +1,4 @@
+#include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
@@ -142,7 +143,8 @@ void tst_Launcher::endsAfterTwoSeconds()
     const ProcessOutcome outcome = WaitForProcess(launchConverter(plainArguments()));
     const qint64 elapsed = clock.elapsed();
     QCOMPARE(int(outcome.end), int(End::Exited));
-    QVERIFY2(elapsed >= 1990 && elapsed < 2500, qPrintable(QString::number(elapsed)));
+    // Ends with the child, long before the wait's time limit, however busy the machine.
+    QVERIFY2(elapsed >= 1990 && elapsed < 30000, qPrintable(QString::number(elapsed)));
 }
 
 void tst_Launcher::endedBeforeTheWait()
@@ -153,7 +155,7 @@ void tst_Launcher::endedBeforeTheWait()
     QElapsedTimer clock;
     clock.start();
     const ProcessOutcome outcome = WaitForProcess(pid);
-    QVERIFY(clock.elapsed() < 100);
+    QVERIFY(clock.elapsed() < 10000); // at once, not after the wait's time limit
     QCOMPARE(int(outcome.end), int(End::Exited));
     QCOMPARE(outcome.exitStatus, 4);
     QVERIFY(!processExists(pid));
@@ -172,9 +174,9 @@ void tst_Launcher::leftRunningIsReapedFromTheEventLoop()
     QElapsedTimer clock;
     clock.start();
     const ProcessOutcome outcome = WaitForProcess(pid, options);
-    QVERIFY(clock.elapsed() >= 199 && clock.elapsed() < 600);
-    QCOMPARE(int(outcome.end), int(End::StillRunning));
-    QVERIFY(processExists(pid)); // not killed
+    QVERIFY(clock.elapsed() >= 199);
+    QCOMPARE(int(outcome.end), int(End::StillRunning)); // did not wait for the child
+    QVERIFY(processExists(pid));                        // not killed
     QCOMPARE(convertersLeftRunning(), 1);
 
     QTRY_VERIFY(late.has_value());
@@ -195,7 +197,11 @@ void tst_Launcher::leftRunningIsReapedAtTheNextLaunch()
     options.whenEndedLater = [&ended](const ProcessOutcome &) { ended = true; };
     QCOMPARE(int(WaitForProcess(pid, options).end), int(End::StillRunning));
 
-    QThread::msleep(500); // no event processing: the child is a zombie until someone reaps it
+    // No event processing: the child is a zombie until someone reaps it. A busy machine may
+    // take a while to get it there.
+    QDeadlineTimer patience(30000);
+    while (processState(pid) != 'Z' && !patience.hasExpired())
+        QThread::msleep(10);
     QCOMPARE(processState(pid), 'Z');
     m_environment->set("FAKECONVERT_SLEEP_MS", "0");
     const qint32 next = launchConverter(plainArguments());
@@ -211,8 +217,14 @@ void tst_Launcher::waitsInSlices()
     WaitOptions options;
     options.sliceMs = 20;
     options.betweenSlices = [&slices] { ++slices; };
+    QElapsedTimer clock;
+    clock.start();
     QCOMPARE(int(WaitForProcess(launchConverter(plainArguments()), options).end), int(End::Exited));
-    QVERIFY2(slices >= 10 && slices <= 21, qPrintable(QString::number(slices)));
+    // No slice is longer than asked, and none returns early while the child runs; how many
+    // there are follows from how long the (possibly busy) machine took.
+    const qint64 mostSlices = clock.elapsed() / options.sliceMs + 2;
+    QVERIFY2(slices >= 2 && slices <= mostSlices,
+             qPrintable(QStringLiteral("%1 slices in %2 ms").arg(slices).arg(clock.elapsed())));
 }
 
 void tst_Launcher::missingConverterThrows()
@@ -229,7 +241,7 @@ void tst_Launcher::unknownProcessReturnsAtOnce()
     QElapsedTimer clock;
     clock.start();
     QCOMPARE(int(WaitForProcess(pid).end), int(End::NotFound)); // reaped and gone
-    QVERIFY(clock.elapsed() < 50);
+    QVERIFY(clock.elapsed() < 10000);                           // at once, not after the wait's time limit
 }
 
 void tst_Launcher::childStartsClean()

@@ -121,9 +121,9 @@ void tst_EmbeddedHost::figureReadsAsRoundedPercent()
 
 void tst_EmbeddedHost::consoleTakesOneLinePerCall()
 {
-    QPlainTextEdit *console = m_host->window().console();
     m_host->crv_printerror(u"convert \"/in/a.tga\" -flip  PNG:\"/in/a.PNG\""_s);
     m_host->crv_printerror(u"second"_s);
+    QPlainTextEdit *console = m_host->window().console();
     QCOMPARE(console->toPlainText(), u"convert \"/in/a.tga\" -flip  PNG:\"/in/a.PNG\"\nsecond"_s);
     QVERIFY(console->isReadOnly());
     QVERIFY(console->textInteractionFlags() & Qt::TextSelectableByMouse);

@@ -46,7 +46,8 @@ void RecordingHost::record(const QString &name, QVariantList arguments)
     m_calls += HostCall{name, std::move(arguments)};
     if (onCall)
         onCall(m_calls.last());
-    const qsizetype made = callsNamed(name).size();
+    // Counted as they come: a run of many files makes tens of thousands of calls.
+    const qsizetype made = ++m_counts[name];
     for (const Failure &failure : m_failures)
         if (failure.name == name && failure.occurrence == made)
             throw std::runtime_error(failure.message.toStdString());

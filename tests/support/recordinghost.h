@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -37,7 +38,11 @@ public:
     QStringList callNames() const;
     QList<HostCall> callsNamed(const QString &name) const;
     QVariantList firstArguments(const QString &name) const; // the first argument of each such call
-    void clear() { m_calls.clear(); }
+    void clear()
+    {
+        m_calls.clear();
+        m_counts.clear();
+    }
 
     void Crv_SendFormObject(QWidget *form, qint16 &flag) override;
     qint32 Crv_GetInterfacePen(const QString &penName) override;
@@ -55,6 +60,7 @@ private:
     void record(const QString &name, QVariantList arguments);
 
     QList<HostCall> m_calls;
+    QHash<QString, qsizetype> m_counts; // calls made of each method
     QList<QPair<QString, qint32>> m_pens;
     qint32 m_otherPens = 0;
     struct Failure {

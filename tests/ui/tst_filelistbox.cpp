@@ -21,6 +21,8 @@ private slots:
     void patternAppliesAtOnceAndReadsAgain();
     void refreshSeesNewFilesAndSurvivesAVanishedFolder();
     void selectsSeveralRows();
+    void keptListingShowsEveryChange_data();
+    void keptListingShowsEveryChange();
 
 private:
     QString touch(const QString &name);
@@ -145,6 +147,81 @@ void tst_FileListBox::selectsSeveralRows()
     QCOMPARE(selection(), (QList<bool>{false, true, true, false}));
     list.refresh();
     QCOMPARE(selection(), (QList<bool>{false, false, false, false}));
+
+    // Applying the pattern again clears the selection too, as a new reading would.
+    list.setSelected(2, true);
+    list.setPattern(list.pattern());
+    QCOMPARE(selection(), (QList<bool>{false, false, false, false}));
+}
+
+namespace {
+
+enum class Apply { Pattern, Path };
+
+// Folders changed a moment ago are read anew every time; the listing is kept only once
+// the folder has been left alone for a while, which this waits for.
+bool waitUntilKept(const QString &folder)
+{
+    return QTest::qWaitFor([&] { return FolderListing::read(folder).isCurrent(); }, 20000);
+}
+
+} // namespace
+
+void tst_FileListBox::keptListingShowsEveryChange_data()
+{
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<int>("apply");
+    QTest::addColumn<QStringList>("expected");
+    QTest::newRow("file added, pattern")
+        << u"add"_s << int(Apply::Pattern)
+        << QStringList{u"a.tga"_s, u"b.PNG"_s, u"c.png"_s, u"d.png"_s, u"link.png"_s, u"README"_s};
+    QTest::newRow("file removed, folder")
+        << u"remove"_s << int(Apply::Path) << QStringList{u"a.tga"_s, u"c.png"_s, u"link.png"_s, u"README"_s};
+    QTest::newRow("file renamed, pattern")
+        << u"rename"_s << int(Apply::Pattern)
+        << QStringList{u"a.tga"_s, u"c.png"_s, u"e.PNG"_s, u"link.png"_s, u"README"_s};
+    QTest::newRow("link's file removed, pattern")
+        << u"unlink target"_s << int(Apply::Pattern)
+        << QStringList{u"a.tga"_s, u"b.PNG"_s, u"c.png"_s, u"README"_s};
+    QTest::newRow("folder replaced, folder")
+        << u"replace folder"_s << int(Apply::Path) << QStringList{u"new.png"_s};
+}
+
+void tst_FileListBox::keptListingShowsEveryChange()
+{
+    QFETCH(QString, change);
+    QFETCH(int, apply);
+    QTemporaryDir elsewhere;
+    const QString target = elsewhere.filePath(u"target.png"_s);
+    QVERIFY(QFile(target).open(QIODevice::WriteOnly));
+    QVERIFY(QFile::link(target, m_dir->filePath(u"link.png"_s)));
+    QVERIFY(QDir(m_dir->filePath(u"sub"_s)).removeRecursively());
+    QVERIFY(waitUntilKept(m_dir->path()));
+
+    FileListBox list;
+    list.setPattern(u"*.*"_s);
+    QCOMPARE(list.count(), 5);
+    QDir folder(m_dir->path());
+    if (change == u"add"_s) {
+        touch(u"d.png"_s);
+    } else if (change == u"remove"_s) {
+        QVERIFY(folder.remove(u"b.PNG"_s));
+    } else if (change == u"rename"_s) {
+        QVERIFY(folder.rename(u"b.PNG"_s, u"e.PNG"_s));
+    } else if (change == u"unlink target"_s) {
+        QVERIFY(QFile::remove(target));
+    } else {
+        const QString moved = m_dir->path() + u".old"_s;
+        QVERIFY(QDir().rename(m_dir->path(), moved));
+        QVERIFY(QDir().mkdir(m_dir->path()));
+        touch(u"new.png"_s);
+        QDir(moved).removeRecursively();
+    }
+    if (Apply(apply) == Apply::Pattern)
+        list.setPattern(u"*.*"_s);
+    else
+        list.setPath(m_dir->path());
+    QTEST(list.names(), "expected");
 }
 
 QTEST_MAIN(tst_FileListBox)

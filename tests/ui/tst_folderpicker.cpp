@@ -1,16 +1,17 @@
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QFileDialog>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
 
-#include "support/modalanswer.h"
+#include "support/modalscript.h"
 #include "ui/folderpicker.h"
 
 using namespace Qt::StringLiterals;
 
-class TestFolderPicker : public QObject {
+class tst_FolderPicker : public QObject {
     Q_OBJECT
 
 private slots:
@@ -27,7 +28,7 @@ private:
     QWidget m_owner;
 };
 
-void TestFolderPicker::init()
+void tst_FolderPicker::init()
 {
     m_dir = std::make_unique<QTemporaryDir>();
     QVERIFY(m_dir->isValid());
@@ -41,7 +42,9 @@ void press(QWidget *modal, QDialogButtonBox::StandardButton which)
     auto *dialog = qobject_cast<QFileDialog *>(modal);
     QVERIFY(dialog);
     QPushButton *button = dialog->findChild<QDialogButtonBox *>()->button(which);
-    if (!button->isEnabled()) {
+    // The dialog reads its folders in the background and enables "Open" only once it knows
+    // the selected one exists; under load that can take a while.
+    if (!QTest::qWaitFor([button] { return button->isEnabled(); })) {
         dialog->reject(); // fail here rather than wait for the test's time limit
         QFAIL("the dialog's button is disabled");
     }
@@ -50,7 +53,7 @@ void press(QWidget *modal, QDialogButtonBox::StandardButton which)
 
 } // namespace
 
-void TestFolderPicker::cancelGivesEmptyText_data()
+void tst_FolderPicker::cancelGivesEmptyText_data()
 {
     QTest::addColumn<QString>("initial");
     QTest::newRow("no initial folder") << QString();
@@ -58,22 +61,22 @@ void TestFolderPicker::cancelGivesEmptyText_data()
     QTest::newRow("missing folder") << u"missing"_s;
 }
 
-void TestFolderPicker::cancelGivesEmptyText()
+void tst_FolderPicker::cancelGivesEmptyText()
 {
     QFETCH(QString, initial);
-    answerNextModal([](QWidget *modal) { press(modal, QDialogButtonBox::Cancel); });
+    ModalScript modals({[](QWidget *modal) { press(modal, QDialogButtonBox::Cancel); }});
     const QString initialPath = initial.isEmpty() ? QString() : m_dir->filePath(initial);
     const QString chosen = BrowseForFolder(&m_owner, u"Select directory"_s, initialPath);
     QVERIFY(chosen.isEmpty());
 }
 
-void TestFolderPicker::opensModalOverTheOwnerWithTheTitle()
+void tst_FolderPicker::opensModalOverTheOwnerWithTheTitle()
 {
     QString title;
     QWidget *parent = nullptr;
     bool foldersOnly = false;
     bool modal = false;
-    answerNextModal([&](QWidget *widget) {
+    ModalScript modals({[&](QWidget *widget) {
         auto *dialog = qobject_cast<QFileDialog *>(widget);
         title = dialog->windowTitle();
         parent = dialog->parentWidget();
@@ -81,7 +84,7 @@ void TestFolderPicker::opensModalOverTheOwnerWithTheTitle()
             dialog->fileMode() == QFileDialog::Directory && dialog->testOption(QFileDialog::ShowDirsOnly);
         modal = dialog->isModal();
         press(widget, QDialogButtonBox::Cancel);
-    });
+    }});
     BrowseForFolder(&m_owner, u"Select directory"_s, QString());
     QCOMPARE(title, u"Select directory"_s);
     QCOMPARE(parent, &m_owner);
@@ -89,7 +92,7 @@ void TestFolderPicker::opensModalOverTheOwnerWithTheTitle()
     QVERIFY(modal);
 }
 
-void TestFolderPicker::existingInitialFolderIsPreselected_data()
+void tst_FolderPicker::existingInitialFolderIsPreselected_data()
 {
     QTest::addColumn<QString>("initial");
     QTest::addColumn<QString>("expected");
@@ -97,25 +100,30 @@ void TestFolderPicker::existingInitialFolderIsPreselected_data()
     QTest::newRow("trailing slash") << u"photos/raw/"_s << u"photos/raw"_s;
 }
 
-void TestFolderPicker::existingInitialFolderIsPreselected()
+void tst_FolderPicker::existingInitialFolderIsPreselected()
 {
     QFETCH(QString, initial);
     QFETCH(QString, expected);
-    answerNextModal([](QWidget *modal) { press(modal, QDialogButtonBox::Open); });
+    ModalScript modals({[](QWidget *modal) { press(modal, QDialogButtonBox::Open); }});
     const QString chosen = BrowseForFolder(&m_owner, u"Select directory"_s, m_dir->filePath(initial));
     QCOMPARE(chosen, m_dir->filePath(expected));
     QVERIFY(!chosen.contains(QChar(u'\0')));
 }
 
-void TestFolderPicker::chosenFolderIsReturned()
+void tst_FolderPicker::chosenFolderIsReturned()
 {
     const QString other = m_dir->filePath(u"photos/raw"_s);
-    answerNextModal([&](QWidget *modal) {
+    ModalScript modals({[&](QWidget *modal) {
+        // selectFile() leaves the name box alone while it has the focus, which the dialog
+        // gives it at some moment after it shows; as a click into the folder list would.
+        auto *name = modal->findChild<QLineEdit *>(u"fileNameEdit"_s);
+        QVERIFY(name);
+        name->clearFocus();
         static_cast<QFileDialog *>(modal)->selectFile(other);
         press(modal, QDialogButtonBox::Open);
-    });
+    }});
     QCOMPARE(BrowseForFolder(&m_owner, u"Select directory"_s, m_dir->filePath(u"photos"_s)), other);
 }
 
-QTEST_MAIN(TestFolderPicker)
+QTEST_MAIN(tst_FolderPicker)
 #include "tst_folderpicker.moc"

@@ -416,11 +416,15 @@ void tst_Form1::pickFromList(QComboBox *box, int row)
     QTest::mouseClick(box, Qt::LeftButton, {}, arrow.center());
     QAbstractItemView *popup = box->view();
     QTRY_VERIFY(popup->isVisible());
-    // The list ignores a release that comes too soon after it opened.
-    QTest::qWait(QApplication::doubleClickInterval() + 50);
+    // The list ignores a click that comes too soon after it opened, by a timer that a busy
+    // machine may serve late: click the row until the list takes it.
     const QPoint centre = popup->visualRect(popup->model()->index(row, 0)).center();
-    QTest::mouseClick(popup->viewport(), Qt::LeftButton, {}, centre);
-    QTRY_VERIFY(!popup->isVisible());
+    const auto clickTaken = [&] {
+        if (popup->isVisible())
+            QTest::mouseClick(popup->viewport(), Qt::LeftButton, {}, centre);
+        return !popup->isVisible();
+    };
+    QTRY_VERIFY(clickTaken());
 }
 
 void tst_Form1::operationChecksReachTheCheckHandlerRow()
@@ -525,8 +529,14 @@ void tst_Form1::browseChosenReplacesTheDestination()
     ModalScript modals({[&](QWidget *modal) {
         auto *dialog = qobject_cast<QFileDialog *>(modal);
         QVERIFY(dialog);
+        // The name box keeps what it holds while it has the focus, and "Open" waits until
+        // the dialog has read the folder: both come at some moment after the dialog shows.
+        if (auto *name = dialog->findChild<QLineEdit *>(u"fileNameEdit"_s))
+            name->clearFocus();
         dialog->selectFile(m_dir->path());
-        dialog->findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Open)->click();
+        QPushButton *open = dialog->findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Open);
+        QVERIFY(QTest::qWaitFor([open] { return open->isEnabled(); }));
+        open->click();
     }});
     m_form->zq_button3->click();
     QCOMPARE(m_form->Text2->text(), m_dir->path());

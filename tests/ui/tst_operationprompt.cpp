@@ -204,11 +204,11 @@ void tst_OperationPrompt::textRowsThroughInputBoxes_data()
     QTest::newRow("density, second cancelled")
         << u"-density"_s << QList<std::optional<QString>>{u"200"_s, std::nullopt} << density
         << OperationArgument{};
-    QTest::newRow("sample") << u"-sample"_s << QList<std::optional<QString>>{u"640"_s, u"480"_s}
-                            << QStringList{u"The new horizontal size|Sample|"_s,
-                                           u"The new vertical size|Sample|"_s}
-                            << OperationArgument{u"-sample 640x480 -geometry 640x480"_s,
-                                                 {u"-sample"_s, u"640x480"_s, u"-geometry"_s, u"640x480"_s}};
+    QTest::newRow("sample")
+        << u"-sample"_s << QList<std::optional<QString>>{u"640"_s, u"480"_s}
+        << QStringList{u"The new horizontal size, in pixels or as a percentage (50%)|Sample|"_s,
+                       u"The new vertical size, in pixels or as a percentage (50%)|Sample|"_s}
+        << OperationArgument{u"-sample 640x480"_s, {u"-sample"_s, u"640x480"_s}};
     QTest::newRow("comment with blanks and percent")
         << u"-comment"_s << QList<std::optional<QString>>{u"two words 100%"_s}
         << QStringList{u"Annotate image with comment|Comment|"_s}

@@ -1,0 +1,171 @@
+// The embedded host's Error Console under many lines: 10,000 lines appended one by one (the
+// event loop running after each, as in a run), the time per line in each thousand, and the
+// same with a million lines already held; then a run over 10,000 files with a converter
+// that only writes each output, through the embedded host against the same run through a host that
+// only records.
+//   bench_console [FILE_COUNT]   (10000 when not given)
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QPlainTextEdit>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include "engine/conversionrun.h"
+#include "host/embeddedhost.h"
+#include "host/host.h"
+#include "host/hostwindow.h"
+#include "support/recordinghost.h"
+#include "ui/form1.h"
+#include "ui/hostrunreporter.h"
+
+namespace {
+
+constexpr int Lines = 10000;
+constexpr int Chunk = 1000;
+constexpr int HeldLines = 1000000;
+constexpr int RunRounds = 3;
+
+QString lineFor(int i)
+{
+    return QStringLiteral("convert \"/home/user/in/image%1.tga\" -flip  PNG:\"/home/user/out/image%1.PNG\"")
+        .arg(i, 6, 10, QLatin1Char('0'));
+}
+
+// Microseconds per line for each thousand lines appended.
+std::vector<double> appendLines(HostWindow &window, int first)
+{
+    std::vector<double> perLine;
+    QElapsedTimer clock;
+    for (int chunk = 0; chunk < Lines / Chunk; ++chunk) {
+        clock.start();
+        for (int i = 0; i < Chunk; ++i) {
+            window.appendConsoleLine(lineFor(first + chunk * Chunk + i));
+            QCoreApplication::processEvents();
+        }
+        perLine.push_back(static_cast<double>(clock.nsecsElapsed()) / 1e3 / Chunk);
+    }
+    window.console(); // the last batch
+    return perLine;
+}
+
+void consoleFigures()
+{
+    HostWindow window;
+    window.show();
+    appendLines(window, -Lines); // the first lines also load fonts and lay out the window: not counted
+    window.console()->clear();
+    const std::vector<double> perLine = appendLines(window, 0);
+    std::printf("10,000 lines into the Error Console, one by one with the event loop run after each\n");
+    for (size_t i = 0; i < perLine.size(); ++i)
+        std::printf("  lines %5zu to %5zu: %7.2f us a line\n", i * Chunk + 1, (i + 1) * Chunk, perLine[i]);
+    std::printf("  last thousand against the first: %.2f  target about 1 (flat)\n",
+                perLine.back() / perLine.front());
+
+    // Held lines go in as one batch: what is measured is the cost of the next ones.
+    QStringList held;
+    for (int i = 0; i < HeldLines; ++i)
+        held.append(lineFor(i));
+    for (const QString &line : held)
+        window.appendConsoleLine(line);
+    window.console();
+    const std::vector<double> afterMillion = appendLines(window, HeldLines);
+    std::printf("  with %d lines already held: %.2f us a line (first thousand: %.2f), ratio %.2f\n",
+                window.console()->document()->blockCount(), afterMillion.back(), perLine.front(),
+                afterMillion.back() / perLine.front());
+}
+
+class BenchWindow : public RunView {
+public:
+    void showMessage(const QString &text) override
+    {
+        std::fprintf(stderr, "message: %s\n", qPrintable(text));
+    }
+    void processEventsBetweenWaits() override { QCoreApplication::processEvents(QEventLoop::AllEvents); }
+    void rereadFileList() override {}
+};
+
+RunInputs inputsFor(const QString &in, const QString &out, int files)
+{
+    RunInputs inputs{{in, out, QStringLiteral("PNG"), {{QStringLiteral("-flip"), {QStringLiteral("-flip")}}}},
+                     {}};
+    QDir().mkpath(in);
+    QDir().mkpath(out);
+    for (int row = 0; row < files; ++row) {
+        const QString name = QStringLiteral("image%1.tga").arg(row, 6, 10, QLatin1Char('0'));
+        const int fd =
+            ::open(QFile::encodeName(in + QLatin1Char('/') + name).constData(), O_CREAT | O_WRONLY, 0644);
+        if (fd >= 0)
+            ::close(fd);
+        inputs.files += FileRow{row, name, true};
+    }
+    return inputs;
+}
+
+double timedRun(const RunInputs &inputs, Host &host)
+{
+    BenchWindow window;
+    HostRunReporter reporter(host);
+    QElapsedTimer clock;
+    clock.start();
+    runConversion(inputs, reporter, window);
+    return static_cast<double>(clock.nsecsElapsed()) / 1e6;
+}
+
+void runFigures(const QString &root, int files)
+{
+    const RunInputs inputs = inputsFor(root + QStringLiteral("/in"), root + QStringLiteral("/out"), files);
+    // The embedded host as the program shows it: the main window inside, status and console below.
+    QDir::setCurrent(root + QStringLiteral("/out"));
+    auto embedded = std::make_unique<EmbeddedHost>();
+    EmbeddedHost *host = embedded.get();
+    setHostApp(std::move(embedded));
+    qint16 flag = 0;
+    host->Crv_SendFormObject(&Form1::instance(), flag);
+
+    // A first run writes every output, so that the counted runs all replace outputs; the
+    // order alternates so that neither host always runs on a machine warmed by the other.
+    {
+        RecordingHost warmUp;
+        timedRun(inputs, warmUp);
+    }
+    double best[2] = {1e18, 1e18};
+    for (int round = 0; round < RunRounds; ++round) {
+        for (int turn = 0; turn < 2; ++turn) {
+            const bool embeddedTurn = (round + turn) % 2 == 0;
+            RecordingHost recording;
+            const double took = timedRun(inputs, embeddedTurn ? static_cast<Host &>(*host) : recording);
+            double &slot = best[embeddedTurn ? 0 : 1];
+            slot = std::min(slot, took);
+        }
+    }
+    std::printf("a run over %d files with the stand-in converter (best of %d)\n", files, RunRounds);
+    std::printf("  through a host that only records: %9.1f ms\n", best[1]);
+    std::printf("  through the embedded host:        %9.1f ms  (%.3f of recording)  target within 10%%\n",
+                best[0], best[0] / best[1]);
+    std::printf("  Error Console lines held: %d\n", host->window().console()->document()->blockCount());
+    Form1::unload();
+    releaseHostApp();
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    qputenv("PATH", QByteArrayLiteral(FAKECONVERT_DIR) + ':' + qgetenv("PATH"));
+    QApplication app(argc, argv);
+    const int files = argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : 10000;
+    QTemporaryDir root;
+    consoleFigures();
+    runFigures(root.path(), files);
+    return 0;
+}

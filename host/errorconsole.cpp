@@ -1,0 +1,89 @@
+#include "host/errorconsole.h"
+
+#include <QHBoxLayout>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QVBoxLayout>
+
+namespace {
+// Often enough to look live, seldom enough that a flood of lines costs a few paints a second.
+constexpr int BatchMilliseconds = 50;
+} // namespace
+
+ErrorConsole::ErrorConsole(QWidget *parent)
+    : QGroupBox(QStringLiteral("Error Console"), parent)
+    , m_text(new QPlainTextEdit(this))
+{
+    setObjectName(QStringLiteral("ErrorConsole"));
+    m_text->setObjectName(QStringLiteral("ConsoleText"));
+    m_text->setReadOnly(true);
+    m_text->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    // Wrapping would lay out every line again whenever the width is asked for; undo would
+    // keep a second copy of each line.
+    m_text->setLineWrapMode(QPlainTextEdit::NoWrap);
+    m_text->setUndoRedoEnabled(false);
+    auto *layout = new QVBoxLayout(this);
+    layout->addWidget(m_text);
+
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    auto *copyButton = new QPushButton(QStringLiteral("Copy"), this);
+    copyButton->setObjectName(QStringLiteral("ConsoleCopy"));
+    auto *clearButton = new QPushButton(QStringLiteral("Clear"), this);
+    clearButton->setObjectName(QStringLiteral("ConsoleClear"));
+    buttons->addWidget(copyButton);
+    buttons->addWidget(clearButton);
+    layout->addLayout(buttons);
+    connect(copyButton, &QPushButton::clicked, this, &ErrorConsole::copy);
+    connect(clearButton, &QPushButton::clicked, this, &ErrorConsole::clear);
+
+    m_flushTimer.setSingleShot(true);
+    m_flushTimer.setInterval(BatchMilliseconds);
+    connect(&m_flushTimer, &QTimer::timeout, this, &ErrorConsole::flush);
+    m_sinceFlush.start();
+}
+
+void ErrorConsole::appendLine(const QString &line)
+{
+    m_pending.append(line);
+    // A run handles events only between its steps: a batch due is shown at once, the rest
+    // when the event loop next runs.
+    if (m_sinceFlush.hasExpired(BatchMilliseconds))
+        flush();
+    else if (!m_flushTimer.isActive())
+        m_flushTimer.start();
+}
+
+void ErrorConsole::flush()
+{
+    m_flushTimer.stop();
+    m_sinceFlush.restart();
+    if (m_pending.isEmpty())
+        return;
+    m_text->appendPlainText(m_pending.join(u'\n'));
+    m_pending.clear();
+    m_text->verticalScrollBar()->setValue(m_text->verticalScrollBar()->maximum());
+    if (m_text->isVisible())
+        m_text->viewport()->repaint();
+}
+
+QPlainTextEdit *ErrorConsole::text()
+{
+    flush();
+    return m_text;
+}
+
+void ErrorConsole::copy()
+{
+    flush();
+    if (!m_text->textCursor().hasSelection())
+        m_text->selectAll();
+    m_text->copy();
+}
+
+void ErrorConsole::clear()
+{
+    m_pending.clear();
+    m_text->clear();
+}

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QElapsedTimer>
+#include <QGroupBox>
+#include <QStringList>
+#include <QTimer>
+
+class QPlainTextEdit;
+
+// The embedded host's Error Console: every line the program reports, all of it kept, with
+// Copy (the selection, or every line) and Clear. A run reports a line per file and a noisy
+// converter many more, so lines are gathered and shown in batches: one insertion, one
+// scroll to the end and one repaint per batch, at the same cost whether the console holds
+// ten lines or a million.
+class ErrorConsole : public QGroupBox {
+    Q_OBJECT
+
+public:
+    explicit ErrorConsole(QWidget *parent = nullptr);
+
+    void appendLine(const QString &line);
+    // Shows the lines gathered so far at once.
+    void flush();
+    // The text box, holding every line appended so far.
+    QPlainTextEdit *text();
+
+private:
+    void copy();
+    void clear();
+
+    QPlainTextEdit *m_text;
+    QStringList m_pending;
+    QTimer m_flushTimer;
+    QElapsedTimer m_sinceFlush;
+};

@@ -44,10 +44,7 @@ public:
         if (echo)
             std::fprintf(stderr, "message: %s\n", qPrintable(text));
     }
-    void processEventsBetweenWaits() override
-    {
-        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-    }
+    ExistingFiles askAboutExistingFiles(const QStringList &) override { return ExistingFiles::Replace; }
     void rereadFileList() override {}
 };
 

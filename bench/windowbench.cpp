@@ -87,6 +87,8 @@ Round oneRound(Form1 &form)
     };
     clock.start();
     QTest::mouseClick(form.zq_button1, Qt::LeftButton);
+    while (form.isRunning()) // the run goes on in the event loop
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     theHost->onCall = nullptr;
     return round;
 }

@@ -34,29 +34,3 @@ QStringList outputFiles(const QString &destinationPath, const QString &format)
     }
     return frames;
 }
-
-OutputSnapshot::OutputSnapshot(const QString &destinationPath, const QString &format)
-    : m_single(stateOf(destinationPath))
-    , m_firstFrame(stateOf(numberedOutputPath(destinationPath, format, 0)))
-{}
-
-bool OutputSnapshot::written() const
-{
-    return changed(m_single) || changed(m_firstFrame);
-}
-
-OutputSnapshot::FileState OutputSnapshot::stateOf(const QString &path)
-{
-    const QFileInfo info(path);
-    return {path, info.isFile(), info.size(), info.lastModified()};
-}
-
-bool OutputSnapshot::changed(const FileState &before)
-{
-    if (before.path.isEmpty())
-        return false;
-    const FileState now = stateOf(before.path);
-    if (!now.exists || now.size == 0)
-        return false;
-    return !before.exists || now.size != before.size || now.modified != before.modified;
-}

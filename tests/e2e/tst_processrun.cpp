@@ -115,6 +115,7 @@ private slots:
     void noConverterOnPath();
     void failedConversionsAreReported_data();
     void failedConversionsAreReported();
+    void destinationFolderThatDoesNotExist_data();
     void destinationFolderThatDoesNotExist();
     void sharedOutputsAreRefused();
     void failingStatusOpenLeavesNothingHalfDone();
@@ -273,10 +274,12 @@ void tst_ProcessRun::useDestination(const QString &folder)
     QCOMPARE(m_form->Text2->text(), folder);
 }
 
+// The run goes on in the event loop after the click: waits for its end.
 void tst_ProcessRun::clickProcess()
 {
     theHost->clear();
     QTest::mouseClick(m_form->zq_button1, Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(!m_form->isRunning(), 120000);
 }
 
 // Files of several formats whose names the converter would misread or a shell would expand:
@@ -461,21 +464,20 @@ void tst_ProcessRun::withoutDestinationFolderAsksFirst()
     QCOMPARE(m_form->file1->names(), (QStringList{u"a.PNG"_s, u"a.tga"_s, u"b c.bmp"_s, u"b c.PNG"_s}));
 }
 
+// Said in one message, and nothing starts: no question, no host call, no pointer.
 void tst_ProcessRun::noFileSelected()
 {
     touchInputs({u"a.tga"_s});
     openFolder(in());
     pickFormat(u"PNG"_s);
-    useDestination(out());
-    touchInputs({u"arrived later.tga"_s});
-    QCOMPARE(m_form->file1->names(), QStringList{u"a.tga"_s});
-
-    ModalScript messages;
-    clickProcess();
-    QCOMPARE(runCalls(), (QStringList{openCall(), closeCall()}));
-    QCOMPARE(messages.seen().size(), 0);
-    QCOMPARE(m_form->file1->names(), (QStringList{u"a.tga"_s, u"arrived later.tga"_s}));
-    QVERIFY(!QApplication::overrideCursor());
+    for (bool destination : {true, false}) {
+        m_form->Check1->setChecked(destination);
+        ModalScript messages({ModalScript::press(QMessageBox::Ok)});
+        clickProcess();
+        QCOMPARE(messages.texts(), QStringList{u"No files are selected."_s});
+        QCOMPARE(runCalls(), QStringList());
+        QVERIFY(!QApplication::overrideCursor());
+    }
 }
 
 // The third of five files would be written over itself: the first two are converted, the
@@ -597,28 +599,50 @@ void tst_ProcessRun::failedConversionsAreReported()
              QStringList());
 }
 
+void tst_ProcessRun::destinationFolderThatDoesNotExist_data()
+{
+    QTest::addColumn<QString>("folder"); // under the test's root
+    QTest::addColumn<bool>("made");
+    QTest::newRow("two levels deep") << u"missing/deeper"_s << true;
+    QTest::newRow("under a file") << u"a file/deeper"_s << false;
+}
+
+// Made with its parents before the run, which the console says first; one that cannot be made
+// is one message, and nothing starts.
 void tst_ProcessRun::destinationFolderThatDoesNotExist()
 {
+    QFETCH(QString, folder);
+    QFETCH(bool, made);
     makeInputs({{u"a.tga"_s, u"TGA"_s, {8, 6}}, {u"b%.tga"_s, u"TGA"_s, {8, 6}}});
+    QFile file(m_root->filePath(u"a file"_s));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.close();
     openFolder(in());
     selectFiles({u"a.tga"_s, u"b%.tga"_s});
     pickFormat(u"PNG"_s);
-    const QString missing = m_root->filePath(u"missing"_s);
+    const QString missing = m_root->filePath(folder);
     useDestination(missing);
     const TreeSnapshot before = snapshotTree(m_root->path());
 
     ModalScript messages({ModalScript::press(QMessageBox::Ok)});
     clickProcess();
 
-    QCOMPARE(
-        messages.texts(),
-        QStringList{u"2 of the 2 selected files could not be converted. The Error Console lists why."_s});
+    if (!made) {
+        QCOMPARE(messages.texts(),
+                 QStringList{u"The destination folder \"%1\" cannot be made: Not a directory. "
+                             u"Nothing was converted."_s.arg(missing)});
+        QCOMPARE(runCalls(), QStringList());
+        QCOMPARE(treeChanges(before, snapshotTree(m_root->path())), QStringList());
+        return;
+    }
+    QCOMPARE(messages.texts(), QStringList());
     const QStringList calls = runCalls();
-    QCOMPARE(calls.first(), openCall());
-    QVERIFY(calls.contains(printCall(commandLine(in(u"a.tga"_s), {}, u"PNG"_s, missing + u"/a"_s))));
-    QCOMPARE(calls.filter(u" was not converted: "_s).size(), 2);
+    QCOMPARE(calls.mid(0, 3),
+             (QStringList{openCall(), printCall(u"Made the destination folder \"%1\""_s.arg(missing)),
+                          printCall(commandLine(in(u"a.tga"_s), {}, u"PNG"_s, missing + u"/a"_s))}));
     QCOMPARE(calls.last(), closeCall());
-    QCOMPARE(treeChanges(before, snapshotTree(m_root->path())), QStringList());
+    QCOMPARE(m_tools->identify(missing + u"/a.PNG"_s, u"%m %w %h"_s), u"PNG 8 6"_s);
+    QCOMPARE(m_tools->identify(missing + u"/b%.PNG"_s, u"%m %w %h"_s), u"PNG 8 6"_s);
 }
 
 void tst_ProcessRun::sharedOutputsAreRefused()
@@ -744,7 +768,7 @@ void tst_ProcessRun::busyPointerOnEveryPath_data()
     QTest::newRow("normal end") << u"normal"_s << 0;
     QTest::newRow("error path") << u"no converter"_s << 1;
     QTest::newRow("refused") << u"shared output"_s << 1;
-    QTest::newRow("nothing selected") << u"nothing"_s << 0;
+    QTest::newRow("nothing selected") << u"nothing"_s << 1;
 }
 
 void tst_ProcessRun::busyPointerOnEveryPath()

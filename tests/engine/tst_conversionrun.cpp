@@ -2,6 +2,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 #include "engine/conversionrun.h"
 #include "support/environment.h"
@@ -19,10 +20,15 @@ class RecordingWindow : public RunView {
 public:
     QStringList messages;
     int rereads = 0;
-    int repaints = 0;
+    QList<QStringList> asked; // the existing files of each question
+    ExistingFiles answer = ExistingFiles::Replace;
 
     void showMessage(const QString &text) override { messages += text; }
-    void processEventsBetweenWaits() override { ++repaints; }
+    ExistingFiles askAboutExistingFiles(const QStringList &existing) override
+    {
+        asked += existing;
+        return answer;
+    }
     void rereadFileList() override { ++rereads; }
 };
 
@@ -47,7 +53,7 @@ private slots:
     void failuresAreReported();
     void warningsOfAGoodConversionAreLogged();
     void duplicateOutputsAreRefused();
-    void repaintsWhileWaiting();
+    void eventLoopRunsDuringARun();
     void leftRunningIsReportedAndFinishedLater();
 
 private:
@@ -119,9 +125,19 @@ void tst_ConversionRun::logsLaunchesAndReports()
     const CommandComposer composer(run.settings);
     QCOMPARE(m_host.firstArguments(Print), QVariantList({composer.compose(names.at(0)).commandLine,
                                                          composer.compose(names.at(1)).commandLine}));
-    // What was launched is the argument vector of each logged line.
-    QCOMPARE(launches(), QList<QStringList>({composer.compose(names.at(0)).arguments,
-                                             composer.compose(names.at(1)).arguments}));
+    // What was launched is the argument vector of each logged line, but for the output: a
+    // temporary name in the destination folder, renamed once the converter has ended well.
+    const QList<QStringList> launched = launches();
+    QCOMPARE(launched.size(), 2);
+    for (int i = 0; i < 2; ++i) {
+        const QStringList composed = composer.compose(names.at(i)).arguments;
+        QCOMPARE(launched.at(i).mid(0, composed.size() - 1), composed.mid(0, composed.size() - 1));
+        QVERIFY2(
+            launched.at(i).last().startsWith(QStringLiteral("PNG:") + out(QStringLiteral(".pictomill-"))),
+            qPrintable(launched.at(i).last()));
+    }
+    QCOMPARE(QDir(out()).entryList(QDir::Files | QDir::Hidden),
+             QStringList({QStringLiteral("photo.PNG"), QStringLiteral("scan one.PNG")}));
     QVERIFY(QFile::exists(out(QStringLiteral("photo.PNG")))
             && QFile::exists(out(QStringLiteral("scan one.PNG"))));
     QCOMPARE(m_window.rereads, 1);
@@ -163,13 +179,14 @@ void tst_ConversionRun::noFileSelected()
     QList<FileRow> none = rows(names);
     for (FileRow &file : none)
         file.selected = false;
+    // Said in one message; nothing starts, the host hears nothing.
     for (const QList<FileRow> &files : {none, QList<FileRow>{}}) {
         m_host.clear();
         m_window = RecordingWindow();
-        QCOMPARE(runConversion(inputs(files), m_host, m_window), RunOutcome::Finished);
-        QCOMPARE(m_host.callNames(), QStringList({Open, Close}));
-        QCOMPARE(m_window.rereads, 1);
-        QCOMPARE(m_window.messages, QStringList());
+        QCOMPARE(runConversion(inputs(files), m_host, m_window), RunOutcome::Refused);
+        QCOMPARE(m_host.callNames(), QStringList());
+        QCOMPARE(m_window.rereads, 0);
+        QCOMPARE(m_window.messages, QStringList{QStringLiteral("No files are selected.")});
     }
     QCOMPARE(launches().size(), 0);
 }
@@ -339,13 +356,16 @@ void tst_ConversionRun::duplicateOutputsAreRefused()
     QCOMPARE(runConversion(inputs(rows(names, {0, 1})), m_host, m_window), RunOutcome::Finished);
 }
 
-void tst_ConversionRun::repaintsWhileWaiting()
+void tst_ConversionRun::eventLoopRunsDuringARun()
 {
     makeFiles({QStringLiteral("a.tga")});
     m_environment->set("FAKECONVERT_SLEEP_MS", "300");
-    QCOMPARE(runConversion(inputs(rows({QStringLiteral("a.tga")})), m_host, m_window, {WaitTimeoutMs, 20}),
-             RunOutcome::Finished);
-    QVERIFY2(m_window.repaints >= 8, qPrintable(QString::number(m_window.repaints)));
+    int ticks = 0;
+    QTimer timer;
+    QObject::connect(&timer, &QTimer::timeout, [&] { ticks += m_host.callsNamed(Status).isEmpty() ? 1 : 0; });
+    timer.start(20);
+    QCOMPARE(runConversion(inputs(rows({QStringLiteral("a.tga")})), m_host, m_window), RunOutcome::Finished);
+    QVERIFY2(ticks >= 3, qPrintable(QString::number(ticks)));
 }
 
 void tst_ConversionRun::leftRunningIsReportedAndFinishedLater()

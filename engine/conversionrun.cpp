@@ -165,10 +165,13 @@ void ConversionRun::start()
 
 void ConversionRun::stop()
 {
-    if (m_state != State::Running || m_stopping)
+    if (m_state == State::Idle || m_stopping)
         return;
-    m_stopping = true;
-    m_record.stopped = true;
+    // After the run, only converters left running after the wait are still to stop.
+    if (m_state == State::Running) {
+        m_stopping = true;
+        m_record.stopped = true;
+    }
     for (Slot &slot : m_files)
         if (slot.process)
             slot.process->terminate(m_tuning.stopGraceMs);

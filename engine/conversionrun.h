@@ -90,6 +90,7 @@ public:
     // finished() has been emitted before this returns.
     void start();
     // No further launches; running converters get SIGTERM, then SIGKILL after the grace time.
+    // After the run's end, stops the converters still running after the wait.
     void stop();
 
     bool isRunning() const { return m_state == State::Running; }

@@ -116,10 +116,14 @@ CommandComposer::CommandComposer(ConversionSettings settings, PathStyle style)
     m_settings.format = trimmedFormat(m_settings.format);
 }
 
+QString CommandComposer::outputName(const QString &fileName) const
+{
+    return StripExtension(fileName) + QLatin1Char('.') + m_settings.format;
+}
+
 QString CommandComposer::destinationPath(const QString &fileName) const
 {
-    return ::destinationPath(joinPath(m_settings.destinationFolder, StripExtension(fileName), m_style),
-                             m_settings.format);
+    return joinPath(m_settings.destinationFolder, outputName(fileName), m_style);
 }
 
 FileCommand CommandComposer::compose(const QString &fileName) const

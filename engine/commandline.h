@@ -70,7 +70,8 @@ public:
     explicit CommandComposer(ConversionSettings settings, PathStyle style = platformPathStyle());
 
     FileCommand compose(const QString &fileName) const;
-    // The output's path alone, as compose() gives it.
+    // The output's name in the destination folder, and its path, as compose() gives them.
+    QString outputName(const QString &fileName) const;
     QString destinationPath(const QString &fileName) const;
     const QString &destinationFolder() const { return m_settings.destinationFolder; }
     const QString &operationText() const { return m_operationText; }

@@ -21,7 +21,6 @@ constexpr int MaxListedFiles = 10;
 struct ConversionRun::Slot {
     int row = 0;
     QString fileName;
-    QString destinationPath;
     bool skip = false; // the user chose to keep its existing output
     std::unique_ptr<ConverterJob> job;
     ConverterProcess *process = nullptr;
@@ -51,67 +50,86 @@ ConversionRun::~ConversionRun()
     }
 }
 
+// Only what the checks before the start need: a folder of 100,000 selected files must not
+// wait for its first launch.
 void ConversionRun::planFiles()
 {
     m_files.reserve(m_inputs.files.size());
+    m_record.files.reserve(m_inputs.files.size());
+    m_stems.reserve(m_inputs.files.size());
     for (const FileRow &file : std::as_const(m_inputs.files)) {
         if (!file.selected)
             continue;
         Slot &slot = m_files.emplace_back();
         slot.row = file.row;
         slot.fileName = file.name;
-        slot.destinationPath = m_composer.destinationPath(file.name);
-        m_plannedOutputs.insert(QDir::cleanPath(slot.destinationPath));
-        FileRecord record;
+        // Every output is in one folder with one format: two outputs are one when their stems are.
+        m_stems.insert(QStringView(file.name).left(StripExtension(file.name).size()));
+        FileRecord &record = m_record.files.emplace_back();
         record.row = file.row;
         record.fileName = file.name;
-        record.sourcePath = joinPath(m_inputs.settings.sourceFolder, file.name, m_composer.style());
-        record.destinationPath = slot.destinationPath;
-        m_record.files += record;
     }
+}
+
+QString ConversionRun::outputName(int index) const
+{
+    return m_composer.outputName(m_files[index].fileName);
+}
+
+void ConversionRun::fillPaths(int index)
+{
+    FileRecord &record = m_record.files[index];
+    if (!record.sourcePath.isEmpty())
+        return;
+    record.sourcePath = joinPath(m_inputs.settings.sourceFolder, record.fileName, m_composer.style());
+    record.destinationPath = joinPath(m_composer.destinationFolder(), outputName(index), m_composer.style());
 }
 
 bool ConversionRun::prepare()
 {
     planFiles();
-    if (m_files.empty()) {
+    const int count = static_cast<int>(m_files.size());
+    if (count == 0) {
         m_view.showMessage(NoFilesSelectedMessage.toString());
         return false;
     }
-    QList<PlannedOutput> outputs;
-    outputs.reserve(static_cast<qsizetype>(m_files.size()));
-    for (const Slot &slot : m_files)
-        outputs += {slot.fileName, slot.destinationPath};
-    const QString duplicates = duplicateOutputsMessage(outputs);
-    if (!duplicates.isEmpty()) {
-        m_view.showMessage(duplicates);
+    if (m_stems.size() != count) {
+        QList<PlannedOutput> outputs;
+        for (int i = 0; i < count; ++i) {
+            fillPaths(i);
+            outputs += {m_files[i].fileName, m_record.files.at(i).destinationPath};
+        }
+        m_view.showMessage(duplicateOutputsMessage(outputs));
         return false;
     }
-    if (m_atOnce > 1) {
-        for (const FileRecord &file : std::as_const(m_record.files))
-            m_clashUpFront = m_clashUpFront || sameFile(file.destinationPath, file.sourcePath);
-        if (m_clashUpFront)
-            return true; // the clash is shown once the status display is open, as one at a time does
-    }
 
-    // Outputs that would replace a file: the file itself, or the first frame of an earlier run.
-    const QSet<QString> present = entryNames(m_composer.destinationFolder());
+    // An output can replace a file, its source among them, only when its name is taken: the file
+    // itself, or the first frame of an earlier run.
+    QSet<QString> present = entryNames(m_composer.destinationFolder());
+    present.remove(QStringLiteral("."));
+    present.remove(QStringLiteral(".."));
     QStringList existing;
     QList<int> replacing;
-    for (int i = 0; i < static_cast<int>(m_files.size()); ++i) {
-        const QString &destination = m_files[i].destinationPath;
-        const QString firstFrame = numberedOutputPath(destination, m_composer.format(), 0);
-        QString found;
-        if (present.contains(QFileInfo(destination).fileName()))
-            found = destination;
-        else if (present.contains(QFileInfo(firstFrame).fileName()))
-            found = firstFrame;
-        // Writing over the source is the same-name test's to refuse.
-        if (found.isEmpty() || sameFile(destination, m_record.files.at(i).sourcePath))
+    for (int i = 0; !present.isEmpty() && i < count; ++i) {
+        const QString name = outputName(i);
+        const QString frame = numberedOutputPath(name, m_composer.format(), 0);
+        const bool taken = present.contains(name);
+        if (!taken && !present.contains(frame))
             continue;
-        existing += found;
+        fillPaths(i);
+        const FileRecord &record = m_record.files.at(i);
+        if (sameFile(record.destinationPath, record.sourcePath)) {
+            // Writing over the source is the same-name test's to refuse: up front when several
+            // run at once, at the file's turn one at a time.
+            m_clashUpFront = m_clashUpFront || m_atOnce > 1;
+            continue;
+        }
+        existing += taken ? record.destinationPath
+                          : joinPath(m_composer.destinationFolder(), frame, m_composer.style());
         replacing += i;
     }
+    if (m_clashUpFront)
+        return true; // the clash is shown once the status display is open, as one at a time does
     if (!existing.isEmpty()) {
         const ExistingFiles answer = m_view.askAboutExistingFiles(existing);
         if (answer == ExistingFiles::Cancel)
@@ -122,8 +140,9 @@ bool ConversionRun::prepare()
                 m_files[i].skip = true;
     }
 
+    // Only a destination folder of its own: the source folder is never made.
     const QString folder = m_composer.destinationFolder();
-    if (!folderExists(folder)) {
+    if (folder != m_inputs.settings.sourceFolder && !folderExists(folder)) {
         const QString why = makeFolder(folder);
         if (!why.isEmpty()) {
             m_view.showMessage(
@@ -213,11 +232,12 @@ void ConversionRun::launchMore()
     while (!m_failing && !m_stopping && m_running < m_atOnce && m_next < static_cast<int>(m_files.size())) {
         Slot &slot = m_files[m_next];
         FileRecord &record = m_record.files[m_next];
+        fillPaths(m_next);
         ++m_next;
         if (slot.skip) {
             record.end = FileRecord::End::Skipped;
             record.reason = QStringLiteral("%1 was not converted: \"%2\" exists, and you chose to keep it")
-                                .arg(slot.fileName, slot.destinationPath);
+                                .arg(slot.fileName, record.destinationPath);
             slot.pending += record.reason;
             slot.complete = slot.progress = true;
             continue;
@@ -251,23 +271,22 @@ bool ConversionRun::launch(Slot &slot)
     }
     try {
         slot.job = std::make_unique<ConverterJob>(command, m_composer.format());
-        record.usedStandIns = slot.job->usesStandIns();
-        if (slot.job->usesStandIns())
-            slot.pending += slot.job->standInNote();
-        // One at a time, the command line reaches the console before its converter starts.
-        flush();
-        auto *process = new ConverterProcess(this);
-        process->start(slot.job->arguments(), m_environment.get(), m_tuning.waitTimeoutMs);
-        slot.process = process;
-    } catch (const std::exception &error) {
-        record.end = FileRecord::End::Failed;
-        record.reason = QStringLiteral("%1 was not converted: %2")
-                            .arg(slot.fileName, QString::fromLocal8Bit(error.what()));
-        slot.job.reset();
-        slot.complete = true; // its command line, and no progress: the error path follows
-        m_failing = true;
-        return false;
+    } catch (const std::exception &error) { // no stand-in names could be made
+        return launchFailed(slot, QString::fromLocal8Bit(error.what()));
     }
+    record.usedStandIns = slot.job->usesStandIns();
+    if (slot.job->usesStandIns())
+        slot.pending += slot.job->standInNote();
+    // One at a time, the command line reaches the console before its converter starts.
+    flush();
+    auto *process = new ConverterProcess(this);
+    try {
+        process->start(slot.job->arguments(), m_environment.get(), m_tuning.waitTimeoutMs);
+    } catch (const LaunchError &error) {
+        delete process;
+        return launchFailed(slot, QString::fromLocal8Bit(error.what()));
+    }
+    slot.process = process;
     record.launchedArguments = slot.job->arguments();
     slot.clock.start();
     ++m_running;
@@ -275,6 +294,17 @@ bool ConversionRun::launch(Slot &slot)
     connect(slot.process, &ConverterProcess::finished, this,
             [this, index](const ProcessOutcome &outcome) { onEnded(index, outcome); });
     return true;
+}
+
+bool ConversionRun::launchFailed(Slot &slot, const QString &why)
+{
+    FileRecord &record = m_record.files[static_cast<int>(&slot - m_files.data())];
+    record.end = FileRecord::End::Failed;
+    record.reason = QStringLiteral("%1 was not converted: %2").arg(slot.fileName, why);
+    slot.job.reset();
+    slot.complete = true; // its command line, and no progress: the error path follows
+    m_failing = true;
+    return false;
 }
 
 void ConversionRun::onTimedOut(int index)
@@ -309,7 +339,7 @@ void ConversionRun::onEnded(int index, const ProcessOutcome &outcome)
         record.errorLines = report.errorLines;
         record.outputs = report.outputs;
         for (const QString &output : report.outputs)
-            m_written.insert(QDir::cleanPath(output));
+            m_written.insert(QFileInfo(output).fileName());
         lines = report.consoleLines;
         if (slot.late && !report.failed)
             lines.prepend(QStringLiteral("%1 was converted after the wait: \"%2\"")
@@ -352,9 +382,10 @@ void ConversionRun::reportLate(const QStringList &lines)
 // write unless the user chose to replace existing files.
 QString ConversionRun::refusedReplacement(const QString &target, int index) const
 {
-    const QString path = QDir::cleanPath(target);
-    const QString own = QDir::cleanPath(m_files[index].destinationPath);
-    if (path != own && (m_plannedOutputs.contains(path) || m_written.contains(path)))
+    const QString name = QFileInfo(target).fileName(); // every output is in the one folder
+    const QString suffix = QLatin1Char('.') + m_composer.format();
+    const bool planned = name.endsWith(suffix) && m_stems.contains(QStringView(name).chopped(suffix.size()));
+    if (name != outputName(index) && (planned || m_written.contains(name)))
         return QStringLiteral("its frame would replace \"%1\", another output of this run").arg(target);
     if (!m_replaceExisting && QFileInfo::exists(target))
         return QStringLiteral("its frame would replace \"%1\", which this run did not write").arg(target);
@@ -434,6 +465,8 @@ void ConversionRun::stoppedEnd()
 
 void ConversionRun::end(RunOutcome outcome)
 {
+    for (int i = 0; i < static_cast<int>(m_files.size()); ++i)
+        fillPaths(i);
     m_state = State::Ended;
     m_outcome = outcome;
     m_record.elapsedMs = m_clock.elapsed();

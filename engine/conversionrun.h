@@ -115,10 +115,13 @@ private:
 
     bool prepare(); // the checks and the question; false when nothing is to start
     void planFiles();
+    QString outputName(int index) const;
+    void fillPaths(int index);
     void advance();
     void flush();
     void launchMore();
     bool launch(Slot &slot);
+    bool launchFailed(Slot &slot, const QString &why);
     void onTimedOut(int index);
     void onEnded(int index, const ProcessOutcome &outcome);
     void reportLate(const QStringList &lines);
@@ -138,7 +141,7 @@ private:
     CommandComposer m_composer;
     std::unique_ptr<ChildEnvironment> m_environment; // several at once only
     std::vector<Slot> m_files;                       // the selected files, in order
-    QSet<QString> m_plannedOutputs;
+    QSet<QStringView> m_stems;                       // of the outputs' names, in m_inputs
     QSet<QString> m_written;
     QString m_createdFolder;
     int m_atOnce = 1;

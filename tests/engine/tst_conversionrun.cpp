@@ -607,32 +607,35 @@ void tst_ConversionRun::lateEndsAreReported_data()
 void tst_ConversionRun::lateEndsAreReported()
 {
     QFETCH(bool, fails);
-    const QStringList names{QStringLiteral("a.tga"), QStringLiteral("b.tga")};
-    makeFiles(names);
-    m_environment->set("FAKECONVERT_SLEEP_ON", "a.tga=1500");
+    makeFiles({QStringLiteral("a.tga")});
+    m_environment->set("FAKECONVERT_SLEEP_MS", "2000");
     if (fails)
         m_environment->set("FAKECONVERT_FAIL_ON", "a.tga");
-    const auto conversion = startRun(inputs(rows(names)), {200, 2000});
+    const auto conversion = startRun(inputs(rows({QStringLiteral("a.tga")})), {300, 2000});
     QSignalSpy late(conversion.get(), &ConversionRun::lateFileEnded);
     QTRY_VERIFY(ended(*conversion));
-    QCOMPARE(m_window.messages, QStringList{QStringLiteral(
-                                    "1 of the 2 selected files are still being converted. The Error Console "
-                                    "will say how they end.")});
+    QCOMPARE(m_window.messages,
+             QStringList{QStringLiteral("The selected file is still being converted. The Error "
+                                        "Console will say how they end.")});
+    QCOMPARE(m_host.firstArguments(Print).last().toString(),
+             QStringLiteral("a.tga: convert is still running after 300 ms; the run goes on without it"));
     QCOMPARE(conversion->record().files.at(0).end, FileRecord::End::StillRunning);
     QVERIFY(!QFile::exists(out(QStringLiteral("a.PNG"))));
 
     QVERIFY(late.wait(10000));
     const FileRecord &a = conversion->record().files.at(0);
-    const QString last = m_host.firstArguments(Print).last().toString();
+    const QVariantList printed = m_host.firstArguments(Print);
     if (fails) {
         QCOMPARE(a.end, FileRecord::End::Failed);
-        QCOMPARE(m_host.firstArguments(Print).mid(m_host.firstArguments(Print).indexOf(a.reason)).size(), 2);
         QCOMPARE(a.reason, QStringLiteral("a.tga was not converted: convert exited with status 1"));
+        QCOMPARE(
+            printed.mid(printed.size() - 2),
+            QVariantList({a.reason, QStringLiteral("convert: unable to open image `%1'").arg(a.sourcePath)}));
         QVERIFY(!QFile::exists(out(QStringLiteral("a.PNG"))));
     } else {
         QCOMPARE(a.end, FileRecord::End::Converted);
         QCOMPARE(
-            last,
+            printed.last().toString(),
             QStringLiteral("a.tga was converted after the wait: \"%1\"").arg(out(QStringLiteral("a.PNG"))));
         QVERIFY(QFile::exists(out(QStringLiteral("a.PNG"))));
     }

@@ -65,8 +65,8 @@ void makeInputs(const QString &in, int files = Files, const QString &size = QStr
 {
     QDir().mkpath(in);
     const QString first = in + QStringLiteral("/image00000.tga");
-    if (QProcess::execute(QStringLiteral("convert"), {QStringLiteral("-size"), size,
-                                                      QStringLiteral("gradient:red-blue"), first})
+    if (QProcess::execute(QStringLiteral("convert"),
+                          {QStringLiteral("-size"), size, QStringLiteral("gradient:red-blue"), first})
         != 0)
         std::abort();
     for (int i = 1; i < files; ++i)
@@ -176,8 +176,9 @@ double throughXargs(const RunInputs &inputs, int atOnce, const QString &list)
     xargs.setStandardInputFile(list);
     QElapsedTimer clock;
     clock.start();
-    xargs.start(QStringLiteral("xargs"), {QStringLiteral("-0"), QStringLiteral("-n"), QString::number(perCommand),
-                                          QStringLiteral("-P"), QString::number(atOnce), QStringLiteral("convert")});
+    xargs.start(QStringLiteral("xargs"),
+                {QStringLiteral("-0"), QStringLiteral("-n"), QString::number(perCommand),
+                 QStringLiteral("-P"), QString::number(atOnce), QStringLiteral("convert")});
     if (!xargs.waitForFinished(-1) || xargs.exitCode() != 0)
         std::abort();
     return static_cast<double>(clock.nsecsElapsed()) / 1e6;
@@ -199,12 +200,13 @@ void severalAtOnce(const QString &root, const QString &size, int files)
         QDir().mkpath(out + QStringLiteral("-run"));
         QDir().mkpath(out + QStringLiteral("-xargs"));
         const double run = throughRun(inputsFor(in, out + QStringLiteral("-run"), files, 1), atOnce);
-        const double xargs =
-            throughXargs(inputsFor(in, out + QStringLiteral("-xargs"), files, 1), atOnce, out + QStringLiteral(".args"));
+        const double xargs = throughXargs(inputsFor(in, out + QStringLiteral("-xargs"), files, 1), atOnce,
+                                          out + QStringLiteral(".args"));
         if (atOnce == 1)
             one = run;
-        std::printf("  N = %2d: run %8.1f ms, xargs -P %2d %8.1f ms, run / xargs %.3f, run / one at a time %.3f\n",
-                    atOnce, run, atOnce, xargs, run / xargs, run / one);
+        std::printf(
+            "  N = %2d: run %8.1f ms, xargs -P %2d %8.1f ms, run / xargs %.3f, run / one at a time %.3f\n",
+            atOnce, run, atOnce, xargs, run / xargs, run / one);
     }
 }
 

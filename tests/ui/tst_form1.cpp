@@ -416,11 +416,11 @@ void TestForm1::pickFromList(QComboBox *box, int row)
     QTest::mouseClick(box, Qt::LeftButton, {}, arrow.center());
     QAbstractItemView *popup = box->view();
     QTRY_VERIFY(popup->isVisible());
-    // The list ignores a release that comes too soon after it opened.
-    QTest::qWait(QApplication::doubleClickInterval() + 50);
+    // The list ignores a release that comes too soon after it opened, by its own clock, which
+    // under load starts late: click again until it takes one.
     const QPoint centre = popup->visualRect(popup->model()->index(row, 0)).center();
-    QTest::mouseClick(popup->viewport(), Qt::LeftButton, {}, centre);
-    QTRY_VERIFY(!popup->isVisible());
+    QTRY_VERIFY_WITH_TIMEOUT(
+        (QTest::mouseClick(popup->viewport(), Qt::LeftButton, {}, centre), !popup->isVisible()), 20000);
 }
 
 void TestForm1::operationChecksReachTheCheckHandlerRow()

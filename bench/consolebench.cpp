@@ -88,7 +88,7 @@ public:
     {
         std::fprintf(stderr, "message: %s\n", qPrintable(text));
     }
-    void processEventsBetweenWaits() override { QCoreApplication::processEvents(QEventLoop::AllEvents); }
+    ExistingFiles askAboutExistingFiles(const QStringList &) override { return ExistingFiles::Replace; }
     void rereadFileList() override {}
 };
 

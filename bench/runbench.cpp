@@ -1,13 +1,16 @@
 // A real run against a plain loop: 200 64x64 TGA files to PNG with -flip, through runConversion
 // through posix_spawnp + waitpid of the same "convert" with the same arguments, and through a
-// plain shell loop running the same commands. Then the
-// time from the start of a run over 10,000 files, 1,000 of them selected, to its first launch.
+// plain shell loop running the same commands. Then runs of several converters at once against
+// xargs -P running the same argument vectors with the same convert (found on PATH by both), on
+// 200 images of 64x64 and 50 of 1024x768. Then the time from the start of a run over 10,000
+// files, 1,000 of them selected, to its first launch.
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include <cstdio>
 #include <cstdlib>
@@ -44,10 +47,7 @@ public:
         if (echo)
             std::fprintf(stderr, "message: %s\n", qPrintable(text));
     }
-    void processEventsBetweenWaits() override
-    {
-        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-    }
+    ExistingFiles askAboutExistingFiles(const QStringList &) override { return ExistingFiles::Replace; }
     void rereadFileList() override {}
 };
 
@@ -61,22 +61,23 @@ RunInputs inputsFor(const QString &in, const QString &out, int files, int everyN
     return inputs;
 }
 
-void makeInputs(const QString &in)
+void makeInputs(const QString &in, int files = Files, const QString &size = QStringLiteral("64x64"))
 {
     QDir().mkpath(in);
     const QString first = in + QStringLiteral("/image00000.tga");
-    if (QProcess::execute(QStringLiteral("convert"), {QStringLiteral("-size"), QStringLiteral("64x64"),
-                                                      QStringLiteral("gradient:red-blue"), first})
+    if (QProcess::execute(QStringLiteral("convert"),
+                          {QStringLiteral("-size"), size, QStringLiteral("gradient:red-blue"), first})
         != 0)
         std::abort();
-    for (int i = 1; i < Files; ++i)
+    for (int i = 1; i < files; ++i)
         QFile::copy(first, in + QStringLiteral("/image%1.tga").arg(i, 5, 10, QLatin1Char('0')));
 }
 
-double throughRun(const RunInputs &inputs)
+double throughRun(RunInputs inputs, int atOnce = 1)
 {
     QuietHost host;
     QuietWindow window;
+    inputs.convertersAtOnce = atOnce;
     QElapsedTimer clock;
     clock.start();
     if (runConversion(inputs, host, window) != RunOutcome::Finished)
@@ -151,6 +152,64 @@ void conversions(const QString &root)
     std::printf("  ratio run / plain spawn: %.3f, run / shell loop: %.3f\n", run / plain, run / shell);
 }
 
+// The same argument vectors through xargs -P, which finds "convert" on PATH as the run does,
+// with the thread limit the run gives each converter when several run at once.
+double throughXargs(const RunInputs &inputs, int atOnce, const QString &list)
+{
+    const CommandComposer composer(inputs.settings);
+    QFile file(list);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        std::abort();
+    qsizetype perCommand = 0;
+    for (const FileRow &row : inputs.files) {
+        const QStringList arguments = composer.compose(row.name).arguments.mid(1);
+        perCommand = arguments.size();
+        for (const QString &argument : arguments)
+            file.write(QFile::encodeName(argument) + '\0');
+    }
+    file.close();
+    QProcess xargs;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    if (atOnce > 1 && !environment.contains(QStringLiteral("MAGICK_THREAD_LIMIT")))
+        environment.insert(QStringLiteral("MAGICK_THREAD_LIMIT"), QStringLiteral("1"));
+    xargs.setProcessEnvironment(environment);
+    xargs.setStandardInputFile(list);
+    QElapsedTimer clock;
+    clock.start();
+    xargs.start(QStringLiteral("xargs"),
+                {QStringLiteral("-0"), QStringLiteral("-n"), QString::number(perCommand),
+                 QStringLiteral("-P"), QString::number(atOnce), QStringLiteral("convert")});
+    if (!xargs.waitForFinished(-1) || xargs.exitCode() != 0)
+        std::abort();
+    return static_cast<double>(clock.nsecsElapsed()) / 1e6;
+}
+
+void severalAtOnce(const QString &root, const QString &size, int files)
+{
+    const QString in = root + QStringLiteral("/in-") + size;
+    makeInputs(in, files, size);
+    const int cores = QThread::idealThreadCount();
+    QList<int> counts{1, 2, 4, 8};
+    if (!counts.contains(cores))
+        counts += cores;
+    std::printf("%d %s TGA -> PNG with -flip: a run with N converters at once against xargs -P N\n", files,
+                qPrintable(size));
+    double one = 0;
+    for (int atOnce : counts) {
+        const QString out = root + QStringLiteral("/out-%1-%2").arg(size).arg(atOnce);
+        QDir().mkpath(out + QStringLiteral("-run"));
+        QDir().mkpath(out + QStringLiteral("-xargs"));
+        const double run = throughRun(inputsFor(in, out + QStringLiteral("-run"), files, 1), atOnce);
+        const double xargs = throughXargs(inputsFor(in, out + QStringLiteral("-xargs"), files, 1), atOnce,
+                                          out + QStringLiteral(".args"));
+        if (atOnce == 1)
+            one = run;
+        std::printf(
+            "  N = %2d: run %8.1f ms, xargs -P %2d %8.1f ms, run / xargs %.3f, run / one at a time %.3f\n",
+            atOnce, run, atOnce, xargs, run / xargs, run / one);
+    }
+}
+
 void firstLaunch(const QString &root)
 {
     // The converter here does nothing: only the run's own work before its first launch counts.
@@ -176,6 +235,8 @@ int main(int argc, char *argv[])
     QCoreApplication app(argc, argv);
     QTemporaryDir root;
     conversions(root.path());
+    severalAtOnce(root.path(), QStringLiteral("64x64"), Files);
+    severalAtOnce(root.path(), QStringLiteral("1024x768"), 50);
     firstLaunch(root.path());
     return 0;
 }

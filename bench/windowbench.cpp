@@ -162,6 +162,8 @@ double processToFirstLaunch(Form1 &form, const QString &out)
         };
         clock.start();
         QTest::mouseClick(form.zq_button1, Qt::LeftButton);
+        while (form.isRunning()) // the run goes on in the event loop
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
         theHost->onCall = nullptr;
         times.push_back(toFirstLine);
         form.file1->selectAll(); // the run's end reads the folder again, which clears the selection

@@ -70,6 +70,10 @@ public:
     explicit CommandComposer(ConversionSettings settings, PathStyle style = platformPathStyle());
 
     FileCommand compose(const QString &fileName) const;
+    // The output's name in the destination folder, and its path, as compose() gives them.
+    QString outputName(const QString &fileName) const;
+    QString destinationPath(const QString &fileName) const;
+    const QString &destinationFolder() const { return m_settings.destinationFolder; }
     const QString &operationText() const { return m_operationText; }
     const QString &format() const { return m_settings.format; }
     const PathStyle &style() const { return m_style; }

@@ -1,159 +1,550 @@
 #include "engine/conversionrun.h"
 
+#include <QCoreApplication>
 #include <QDir>
-#include <QHash>
-
-#include <memory>
+#include <QEventLoop>
+#include <QFileInfo>
+#include <QPointer>
 
 #include "engine/converterjob.h"
+#include "engine/converterprocess.h"
+#include "engine/outputfiles.h"
+#include "engine/runchecks.h"
 
 namespace {
 
-// Ends the run through the error path, after the clash's own message.
-struct SameNameClash {};
-
-constexpr int MaxListedOutputs = 10;
-
-int countSelected(const QList<FileRow> &files)
-{
-    int count = 0;
-    for (const FileRow &file : files)
-        count += file.selected ? 1 : 0;
-    return count;
-}
-
-class Run {
-public:
-    Run(const RunInputs &inputs, RunReporter &reporter, RunView &window, const RunTuning &tuning)
-        : m_inputs(inputs)
-        , m_reporter(reporter)
-        , m_window(window)
-        , m_tuning(tuning)
-        , m_composer(inputs.settings)
-        , m_selected(countSelected(inputs.files))
-    {}
-
-    RunOutcome go();
-
-private:
-    RunOutcome convertAll();
-    bool convert(const FileRow &file); // false when the file could not be converted
-    ProcessOutcome launchAndWait(const std::shared_ptr<ConverterJob> &job);
-
-    const RunInputs &m_inputs;
-    RunReporter &m_reporter;
-    RunView &m_window;
-    RunTuning m_tuning;
-    CommandComposer m_composer;
-    int m_selected;
-};
-
-RunOutcome Run::go()
-{
-    const QString duplicates = duplicateOutputsMessage(m_inputs.files, m_composer);
-    if (!duplicates.isEmpty()) {
-        m_window.showMessage(duplicates);
-        return RunOutcome::Refused;
-    }
-    m_reporter.openStatus(RunStatusCaption.toString());
-    try {
-        return convertAll();
-    } catch (...) { // a clash, a converter that cannot be started, a failed report...
-    }
-    m_reporter.closeStatus();
-    m_window.showMessage(RunErrorMessage.toString());
-    return RunOutcome::Stopped;
-}
-
-RunOutcome Run::convertAll()
-{
-    int failed = 0;
-    for (const FileRow &file : m_inputs.files) {
-        if (file.selected && !convert(file))
-            ++failed;
-    }
-    m_reporter.closeStatus();
-    m_window.rereadFileList();
-    if (failed == 0)
-        return RunOutcome::Finished;
-    m_window.showMessage(failureSummary(failed, m_selected));
-    return RunOutcome::FinishedWithFailures;
-}
-
-bool Run::convert(const FileRow &file)
-{
-    const FileCommand command = m_composer.compose(file.name);
-    if (sameFile(command.destinationPath, command.sourcePath)) {
-        m_window.showMessage(SameNameMessage.toString());
-        throw SameNameClash{};
-    }
-    m_reporter.logLine(command.commandLine);
-    const auto job = std::make_shared<ConverterJob>(command, m_composer.format());
-    if (job->usesStandIns())
-        m_reporter.logLine(job->standInNote());
-    const ProcessOutcome outcome = launchAndWait(job);
-    const JobReport report = job->finish(outcome, m_tuning.waitTimeoutMs);
-    for (const QString &line : report.consoleLines)
-        m_reporter.logLine(line);
-    m_reporter.reportProgress(100.0 / m_selected * file.row);
-    return !report.failed;
-}
-
-ProcessOutcome Run::launchAndWait(const std::shared_ptr<ConverterJob> &job)
-{
-    job->aboutToLaunch();
-    const qint32 pid = launchConverter(job->arguments());
-    WaitOptions options;
-    options.timeoutMs = m_tuning.waitTimeoutMs;
-    options.sliceMs = m_tuning.sliceMs;
-    options.betweenSlices = [this] { m_window.processEventsBetweenWaits(); };
-    // A converter left running keeps its job, so that its output gets its real name (and
-    // the stand-ins are removed) once it ends.
-    options.whenEndedLater = [job, timeout = m_tuning.waitTimeoutMs](const ProcessOutcome &late) {
-        job->finish(late, timeout);
-    };
-    return WaitForProcess(pid, options);
-}
+constexpr int MaxListedFiles = 10;
 
 } // namespace
 
-RunOutcome runConversion(const RunInputs &inputs, RunReporter &reporter, RunView &window,
-                         const RunTuning &tuning)
+// One selected file on its way through the run.
+struct ConversionRun::Slot {
+    int row = 0;
+    QString fileName;
+    bool skip = false; // the user chose to keep its existing output
+    std::unique_ptr<ConverterJob> job;
+    ConverterProcess *process = nullptr;
+    QElapsedTimer clock;
+    QStringList pending;   // its lines not yet reported
+    bool complete = false; // every line of its block is in pending
+    bool progress = false; // a progress figure follows its lines
+    bool late = false;     // still running after the wait
+};
+
+ConversionRun::ConversionRun(RunInputs inputs, RunReporter &reporter, RunView &view, RunTuning tuning,
+                             QObject *parent)
+    : QObject(parent)
+    , m_inputs(std::move(inputs))
+    , m_reporter(&reporter)
+    , m_view(view)
+    , m_tuning(tuning)
+    , m_composer(m_inputs.settings)
+    , m_atOnce(std::max(m_inputs.convertersAtOnce, 1))
+{}
+
+ConversionRun::~ConversionRun()
 {
-    return Run(inputs, reporter, window, tuning).go();
+    for (Slot &slot : m_files) {
+        delete slot.process; // kills and reaps it
+        slot.job.reset();    // removes its temporary output and stand-ins
+    }
 }
 
-QString duplicateOutputsMessage(const QList<FileRow> &files, const CommandComposer &composer)
+// Only what the checks before the start need: a folder of 100,000 selected files must not
+// wait for its first launch.
+void ConversionRun::planFiles()
 {
-    QHash<QString, QStringList> sources; // by normalised output path
-    QStringList order;
-    for (const FileRow &file : files) {
+    m_files.reserve(m_inputs.files.size());
+    m_record.files.reserve(m_inputs.files.size());
+    m_stems.reserve(m_inputs.files.size());
+    for (const FileRow &file : std::as_const(m_inputs.files)) {
         if (!file.selected)
             continue;
-        const QString output = QDir::cleanPath(composer.compose(file.name).destinationPath);
-        QStringList &names = sources[output];
-        if (names.size() == 1)
-            order += output;
-        names += file.name;
+        Slot &slot = m_files.emplace_back();
+        slot.row = file.row;
+        slot.fileName = file.name;
+        // Every output is in one folder with one format: two outputs are one when their stems are.
+        m_stems.insert(QStringView(file.name).left(StripExtension(file.name).size()));
+        FileRecord &record = m_record.files.emplace_back();
+        record.row = file.row;
+        record.fileName = file.name;
     }
-    if (order.isEmpty())
-        return {};
-    QString text =
-        QStringLiteral("Nothing was converted: some of the selected files would be written to the same "
-                       "output file, each over the one before.");
-    for (qsizetype i = 0; i < order.size() && i < MaxListedOutputs; ++i)
-        text += QStringLiteral("\n%1: %2")
-                    .arg(order.at(i), sources.value(order.at(i)).join(QStringLiteral(", ")));
-    if (order.size() > MaxListedOutputs)
-        text += QStringLiteral("\n...and %1 more outputs").arg(order.size() - MaxListedOutputs);
+}
+
+QString ConversionRun::outputName(int index) const
+{
+    return m_composer.outputName(m_files[index].fileName);
+}
+
+void ConversionRun::fillPaths(int index)
+{
+    FileRecord &record = m_record.files[index];
+    if (!record.sourcePath.isEmpty())
+        return;
+    record.sourcePath = joinPath(m_inputs.settings.sourceFolder, record.fileName, m_composer.style());
+    record.destinationPath = joinPath(m_composer.destinationFolder(), outputName(index), m_composer.style());
+}
+
+bool ConversionRun::prepare()
+{
+    planFiles();
+    const int count = static_cast<int>(m_files.size());
+    if (count == 0) {
+        m_view.showMessage(NoFilesSelectedMessage.toString());
+        return false;
+    }
+    if (m_stems.size() != count) {
+        QList<PlannedOutput> outputs;
+        for (int i = 0; i < count; ++i) {
+            fillPaths(i);
+            outputs += {m_files[i].fileName, m_record.files.at(i).destinationPath};
+        }
+        m_view.showMessage(duplicateOutputsMessage(outputs));
+        return false;
+    }
+
+    // An output can replace a file, its source among them, only when its name is taken: the file
+    // itself, or the first frame of an earlier run.
+    QSet<QString> present = entryNames(m_composer.destinationFolder());
+    present.remove(QStringLiteral("."));
+    present.remove(QStringLiteral(".."));
+    QStringList existing;
+    QList<int> replacing;
+    for (int i = 0; !present.isEmpty() && i < count; ++i) {
+        const QString name = outputName(i);
+        const QString frame = numberedOutputPath(name, m_composer.format(), 0);
+        const bool taken = present.contains(name);
+        if (!taken && !present.contains(frame))
+            continue;
+        fillPaths(i);
+        const FileRecord &record = m_record.files.at(i);
+        if (sameFile(record.destinationPath, record.sourcePath)) {
+            // Writing over the source is the same-name test's to refuse: up front when several
+            // run at once, at the file's turn one at a time.
+            m_clashUpFront = m_clashUpFront || m_atOnce > 1;
+            continue;
+        }
+        existing += taken ? record.destinationPath
+                          : joinPath(m_composer.destinationFolder(), frame, m_composer.style());
+        replacing += i;
+    }
+    if (m_clashUpFront)
+        return true; // the clash is shown once the status display is open, as one at a time does
+    if (!existing.isEmpty()) {
+        const ExistingFiles answer = m_view.askAboutExistingFiles(existing);
+        if (answer == ExistingFiles::Cancel)
+            return false;
+        m_replaceExisting = answer == ExistingFiles::Replace;
+        if (!m_replaceExisting)
+            for (int i : std::as_const(replacing))
+                m_files[i].skip = true;
+    }
+
+    // Only a destination folder of its own: the source folder is never made.
+    const QString folder = m_composer.destinationFolder();
+    if (folder != m_inputs.settings.sourceFolder && !folderExists(folder)) {
+        const QString why = makeFolder(folder);
+        if (!why.isEmpty()) {
+            m_view.showMessage(
+                QStringLiteral("The destination folder \"%1\" cannot be made: %2. Nothing was converted.")
+                    .arg(folder, why));
+            return false;
+        }
+        m_createdFolder = folder;
+    }
+    return true;
+}
+
+void ConversionRun::start()
+{
+    m_clock.start();
+    m_record.started = QDateTime::currentDateTime();
+    m_record.settings = m_inputs.settings;
+    m_record.convertersAtOnce = m_atOnce;
+    if (!prepare()) {
+        end(RunOutcome::Refused);
+        return;
+    }
+    if (m_atOnce > 1) {
+        // One thread each is fastest when every core has a converter of its own.
+        m_environment = std::make_unique<ChildEnvironment>();
+        m_environment->setUnlessSet("MAGICK_THREAD_LIMIT", "1");
+    }
+    m_reporter->openStatus(RunStatusCaption.toString());
+    m_state = State::Running;
+    if (m_clashUpFront) {
+        m_view.showMessage(SameNameMessage.toString());
+        errorPath();
+        return;
+    }
+    if (!m_createdFolder.isEmpty())
+        logNow(QStringLiteral("Made the destination folder \"%1\"").arg(m_createdFolder));
+    advance();
+}
+
+void ConversionRun::stop()
+{
+    if (m_state == State::Idle || m_stopping)
+        return;
+    // After the run, only converters left running after the wait are still to stop.
+    if (m_state == State::Running) {
+        m_stopping = true;
+        m_record.stopped = true;
+    }
+    for (Slot &slot : m_files)
+        if (slot.process)
+            slot.process->terminate(m_tuning.stopGraceMs);
+    maybeEnd();
+}
+
+void ConversionRun::advance()
+{
+    if (m_state != State::Running)
+        return;
+    try {
+        flush();
+        launchMore();
+        flush();
+    } catch (...) { // a failed report
+        failReports();
+    }
+    maybeEnd();
+}
+
+// Reports every file whose turn has come: its lines as they arrive, its progress figure once
+// it has ended. A file's turn comes when every file before it has been reported in full.
+void ConversionRun::flush()
+{
+    while (!m_reportsFailed && m_head < static_cast<int>(m_files.size())) {
+        Slot &slot = m_files[m_head];
+        while (!slot.pending.isEmpty())
+            m_reporter->logLine(slot.pending.takeFirst());
+        if (!slot.complete)
+            return;
+        ++m_head;
+        if (slot.progress)
+            m_reporter->reportProgress(100.0 / static_cast<double>(m_files.size()) * slot.row);
+    }
+}
+
+void ConversionRun::launchMore()
+{
+    while (!m_failing && !m_stopping && m_running < m_atOnce && m_next < static_cast<int>(m_files.size())) {
+        Slot &slot = m_files[m_next];
+        FileRecord &record = m_record.files[m_next];
+        fillPaths(m_next);
+        ++m_next;
+        if (slot.skip) {
+            record.end = FileRecord::End::Skipped;
+            record.reason = QStringLiteral("%1 was not converted: \"%2\" exists, and you chose to keep it")
+                                .arg(slot.fileName, record.destinationPath);
+            slot.pending += record.reason;
+            slot.complete = slot.progress = true;
+            continue;
+        }
+        if (m_atOnce == 1 && sameFile(record.destinationPath, record.sourcePath)) {
+            m_view.showMessage(SameNameMessage.toString());
+            m_failing = true;
+            return;
+        }
+        if (!launch(slot))
+            return;
+    }
+}
+
+// False when the run cannot go on: the error path follows once the converters before this
+// file have ended and been reported.
+bool ConversionRun::launch(Slot &slot)
+{
+    const int index = static_cast<int>(&slot - m_files.data());
+    FileRecord &record = m_record.files[index];
+    const FileCommand command = m_composer.compose(slot.fileName);
+    record.composedArguments = command.arguments;
+    slot.pending += command.commandLine;
+    // Replaced since it was listed: a FIFO or a device would hold the converter for good.
+    if (const QString problem = sourceProblem(record.sourcePath); !problem.isEmpty()) {
+        record.end = FileRecord::End::Failed;
+        record.reason = QStringLiteral("%1 was not converted: %2").arg(slot.fileName, problem);
+        slot.pending += record.reason;
+        slot.complete = slot.progress = true;
+        return true;
+    }
+    try {
+        slot.job = std::make_unique<ConverterJob>(command, m_composer.format());
+    } catch (const std::exception &error) { // no stand-in names could be made
+        return launchFailed(slot, QString::fromLocal8Bit(error.what()));
+    }
+    record.usedStandIns = slot.job->usesStandIns();
+    if (slot.job->usesStandIns())
+        slot.pending += slot.job->standInNote();
+    // One at a time, the command line reaches the console before its converter starts.
+    flush();
+    auto *process = new ConverterProcess(this);
+    try {
+        process->start(slot.job->arguments(), m_environment.get(), m_tuning.waitTimeoutMs);
+    } catch (const LaunchError &error) {
+        delete process;
+        return launchFailed(slot, QString::fromLocal8Bit(error.what()));
+    }
+    slot.process = process;
+    record.launchedArguments = slot.job->arguments();
+    slot.clock.start();
+    ++m_running;
+    connect(slot.process, &ConverterProcess::timedOut, this, [this, index] { onTimedOut(index); });
+    connect(slot.process, &ConverterProcess::finished, this,
+            [this, index](const ProcessOutcome &outcome) { onEnded(index, outcome); });
+    return true;
+}
+
+bool ConversionRun::launchFailed(Slot &slot, const QString &why)
+{
+    FileRecord &record = m_record.files[static_cast<int>(&slot - m_files.data())];
+    record.end = FileRecord::End::Failed;
+    record.reason = QStringLiteral("%1 was not converted: %2").arg(slot.fileName, why);
+    slot.job.reset();
+    slot.complete = true; // its command line, and no progress: the error path follows
+    m_failing = true;
+    return false;
+}
+
+void ConversionRun::onTimedOut(int index)
+{
+    Slot &slot = m_files[index];
+    slot.late = true;
+    --m_running;
+    ++m_late;
+    m_record.files[index].end = FileRecord::End::StillRunning;
+    slot.pending += ConverterJob::stillRunningLine(slot.fileName, m_tuning.waitTimeoutMs);
+    slot.complete = slot.progress = true;
+    advance();
+}
+
+void ConversionRun::onEnded(int index, const ProcessOutcome &outcome)
+{
+    Slot &slot = m_files[index];
+    FileRecord &record = m_record.files[index];
+    record.elapsedMs = slot.clock.elapsed();
+    record.exitStatus = outcome.exitStatus;
+    record.signal = outcome.signal;
+    QStringList lines;
+    if (slot.process->wasTerminated() && !outcome.exitedWithZero()) {
+        record.end = FileRecord::End::Stopped;
+        record.reason = QStringLiteral("%1 was not converted: the run was stopped").arg(slot.fileName);
+        lines += record.reason;
+    } else {
+        const JobReport report = slot.job->finish(
+            outcome, [this, index](const QString &target) { return refusedReplacement(target, index); });
+        record.end = report.failed ? FileRecord::End::Failed : FileRecord::End::Converted;
+        record.reason = report.reason;
+        record.errorLines = report.errorLines;
+        record.outputs = report.outputs;
+        for (const QString &output : report.outputs)
+            m_written.insert(QFileInfo(output).fileName());
+        lines = report.consoleLines;
+        if (slot.late && !report.failed)
+            lines.prepend(QStringLiteral("%1 was converted after the wait: \"%2\"")
+                              .arg(slot.fileName, report.outputs.join(QStringLiteral("\", \""))));
+    }
+    slot.job.reset();
+    slot.process->deleteLater();
+    slot.process = nullptr;
+    if (slot.late) {
+        --m_late;
+        reportLate(lines);
+        emit lateFileEnded(record);
+        if (m_state == State::Ended && convertersRunning() == 0)
+            emit convertersEnded();
+        maybeEnd();
+        return;
+    }
+    --m_running;
+    slot.pending += lines;
+    slot.complete = true;
+    slot.progress = record.end != FileRecord::End::Stopped;
+    advance();
+}
+
+// A file left running was reported when the wait ran out; how it ended follows whenever it does.
+void ConversionRun::reportLate(const QStringList &lines)
+{
+    if (!m_reporter || m_reportsFailed)
+        return;
+    try {
+        for (const QString &line : lines)
+            m_reporter->logLine(line);
+    } catch (...) {
+        if (m_state == State::Running)
+            failReports();
+    }
+}
+
+// A numbered frame never replaces another output of this run, nor a file the run did not
+// write unless the user chose to replace existing files.
+QString ConversionRun::refusedReplacement(const QString &target, int index) const
+{
+    const QString name = QFileInfo(target).fileName(); // every output is in the one folder
+    const QString suffix = QLatin1Char('.') + m_composer.format();
+    const bool planned = name.endsWith(suffix) && m_stems.contains(QStringView(name).chopped(suffix.size()));
+    if (name != outputName(index) && (planned || m_written.contains(name)))
+        return QStringLiteral("its frame would replace \"%1\", another output of this run").arg(target);
+    if (!m_replaceExisting && nameExists(target))
+        return QStringLiteral("its frame would replace \"%1\", which this run did not write").arg(target);
+    return {};
+}
+
+void ConversionRun::failReports()
+{
+    m_reportsFailed = true;
+    m_failing = true;
+    for (Slot &slot : m_files)
+        if (slot.process && !slot.late)
+            slot.process->terminate(m_tuning.stopGraceMs);
+}
+
+void ConversionRun::maybeEnd()
+{
+    if (m_state != State::Running || m_running > 0)
+        return;
+    if (m_stopping) {
+        if (m_late == 0)
+            stoppedEnd();
+        return;
+    }
+    if (m_failing)
+        errorPath();
+    else if (m_next == static_cast<int>(m_files.size()) && m_head == m_next)
+        normalEnd();
+}
+
+void ConversionRun::normalEnd()
+{
+    try {
+        m_reporter->closeStatus();
+    } catch (...) {
+        errorPath();
+        return;
+    }
+    m_view.rereadFileList();
+    // Files skipped at the user's word are not failures; the console says why each was.
+    const int failed = m_record.count(FileRecord::End::Failed);
+    const int stillRunning = m_late;
+    if (failed > 0 || stillRunning > 0)
+        m_view.showMessage(failureSummary(failed, static_cast<int>(m_files.size()), stillRunning));
+    end(failed > 0 ? RunOutcome::FinishedWithFailures : RunOutcome::Finished);
+}
+
+void ConversionRun::errorPath()
+{
+    try {
+        m_reporter->closeStatus();
+    } catch (...) { // nothing more to tell it
+    }
+    m_view.showMessage(RunErrorMessage.toString());
+    end(RunOutcome::Stopped);
+}
+
+// Every file's lines up to the last one launched, then one line for the whole run.
+void ConversionRun::stoppedEnd()
+{
+    try {
+        for (; m_head < m_next; ++m_head) {
+            Slot &slot = m_files[m_head];
+            while (!slot.pending.isEmpty())
+                m_reporter->logLine(slot.pending.takeFirst());
+            if (slot.complete && slot.progress)
+                m_reporter->reportProgress(100.0 / static_cast<double>(m_files.size()) * slot.row);
+        }
+        m_reporter->logLine(
+            stoppedLine(m_record.count(FileRecord::End::Converted), static_cast<int>(m_files.size())));
+        m_reporter->closeStatus();
+    } catch (...) { // the run is over either way
+    }
+    m_view.rereadFileList();
+    end(RunOutcome::StoppedByUser);
+}
+
+void ConversionRun::end(RunOutcome outcome)
+{
+    for (int i = 0; i < static_cast<int>(m_files.size()); ++i)
+        fillPaths(i);
+    m_state = State::Ended;
+    m_outcome = outcome;
+    m_record.elapsedMs = m_clock.elapsed();
+    emit finished(m_record);
+    if (convertersRunning() == 0)
+        emit convertersEnded();
+}
+
+void ConversionRun::logNow(const QString &line)
+{
+    try {
+        m_reporter->logLine(line);
+    } catch (...) {
+        failReports();
+    }
+}
+
+RunOutcome runConversion(const RunInputs &inputs, RunReporter &reporter, RunView &view,
+                         const RunTuning &tuning)
+{
+    // Lives on while converters left running after the wait still work, so that their outputs
+    // get their real names.
+    QPointer<ConversionRun> run =
+        new ConversionRun(inputs, reporter, view, tuning, QCoreApplication::instance());
+    QEventLoop loop;
+    QObject::connect(run, &ConversionRun::finished, &loop, &QEventLoop::quit);
+    try {
+        run->start();
+    } catch (...) {
+        delete run;
+        throw;
+    }
+    if (run->isRunning())
+        loop.exec();
+    const RunOutcome outcome = run->outcome();
+    run->detachReporter();
+    if (run->convertersRunning() == 0)
+        delete run;
+    else
+        QObject::connect(run, &ConversionRun::convertersEnded, run, &QObject::deleteLater);
+    return outcome;
+}
+
+QString failureSummary(int failed, int selected, int stillRunning)
+{
+    QStringList parts;
+    if (failed > 0)
+        parts += selected == 1 ? QStringLiteral("The selected file could not be converted.")
+                               : QStringLiteral("%1 of the %2 selected files could not be converted.")
+                                     .arg(failed)
+                                     .arg(selected);
+    if (stillRunning > 0)
+        parts += selected == 1 ? QStringLiteral("The selected file is still being converted.")
+                               : QStringLiteral("%1 of the %2 selected files are still being converted.")
+                                     .arg(stillRunning)
+                                     .arg(selected);
+    parts += failed > 0 ? QStringLiteral("The Error Console lists why.")
+                        : QStringLiteral("The Error Console will say how they end.");
+    return parts.join(QLatin1Char(' '));
+}
+
+QString existingFilesQuestion(const QStringList &existing)
+{
+    QString text = existing.size() == 1
+                       ? QStringLiteral("An output of this run would replace a file that exists already:")
+                       : QStringLiteral("Outputs of this run would replace %1 files that exist already:")
+                             .arg(existing.size());
+    for (qsizetype i = 0; i < existing.size() && i < MaxListedFiles; ++i)
+        text += QLatin1Char('\n') + existing.at(i);
+    if (existing.size() > MaxListedFiles)
+        text += QStringLiteral("\n...and %1 more").arg(existing.size() - MaxListedFiles);
+    text += QStringLiteral("\n\nReplace them, skip the files whose outputs exist, or cancel the run?");
     return text;
 }
 
-QString failureSummary(int failed, int selected)
+QString stoppedLine(int converted, int selected)
 {
-    const QString how =
-        selected == 1
-            ? QStringLiteral("The selected file could not be converted.")
-            : QStringLiteral("%1 of the %2 selected files could not be converted.").arg(failed).arg(selected);
-    return how + QStringLiteral(" The Error Console lists why.");
+    return QStringLiteral("Stopped: %1 of the %2 selected files were converted; the rest were not.")
+        .arg(converted)
+        .arg(selected);
 }

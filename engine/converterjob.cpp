@@ -4,32 +4,40 @@
 
 #include "engine/standins.h"
 
-namespace {
-
-QStringList messageLines(const QByteArray &standardError)
+QStringList messageLines(const ProcessOutcome &outcome, int maxLines)
 {
-    QStringList lines;
     static const QRegularExpression lineBreak(QStringLiteral("\r?\n"));
-    for (const QString &line : QString::fromLocal8Bit(standardError).split(lineBreak))
-        if (!line.trimmed().isEmpty())
+    const QStringList all = QString::fromLocal8Bit(outcome.standardError).split(lineBreak);
+    QStringList lines;
+    qint64 more = 0;
+    for (const QString &line : all) {
+        if (line.trimmed().isEmpty())
+            continue;
+        if (lines.size() < maxLines)
             lines += line;
+        else
+            ++more;
+    }
+    // What was not kept is counted by its line ends alone.
+    more += std::max<qint64>(0, outcome.standardErrorLines - outcome.standardError.count('\n'));
+    if (more > 0)
+        lines += QStringLiteral("(convert wrote %1 more lines)").arg(more);
     return lines;
 }
-
-} // namespace
 
 ConverterJob::ConverterJob(FileCommand command, QString format)
     : m_command(std::move(command))
     , m_format(std::move(format))
 {
-    if (!needsStandIns(m_command.sourcePath, m_command.destinationPath)) {
-        m_arguments = m_command.arguments;
-        return;
-    }
-    m_standIns = std::make_unique<StandIns>(m_command.sourcePath, m_command.destinationPath, m_format);
     m_arguments = m_command.arguments;
-    m_arguments[1] = m_standIns->inputPath();
-    m_arguments.last() = m_format + QLatin1Char(':') + m_standIns->outputPath();
+    if (needsStandIns(m_command.sourcePath, m_command.destinationPath)) {
+        m_standIns = std::make_unique<StandIns>(m_command.sourcePath, m_command.destinationPath, m_format);
+        m_arguments[1] = m_standIns->inputPath();
+        m_arguments.last() = m_format + QLatin1Char(':') + m_standIns->outputPath();
+    } else {
+        m_output = std::make_unique<TemporaryOutput>(m_command.destinationPath, m_format);
+        m_arguments.last() = m_format + QLatin1Char(':') + m_output->path();
+    }
 }
 
 ConverterJob::~ConverterJob() = default;
@@ -39,38 +47,34 @@ QString ConverterJob::standInNote() const
     return m_standIns ? m_standIns->note() : QString();
 }
 
-void ConverterJob::aboutToLaunch()
+QString ConverterJob::stillRunningLine(const QString &fileName, int waitTimeoutMs)
 {
-    if (!m_standIns)
-        m_before = OutputSnapshot(m_command.destinationPath, m_format);
+    return QStringLiteral("%1: convert is still running after %2 ms; the run goes on without it")
+        .arg(fileName)
+        .arg(waitTimeoutMs);
 }
 
-JobReport ConverterJob::finish(const ProcessOutcome &outcome, int waitTimeoutMs)
+JobReport ConverterJob::finish(const ProcessOutcome &outcome, const ReplaceCheck &check)
 {
     JobReport report;
-    if (outcome.end == ProcessOutcome::End::StillRunning) {
-        report.consoleLines +=
-            QStringLiteral("%1: convert is still running after %2 ms; the run goes on without it")
-                .arg(m_command.fileName)
-                .arg(waitTimeoutMs);
-        return report;
-    }
-    bool written = false;
-    QString renameError;
+    QString error;
     if (outcome.exitedWithZero())
-        written = m_standIns ? !m_standIns->finish(&renameError).isEmpty() : m_before.written();
-    report.failed = !written || !renameError.isEmpty();
-    if (report.failed)
-        report.consoleLines += failureLine(outcome, renameError);
-    report.consoleLines += messageLines(outcome.standardError);
+        report.outputs = m_standIns ? m_standIns->finish(check, &error) : m_output->commit(check, &error);
+    report.failed = report.outputs.isEmpty() || !error.isEmpty();
+    report.errorLines = messageLines(outcome);
+    if (report.failed) {
+        report.reason = failureLine(outcome, error);
+        report.consoleLines += report.reason;
+    }
+    report.consoleLines += report.errorLines;
     return report;
 }
 
-QString ConverterJob::failureLine(const ProcessOutcome &outcome, const QString &renameError) const
+QString ConverterJob::failureLine(const ProcessOutcome &outcome, const QString &error) const
 {
     QString how;
-    if (!renameError.isEmpty())
-        how = renameError;
+    if (!error.isEmpty())
+        how = error;
     else if (outcome.exitedWithZero())
         how =
             QStringLiteral("convert exited with status 0 but wrote no \"%1\"").arg(m_command.destinationPath);

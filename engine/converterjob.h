@@ -7,20 +7,27 @@
 
 #include "engine/commandline.h"
 #include "engine/launcher.h"
-#include "engine/outputfiles.h"
+#include "engine/temporaryoutput.h"
 
 class StandIns;
 
-// What one file's conversion comes to, for the console and the run's count.
+// What one file's conversion comes to, for the console and the run's record.
 struct JobReport {
     bool failed = false;
-    QStringList consoleLines; // how it failed, if it did, then each line the converter wrote
+    QString reason;           // one line: why it was not converted
+    QStringList consoleLines; // the reason, if it failed, then the converter's first lines
+    QStringList errorLines;   // the converter's first lines alone
+    QStringList outputs;      // the real names written
 };
 
-// One file's conversion from launch to its end: hands the converter stand-in names where
-// the real ones would be misread, and decides afterwards whether the output was written.
+// One file's conversion from launch to its end: hands the converter a temporary output in the
+// destination folder (and stand-in names where the real ones would be misread), and afterwards
+// gives the output its real name or removes it.
 class ConverterJob {
 public:
+    // How many of the converter's lines the console gets per file.
+    static constexpr int MaxConsoleLines = 20;
+
     // Throws std::runtime_error when stand-in names are needed and cannot be made.
     ConverterJob(FileCommand command, QString format);
     ~ConverterJob();
@@ -31,17 +38,21 @@ public:
     QString standInNote() const;
     const QStringList &arguments() const { return m_arguments; } // what is launched
 
-    // Call once, right before the launch: remembers what the output's names hold.
-    void aboutToLaunch();
-    // After the wait. A converter still running is not a failure; finish() again once it ends.
-    JobReport finish(const ProcessOutcome &outcome, int waitTimeoutMs);
+    // Once the converter has ended; what check refuses is never replaced by a numbered frame.
+    JobReport finish(const ProcessOutcome &outcome, const ReplaceCheck &check);
+
+    static QString stillRunningLine(const QString &fileName, int waitTimeoutMs);
 
 private:
-    QString failureLine(const ProcessOutcome &outcome, const QString &renameError) const;
+    QString failureLine(const ProcessOutcome &outcome, const QString &error) const;
 
     FileCommand m_command;
     QString m_format;
     std::unique_ptr<StandIns> m_standIns;
+    std::unique_ptr<TemporaryOutput> m_output; // without stand-ins
     QStringList m_arguments;
-    OutputSnapshot m_before;
 };
+
+// The converter's lines for the console: the first MaxConsoleLines that hold text, then one
+// line saying how many more there were.
+QStringList messageLines(const ProcessOutcome &outcome, int maxLines = ConverterJob::MaxConsoleLines);

@@ -8,6 +8,7 @@
 #include <QPointer>
 #include <QSocketNotifier>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstring>
@@ -64,7 +65,7 @@ int openStandardErrorFile()
         return fd;
     }
     // A file, not a pipe: a converter left running must never block on a full pipe.
-    const QByteArray folder = QFile::encodeName(QDir::tempPath());
+    const QByteArray folder = encodeFileName(QDir::tempPath());
     int fd = ::open(folder.constData(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
     if (fd >= 0)
         return fd;
@@ -103,21 +104,23 @@ void redirectToNull(posix_spawn_file_actions_t *actions, int target, int flags)
         posix_spawn_file_actions_addopen(actions, target, "/dev/null", flags, 0);
 }
 
-QByteArray readBack(int fd)
+// Keeps the beginning of what the child wrote and counts the lines of all of it.
+void readBack(int fd, ProcessOutcome &outcome)
 {
-    QByteArray text;
-    char buffer[8192];
+    char buffer[65536];
     off_t offset = 0;
-    while (text.size() < MaxStandardError) {
+    for (;;) {
         const ssize_t n = ::pread(fd, buffer, sizeof buffer, offset);
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0)
             break;
-        text.append(buffer, n);
+        if (outcome.standardError.size() < MaxStandardError)
+            outcome.standardError.append(
+                buffer, std::min<qsizetype>(n, MaxStandardError - outcome.standardError.size()));
+        outcome.standardErrorLines += std::count(buffer, buffer + n, '\n');
         offset += n;
     }
-    return text.left(MaxStandardError);
 }
 
 class SpawnActions {
@@ -191,7 +194,7 @@ std::optional<ProcessOutcome> reap(pid_t pid, int flags)
     if (it != children().end()) {
         if (it->second.standardError >= 0) {
             if (result == pid)
-                outcome.standardError = readBack(it->second.standardError);
+                readBack(it->second.standardError, outcome);
             putAside(it->second.standardError);
         }
         if (it->second.notifier) {
@@ -292,7 +295,38 @@ QString ProcessOutcome::describe() const
     return QStringLiteral("could not be watched");
 }
 
-qint32 launchConverter(const QStringList &arguments)
+ChildEnvironment::ChildEnvironment()
+{
+    for (char **entry = environ; *entry; ++entry)
+        m_entries += QByteArray(*entry);
+    for (QByteArray &entry : m_entries)
+        m_pointers.push_back(entry.data());
+    m_pointers.push_back(nullptr);
+}
+
+void ChildEnvironment::setUnlessSet(const QByteArray &name, const QByteArray &value)
+{
+    for (const QByteArray &entry : std::as_const(m_entries))
+        if (entry.startsWith(name + '='))
+            return;
+    m_entries += name + '=' + value;
+    m_pointers.clear();
+    for (QByteArray &entry : m_entries)
+        m_pointers.push_back(entry.data());
+    m_pointers.push_back(nullptr);
+}
+
+int processHandle(qint32 pid)
+{
+    return static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
+}
+
+std::optional<ProcessOutcome> reapConverter(qint32 pid, bool wait)
+{
+    return reap(pid, wait ? 0 : WNOHANG);
+}
+
+qint32 launchConverter(const QStringList &arguments, const ChildEnvironment *environment)
 {
     reapEndedConverters();
     if (arguments.isEmpty())
@@ -309,7 +343,8 @@ qint32 launchConverter(const QStringList &arguments)
     const SpawnActions actions(standardError);
     const SpawnAttributes attributes;
     pid_t pid = 0;
-    const int error = ::posix_spawnp(&pid, argv[0], actions.get(), attributes.get(), argv.data(), environ);
+    const int error = ::posix_spawnp(&pid, argv[0], actions.get(), attributes.get(), argv.data(),
+                                     environment ? environment->get() : environ);
     if (error != 0) {
         putAside(standardError);
         throw LaunchError("Cannot start " + encoded.first().toStdString() + ": " + std::strerror(error));

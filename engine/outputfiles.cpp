@@ -42,32 +42,3 @@ QStringList outputFiles(const QString &destinationPath, const QString &format)
     }
     return frames;
 }
-
-OutputSnapshot::OutputSnapshot(const QString &destinationPath, const QString &format)
-    : m_single(stateOf(destinationPath))
-    , m_firstFrame(stateOf(numberedOutputPath(destinationPath, format, 0)))
-{}
-
-bool OutputSnapshot::written() const
-{
-    return changed(m_single) || changed(m_firstFrame);
-}
-
-OutputSnapshot::FileState OutputSnapshot::stateOf(const QString &path)
-{
-    struct stat info;
-    if (!isRegularFile(path, &info))
-        return {path, false, 0, 0};
-    return {path, true, qint64(info.st_size),
-            qint64(info.st_mtim.tv_sec) * 1'000'000'000 + info.st_mtim.tv_nsec};
-}
-
-bool OutputSnapshot::changed(const FileState &before)
-{
-    if (before.path.isEmpty())
-        return false;
-    const FileState now = stateOf(before.path);
-    if (!now.exists || now.size == 0)
-        return false;
-    return !before.exists || now.size != before.size || now.modifiedNs != before.modifiedNs;
-}

@@ -2,20 +2,18 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
 #include <stdexcept>
 
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "engine/launcher.h"
 #include "engine/nativename.h"
-#include "engine/outputfiles.h"
 
 namespace {
 
@@ -42,22 +40,6 @@ void makeLink(const QString &target, const QString &link)
         throw std::runtime_error("Cannot make the link " + link.toStdString() + ": " + std::strerror(errno));
 }
 
-bool renameOver(const QString &from, const QString &to)
-{
-    return std::rename(encodeFileName(from).constData(), encodeFileName(to).constData()) == 0;
-}
-
-bool removeFile(const QString &path)
-{
-    return ::unlink(encodeFileName(path).constData()) == 0;
-}
-
-bool nameTaken(const QString &path)
-{
-    struct stat info;
-    return ::lstat(encodeFileName(path).constData(), &info) == 0;
-}
-
 } // namespace
 
 bool holdsInterpretedCharacters(const QString &path)
@@ -76,8 +58,8 @@ bool needsStandIns(const QString &sourcePath, const QString &destinationPath)
 
 StandIns::StandIns(const QString &sourcePath, const QString &destinationPath, const QString &format)
     : m_destinationPath(destinationPath)
-    , m_format(format)
     , m_destinationFolder(QFileInfo(destinationPath).absolutePath())
+    , m_output(destinationPath, format)
 {
     QTemporaryDir folder(privateFolderBase() + QStringLiteral("/pictomill-XXXXXX"));
     if (!folder.isValid())
@@ -88,51 +70,37 @@ StandIns::StandIns(const QString &sourcePath, const QString &destinationPath, co
     const QString suffix = QFileInfo(sourcePath).suffix();
     m_inputName = isPlainExtension(suffix) ? inputLink + QLatin1Char('.') + suffix : inputLink;
     // The converter refuses to write through a link to a file that does not exist yet, so
-    // the output is a real file in the destination folder under a plain name.
-    do {
-        m_outputName = QStringLiteral(".pictomill-%1")
-                           .arg(QRandomGenerator::global()->generate64(), 16, 16, QLatin1Char('0'));
-    } while (nameTaken(standInFile(-1)));
+    // the output is a real file in the destination folder under a plain name, reached through
+    // a link to that folder.
     try {
         makeLink(QFileInfo(sourcePath).absoluteFilePath(), inputPath());
         makeLink(m_destinationFolder, m_folder + QLatin1Char('/') + folderLink);
     } catch (...) {
-        removeAll();
+        removeFolder();
         throw;
     }
 }
 
 StandIns::~StandIns()
 {
-    removeAll();
+    removeFolder();
 }
 
-void StandIns::removeAll()
+void StandIns::removeFolder()
 {
     if (m_folder.isEmpty())
         return;
-    removeFile(standInFile(-1));
-    for (int frame = 0; removeFile(standInFile(frame)); ++frame) {
-    }
     // Unlinked one by one: a recursive removal must never follow the link into the
     // destination folder.
-    removeFile(inputPath());
-    removeFile(m_folder + QLatin1Char('/') + folderLink);
+    ::unlink(encodeFileName(inputPath()).constData());
+    ::unlink(encodeFileName(m_folder + QLatin1Char('/') + folderLink).constData());
     ::rmdir(encodeFileName(m_folder).constData());
     m_folder.clear();
 }
 
 QString StandIns::outputPath() const
 {
-    return m_folder + QLatin1Char('/') + folderLink + QLatin1Char('/') + m_outputName + QLatin1Char('.')
-           + m_format;
-}
-
-QString StandIns::standInFile(int frame) const
-{
-    const QString single =
-        m_destinationFolder + QLatin1Char('/') + m_outputName + QLatin1Char('.') + m_format;
-    return frame < 0 ? single : numberedOutputPath(single, m_format, frame);
+    return m_folder + QLatin1Char('/') + folderLink + QLatin1Char('/') + m_output.fileName();
 }
 
 QString StandIns::note() const
@@ -140,22 +108,5 @@ QString StandIns::note() const
     return QStringLiteral(
                "Stand-in names used, as convert would read parts of these file names as patterns:"
                " it reads \"%1\" and writes \"%2\", which gets the name \"%3\" when convert ends well")
-        .arg(inputPath(), standInFile(-1), m_destinationPath);
-}
-
-QStringList StandIns::finish(QString *error)
-{
-    QStringList written;
-    const QStringList produced = outputFiles(standInFile(-1), m_format);
-    const bool numbered = !produced.isEmpty() && produced.first() != standInFile(-1);
-    for (qsizetype frame = 0; frame < produced.size(); ++frame) {
-        const QString to = numbered ? numberedOutputPath(m_destinationPath, m_format, static_cast<int>(frame))
-                                    : m_destinationPath;
-        if (renameOver(produced.at(frame), to))
-            written += to;
-        else if (error)
-            *error = QStringLiteral("cannot rename \"%1\" to \"%2\": %3")
-                         .arg(produced.at(frame), to, QString::fromLocal8Bit(std::strerror(errno)));
-    }
-    return written;
+        .arg(inputPath(), m_output.path(), m_destinationPath);
 }

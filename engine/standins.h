@@ -3,6 +3,8 @@
 #include <QString>
 #include <QStringList>
 
+#include "engine/temporaryoutput.h"
+
 // ImageMagick reads parts of file names as patterns, even in absolute paths: "%" starts a
 // frame number or a property ("c%d" is written as "c0", "%%" as "%"), "[ ]" picks existing
 // files or frames ("a[1]" overwrites "a1"), and "{ } * ?" are expanded against the folder.
@@ -31,17 +33,15 @@ public:
     QString note() const; // one console line that says what the converter was given
 
     // Gives the stand-in output, or its numbered frames, their real names. Returns the real
-    // names written; error describes a rename that failed.
-    QStringList finish(QString *error);
+    // names written; error describes why not.
+    QStringList finish(const ReplaceCheck &check, QString *error) { return m_output.commit(check, error); }
 
 private:
-    void removeAll();
-    QString standInFile(int frame) const; // the stand-in output in the destination folder; -1: unnumbered
+    void removeFolder();
 
     QString m_destinationPath;
-    QString m_format;
     QString m_destinationFolder; // absolute
     QString m_folder;            // the private temporary folder
     QString m_inputName;
-    QString m_outputName; // without the format's suffix
+    TemporaryOutput m_output;
 };

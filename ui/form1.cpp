@@ -19,6 +19,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QShowEvent>
+#include <QThread>
 #include <QTreeView>
 #include <QVariant>
 
@@ -77,6 +78,9 @@ constexpr ControlDesign controlDesigns[] = {
     {u"zq_button1", 60, 6570, 1245, 345, 9.75, u"Process", u"Process all of the selected files."},
     {u"Image1", 3960, 6570, 525, 285, 0},
     {u"zq_button2", 9420, 6570, 1245, 345, 9.75, u"Close"},
+    {u"zq_button4", 1365, 6570, 1245, 345, 9.75, u"Stop", u"Stop the run: no file is left half written."},
+    {u"Check2", 2760, 6630, 1800, 225, 0, nullptr,
+     u"Run one converter per core; fewer when memory is short."},
 };
 
 constexpr int ClientWidthTwips = 10725;
@@ -86,8 +90,8 @@ constexpr qint32 WindowBackColor = 0xF0DCD4;
 
 // Keyboard focus order; the labels, the band and the image take no focus.
 constexpr const char16_t *tabOrder[] = {
-    u"file1", u"Pattern1", u"Text1",      u"Dir1",       u"List1",      u"List2",
-    u"Text2", u"Check1",   u"zq_button1", u"zq_button2", u"zq_button3",
+    u"file1",  u"Pattern1",   u"Text1",      u"Dir1",   u"List1",      u"List2",      u"Text2",
+    u"Check1", u"zq_button1", u"zq_button4", u"Check2", u"zq_button2", u"zq_button3",
 };
 
 // The formats in their designed order, with the modern ones in their alphabetical places:
@@ -127,7 +131,8 @@ struct ButtonColouring {
 constexpr ButtonColouring buttonColourings[] = {
     {&Form1::zq_button1, "BackdropColor"}, {&Form1::zq_button2, "BackdropColor"},
     {&Form1::zq_button1, "FaceColor"},     {&Form1::zq_button2, "FaceColor"},
-    {&Form1::zq_button3, "FaceColor"},
+    {&Form1::zq_button3, "FaceColor"},     {&Form1::zq_button4, "BackdropColor"},
+    {&Form1::zq_button4, "FaceColor"},
 };
 
 constexpr int ListColumns1 = 2;
@@ -239,6 +244,8 @@ void Form1::createControls()
     zq_button1 = makeControl<ZQButton3>(this, u"zq_button1");
     Image1 = makeControl<QWidget>(this, u"Image1");
     zq_button2 = makeControl<ZQButton3>(this, u"zq_button2");
+    zq_button4 = makeControl<ZQButton3>(this, u"zq_button4");
+    Check2 = makeControl<QCheckBox>(this, u"Check2");
 
     Image1->hide();
     Pattern1->setEditable(true);
@@ -249,8 +256,11 @@ void Form1::createControls()
         setBoxColours(box);
     // The two buttons on the band paint their own backdrop; the one beside the destination
     // box shows the window's background around its face.
-    for (ZQButton3 *onBand : {zq_button1, zq_button2})
+    for (ZQButton3 *onBand : {zq_button1, zq_button2, zq_button4})
         onBand->setBackdropColorIsAmbient(false);
+    zq_button4->setEnabled(false);
+    Check2->setText(QStringLiteral("Use all %1 cores").arg(QThread::idealThreadCount()));
+    m_runs = new RunController(*this);
 }
 
 void Form1::placeControls()
@@ -356,6 +366,7 @@ void Form1::connectHandlers()
     connect(zq_button1, &QAbstractButton::clicked, this, [this] { zq_button1_Click(); });
     connect(zq_button2, &QAbstractButton::clicked, this, [this] { zq_button2_Click(); });
     connect(zq_button3, &QAbstractButton::clicked, this, [this] { zq_button3_Click(); });
+    connect(zq_button4, &QAbstractButton::clicked, this, [this] { zq_button4_Click(); });
     Label5->installEventFilter(this);
     Label6->installEventFilter(this);
 }
@@ -543,6 +554,10 @@ void Form1::Label6_Click()
 
 void Form1::zq_button2_Click()
 {
+    if (m_runs->convertersRunning() > 0) {
+        m_runs->closeWhenConvertersEnd(); // comes back here once the last one has ended
+        return;
+    }
     unloadValueDialog();
     unload(); // destroys this window; nothing may follow
 }
@@ -607,7 +622,17 @@ qint32 Form1::GetGenericValue(const QString &WindowCaption, const QString &Frame
 
 void Form1::zq_button1_Click()
 {
-    processSelectedFiles(*this);
+    m_runs->process();
+}
+
+bool Form1::isRunning() const
+{
+    return m_runs->isRunning();
+}
+
+void Form1::zq_button4_Click()
+{
+    m_runs->stop();
 }
 
 // Works on the current row, which the list makes the toggled one before this runs. A row

@@ -12,6 +12,7 @@ class QLineEdit;
 class QListWidget;
 class QModelIndex;
 class QTreeView;
+class RunController;
 class ZQButton3;
 
 // The main window. There is one program-wide instance, created on first use by instance();
@@ -43,6 +44,10 @@ public:
                            const QVariant &max, const QVariant &value);
     void UpdateTitle() {}
 
+    // Starts and stops the runs, and keeps the record of the last one.
+    RunController &runController() const { return *m_runs; }
+    bool isRunning() const; // a conversion run is under way
+
     // The window's background, a 0x00BBGGRR value kept as given.
     int backColor() const { return m_backColor; }
     void setBackColor(int color);
@@ -68,6 +73,8 @@ public:
     ZQButton3 *zq_button1;
     QWidget *Image1; // an image without a picture: nothing to draw, only its place
     ZQButton3 *zq_button2;
+    ZQButton3 *zq_button4; // "Stop", enabled only during a run
+    QCheckBox *Check2;     // several converters at once
 
     // Event handlers, each named after its control and event.
     void Dir1_SelChanged(const QModelIndex &hOldItem, const QModelIndex &hNewItem, int CausedBy);
@@ -79,6 +86,7 @@ public:
     void Label6_Click();
     void zq_button2_Click();
     void zq_button1_Click();
+    void zq_button4_Click();
     void List1_ItemCheck(int Item);
 
 protected:
@@ -107,6 +115,7 @@ private:
     void colourButtons();
     void unloadValueDialog();
 
+    RunController *m_runs;
     int m_backColor = 0;
     bool m_loaded = false;
     // Set when Pattern1's row changed and the pick that follows is already handled.

@@ -47,7 +47,8 @@ bool isBlockedReceiver(QObject *watched)
 
 } // namespace
 
-InputBlocker::InputBlocker()
+InputBlocker::InputBlocker(QWidget *allowed)
+    : m_allowed(allowed)
 {
     qApp->installEventFilter(this);
 }
@@ -59,7 +60,7 @@ InputBlocker::~InputBlocker()
 
 bool InputBlocker::eventFilter(QObject *watched, QEvent *event)
 {
-    if (isUserInput(event->type()) && isBlockedReceiver(watched)) {
+    if (isUserInput(event->type()) && isBlockedReceiver(watched) && !(m_allowed && watched == m_allowed)) {
         // A close request that is filtered out but left accepted still closes the window.
         if (event->type() == QEvent::Close)
             event->ignore();

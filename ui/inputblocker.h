@@ -1,16 +1,22 @@
 #pragma once
 
 #include <QObject>
+#include <QPointer>
+#include <QWidget>
 
 // While it lives, user input (keys, mouse, wheel, touch, text from an input method or a drop,
 // window close) is discarded for every window except an open modal one, so that a run that
 // keeps the window repainting takes no other input meanwhile; what is typed or clicked is
-// dropped, not queued for after the run.
+// dropped, not queued for after the run. The one control it is given (the run's Stop button)
+// still takes input.
 class InputBlocker : public QObject {
 public:
-    InputBlocker();
+    explicit InputBlocker(QWidget *allowed = nullptr);
     ~InputBlocker() override;
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    QPointer<QWidget> m_allowed;
 };

@@ -6,17 +6,21 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMessageBox>
+#include <QPushButton>
+#include <QTimer>
 
 #include <algorithm>
 #include <stdexcept>
 
 #include "engine/functionargs.h"
 #include "engine/nativename.h"
+#include "engine/parallelism.h"
 #include "host/host.h"
 #include "ui/filelistbox.h"
 #include "ui/form1.h"
 #include "ui/hostrunreporter.h"
 #include "ui/inputblocker.h"
+#include "ui/zqbutton3.h"
 
 const QString NoDestinationQuestion =
     QStringLiteral("A destination folder has not been specified, or (Use dest folder) has bot been checked,")
@@ -72,7 +76,15 @@ bool confirmSourceFolder(QWidget *parent)
     return box.exec() == QMessageBox::Yes;
 }
 
-// The window's side of a run: messages, repainting between waits, re-reading the file list.
+} // namespace
+
+// Shows the busy pointer while it lives.
+struct BusyPointer {
+    BusyPointer() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~BusyPointer() { QApplication::restoreOverrideCursor(); }
+};
+
+// The window's side of a run: messages, the existing-files question, re-reading the file list.
 class FormRunView : public RunView {
 public:
     explicit FormRunView(Form1 &form)
@@ -85,23 +97,28 @@ public:
                         QMessageBox::Ok, &m_form);
         box.exec();
     }
-    // Input is discarded by the blocker, so everything else may run: painting, the host's
-    // status display, timers.
-    void processEventsBetweenWaits() override { QCoreApplication::processEvents(QEventLoop::AllEvents); }
+    ExistingFiles askAboutExistingFiles(const QStringList &existing) override
+    {
+        QMessageBox box(QMessageBox::NoIcon, QStringLiteral("Pictomill"), existingFilesQuestion(existing),
+                        QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, &m_form);
+        box.button(QMessageBox::Yes)->setText(QStringLiteral("Replace"));
+        box.button(QMessageBox::No)->setText(QStringLiteral("Skip"));
+        box.setDefaultButton(QMessageBox::No);
+        box.setEscapeButton(QMessageBox::Cancel);
+        switch (box.exec()) {
+        case QMessageBox::Yes:
+            return ExistingFiles::Replace;
+        case QMessageBox::No:
+            return ExistingFiles::Skip;
+        default:
+            return ExistingFiles::Cancel;
+        }
+    }
     void rereadFileList() override { m_form.file1->refresh(); }
 
 private:
     Form1 &m_form;
-    InputBlocker m_blocker;
 };
-
-// Shows the busy pointer while it lives, whichever way the run ends.
-struct BusyPointer {
-    BusyPointer() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~BusyPointer() { QApplication::restoreOverrideCursor(); }
-};
-
-} // namespace
 
 RunInputs readRunInputs(const Form1 &form)
 {
@@ -111,17 +128,139 @@ RunInputs readRunInputs(const Form1 &form)
     inputs.settings.format = selectedFormat(form.List2);
     inputs.settings.operations = checkedOperations(form.List1);
     inputs.files = fileRows(form.file1);
+    inputs.convertersAtOnce = form.Check2->isChecked() ? machineConvertersAtOnce() : 1;
     return inputs;
 }
 
-std::optional<RunOutcome> processSelectedFiles(Form1 &form, const RunTuning &tuning)
+RunController::RunController(Form1 &form)
+    : QObject(&form)
+    , m_form(form)
+    , m_view(std::make_unique<FormRunView>(form))
+{}
+
+RunController::~RunController()
 {
-    if (!form.Check1->isChecked() && !confirmSourceFolder(&form))
-        return std::nullopt;
+    // The runs go first: they report to the reporter and the view.
+    m_run.reset();
+    m_earlier.clear();
+}
+
+void RunController::process()
+{
+    if (isRunning())
+        return;
+    RunInputs inputs = readRunInputs(m_form);
+    const bool anySelected = std::any_of(inputs.files.cbegin(), inputs.files.cend(),
+                                         [](const FileRow &file) { return file.selected; });
+    // With nothing selected there is nothing to ask about: the run says so.
+    if (anySelected && !m_form.Check1->isChecked() && !confirmSourceFolder(&m_form))
+        return;
     if (!HostApp)
         throw std::runtime_error("No host application to report to");
-    BusyPointer busy;
-    FormRunView view(form);
-    HostRunReporter reporter(*HostApp);
-    return runConversion(readRunInputs(form), reporter, view, tuning);
+    if (!m_reporter)
+        m_reporter = std::make_unique<HostRunReporter>(*HostApp);
+    if (m_run)
+        retire(std::move(m_run));
+
+    m_busy = std::make_unique<BusyPointer>();
+    m_run = std::make_unique<ConversionRun>(std::move(inputs), *m_reporter, *m_view, m_tuning);
+    ConversionRun *run = m_run.get();
+    connect(run, &ConversionRun::finished, this, &RunController::runFinished);
+    connect(run, &ConversionRun::convertersEnded, this, &RunController::checkConvertersEnded);
+    m_blocker = std::make_unique<InputBlocker>(m_form.zq_button4);
+    m_form.zq_button4->setEnabled(true);
+    try {
+        run->start();
+    } catch (...) {
+        m_form.zq_button4->setEnabled(false);
+        m_blocker.reset();
+        m_run.reset();
+        m_busy.reset();
+        throw;
+    }
+}
+
+void RunController::runFinished()
+{
+    m_form.zq_button4->setEnabled(false);
+    if (!m_closing)
+        m_blocker.reset();
+    m_busy.reset();
+    emit runEnded(m_run->record());
+}
+
+void RunController::stop()
+{
+    if (m_run)
+        m_run->stop();
+}
+
+void RunController::closeWhenConvertersEnd()
+{
+    if (m_closing)
+        return;
+    const int running = convertersRunning();
+    QMessageBox box(QMessageBox::NoIcon, QStringLiteral("Pictomill"),
+                    running == 1
+                        ? QStringLiteral("A converter is still running. Wait for it to end, or stop it?")
+                        : QStringLiteral("%1 converters are still running. Wait for them to end, or "
+                                         "stop them?")
+                              .arg(running),
+                    QMessageBox::Yes | QMessageBox::No, &m_form);
+    box.button(QMessageBox::Yes)->setText(QStringLiteral("Wait"));
+    box.button(QMessageBox::No)
+        ->setText(running == 1 ? QStringLiteral("Stop it") : QStringLiteral("Stop them"));
+    box.setDefaultButton(QMessageBox::Yes);
+    box.setEscapeButton(QMessageBox::Yes);
+    const bool stopThem = box.exec() == QMessageBox::No;
+    m_closing = true;
+    if (!m_blocker)
+        m_blocker = std::make_unique<InputBlocker>(m_form.zq_button4);
+    if (stopThem) {
+        for (const auto &run : m_earlier)
+            run->stop();
+        stop();
+    }
+    checkConvertersEnded();
+}
+
+bool RunController::isRunning() const
+{
+    return m_run && m_run->isRunning();
+}
+
+int RunController::convertersRunning() const
+{
+    int count = m_run ? m_run->convertersRunning() : 0;
+    for (const auto &run : m_earlier)
+        count += run->convertersRunning();
+    return count;
+}
+
+const RunRecord *RunController::lastRunRecord() const
+{
+    return m_run && !m_run->isRunning() ? &m_run->record() : nullptr;
+}
+
+void RunController::retire(std::unique_ptr<ConversionRun> run)
+{
+    if (run->convertersRunning() == 0)
+        return;
+    ConversionRun *raw = run.get();
+    m_earlier.push_back(std::move(run));
+    connect(raw, &ConversionRun::convertersEnded, this, [this, raw] {
+        // Not from within its own signal.
+        QTimer::singleShot(0, this, [this, raw] {
+            std::erase_if(m_earlier, [raw](const auto &run) { return run.get() == raw; });
+        });
+    });
+}
+
+void RunController::checkConvertersEnded()
+{
+    if (convertersRunning() > 0)
+        return;
+    emit convertersEnded();
+    if (m_closing)
+        QTimer::singleShot(0, &m_form, [form = &m_form] { form->zq_button2_Click(); });
 }

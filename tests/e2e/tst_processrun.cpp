@@ -10,6 +10,8 @@
 #include <QListWidget>
 #include <QMimeData>
 #include <QProcess>
+#include <QRegularExpression>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -25,6 +27,7 @@
 #include "support/recordinghost.h"
 #include "ui/filelistbox.h"
 #include "ui/form1.h"
+#include "ui/runcontroller.h"
 #include "ui/zqbutton3.h"
 
 using namespace Qt::StringLiterals;
@@ -80,8 +83,8 @@ bool busyPointer()
 }
 
 // The command line as logged: both paths quoted, the operation text, the format twice.
-QString commandLine(const QString &source, const QString &operations, const QString &format,
-                    const QString &destinationBase)
+QString loggedLine(const QString &source, const QString &operations, const QString &format,
+                   const QString &destinationBase)
 {
     return u"convert \"%1\" %2 %3:\"%4.%3\""_s.arg(source, operations, format, destinationBase);
 }
@@ -118,6 +121,7 @@ private slots:
     void noConverterOnPath();
     void failedConversionsAreReported_data();
     void failedConversionsAreReported();
+    void destinationFolderThatDoesNotExist_data();
     void destinationFolderThatDoesNotExist();
     void sharedOutputsAreRefused_data();
     void sharedOutputsAreRefused();
@@ -131,6 +135,14 @@ private slots:
     void inputDuringARunIsDiscarded();
     void windowRepaintsDuringALongWait();
     void checkedOperationsShowInTheOutput();
+    void stopInTheWindow_data();
+    void stopInTheWindow();
+    void allCoresReportAsOneAtATime();
+    void existingFilesQuestion_data();
+    void existingFilesQuestion();
+    void closeWhileConvertersRun_data();
+    void closeWhileConvertersRun();
+    void fullDisk();
 
 private:
     QString in(const QString &name = {}) const { return inFolder(u"in"_s, name); }
@@ -280,10 +292,12 @@ void tst_ProcessRun::useDestination(const QString &folder)
     QCOMPARE(m_form->Text2->text(), folder);
 }
 
+// The run goes on in the event loop after the click: waits for its end.
 void tst_ProcessRun::clickProcess()
 {
     theHost->clear();
     QTest::mouseClick(m_form->zq_button1, Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(!m_form->isRunning(), 120000);
 }
 
 // After a run that converted exactly these inputs to PNG in the output folder: each one's
@@ -298,7 +312,7 @@ void tst_ProcessRun::verifyPngOutputs(const QList<Input> &converted, const QStri
         const QString base = input.name.chopped(4);
         expectedChanges << u"+ out/"_s + base + u".PNG"_s;
         QVERIFY2(
-            logged.contains(displayFileName(commandLine(in(input.name), operations, u"PNG"_s, out(base)))),
+            logged.contains(displayFileName(loggedLine(in(input.name), operations, u"PNG"_s, out(base)))),
             qPrintable(displayFileName(input.name)));
         QCOMPARE(m_tools->identify(out(base + u".PNG"_s), u"%m %w %h"_s),
                  u"PNG %1 %2"_s.arg(input.size.width()).arg(input.size.height()));
@@ -528,8 +542,8 @@ void tst_ProcessRun::withoutDestinationFolderAsksFirst()
     }
     QCOMPARE(
         runCalls(),
-        (QStringList{openCall(), printCall(commandLine(in(u"a.tga"_s), {}, u"PNG"_s, in(u"a"_s))),
-                     statusCall("0"), printCall(commandLine(in(u"b c.bmp"_s), {}, u"PNG"_s, in(u"b c"_s))),
+        (QStringList{openCall(), printCall(loggedLine(in(u"a.tga"_s), {}, u"PNG"_s, in(u"a"_s))),
+                     statusCall("0"), printCall(loggedLine(in(u"b c.bmp"_s), {}, u"PNG"_s, in(u"b c"_s))),
                      statusCall("50"), closeCall()}));
     QCOMPARE(changes, (QStringList{u"+ in/a.PNG"_s, u"+ in/b c.PNG"_s}));
     QCOMPARE(m_tools->identify(in(u"a.PNG"_s), u"%m %w %h"_s), u"PNG 8 6"_s);
@@ -538,21 +552,20 @@ void tst_ProcessRun::withoutDestinationFolderAsksFirst()
     QCOMPARE(m_form->file1->names(), (QStringList{u"a.PNG"_s, u"a.tga"_s, u"b c.bmp"_s, u"b c.PNG"_s}));
 }
 
+// Said in one message, and nothing starts: no question, no host call, no pointer.
 void tst_ProcessRun::noFileSelected()
 {
     touchInputs({u"a.tga"_s});
     openFolder(in());
     pickFormat(u"PNG"_s);
-    useDestination(out());
-    touchInputs({u"arrived later.tga"_s});
-    QCOMPARE(m_form->file1->names(), QStringList{u"a.tga"_s});
-
-    ModalScript messages;
-    clickProcess();
-    QCOMPARE(runCalls(), (QStringList{openCall(), closeCall()}));
-    QCOMPARE(messages.seen().size(), 0);
-    QCOMPARE(m_form->file1->names(), (QStringList{u"a.tga"_s, u"arrived later.tga"_s}));
-    QVERIFY(!QApplication::overrideCursor());
+    for (bool destination : {true, false}) {
+        m_form->Check1->setChecked(destination);
+        ModalScript messages({ModalScript::press(QMessageBox::Ok)});
+        clickProcess();
+        QCOMPARE(messages.texts(), QStringList{u"No files are selected."_s});
+        QCOMPARE(runCalls(), QStringList());
+        QVERIFY(!QApplication::overrideCursor());
+    }
 }
 
 // The third of five files would be written over itself: the first two are converted, the
@@ -579,8 +592,8 @@ void tst_ProcessRun::clashInTheMiddleStopsTheRun()
         QVERIFY(message.busyPointer);
     }
     QCOMPARE(runCalls(),
-             (QStringList{openCall(), printCall(commandLine(in(u"a.tga"_s), {}, u"PNG"_s, in(u"a"_s))),
-                          statusCall("0"), printCall(commandLine(in(u"b.tga"_s), {}, u"PNG"_s, in(u"b"_s))),
+             (QStringList{openCall(), printCall(loggedLine(in(u"a.tga"_s), {}, u"PNG"_s, in(u"a"_s))),
+                          statusCall("0"), printCall(loggedLine(in(u"b.tga"_s), {}, u"PNG"_s, in(u"b"_s))),
                           statusCall("20"), closeCall()}));
     QStringList changes = treeChanges(before, snapshotTree(m_root->path()));
     QCOMPARE(changes, (QStringList{u"+ in/a.PNG"_s, u"+ in/b.PNG"_s}));
@@ -605,7 +618,7 @@ void tst_ProcessRun::noConverterOnPath()
     }
     QCOMPARE(messages.texts(), QStringList{ErrorMessage});
     QCOMPARE(runCalls(),
-             (QStringList{openCall(), printCall(commandLine(in(u"a.tga"_s), {}, u"PNG"_s, out(u"a"_s))),
+             (QStringList{openCall(), printCall(loggedLine(in(u"a.tga"_s), {}, u"PNG"_s, out(u"a"_s))),
                           closeCall()}));
     QCOMPARE(treeChanges(before, snapshotTree(m_root->path())), QStringList());
 }
@@ -674,28 +687,50 @@ void tst_ProcessRun::failedConversionsAreReported()
              QStringList());
 }
 
+void tst_ProcessRun::destinationFolderThatDoesNotExist_data()
+{
+    QTest::addColumn<QString>("folder"); // under the test's root
+    QTest::addColumn<bool>("made");
+    QTest::newRow("two levels deep") << u"missing/deeper"_s << true;
+    QTest::newRow("under a file") << u"a file/deeper"_s << false;
+}
+
+// Made with its parents before the run, which the console says first; one that cannot be made
+// is one message, and nothing starts.
 void tst_ProcessRun::destinationFolderThatDoesNotExist()
 {
+    QFETCH(QString, folder);
+    QFETCH(bool, made);
     makeInputs({{u"a.tga"_s, u"TGA"_s, {8, 6}}, {u"b%.tga"_s, u"TGA"_s, {8, 6}}});
+    QFile file(m_root->filePath(u"a file"_s));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.close();
     openFolder(in());
     selectFiles({u"a.tga"_s, u"b%.tga"_s});
     pickFormat(u"PNG"_s);
-    const QString missing = m_root->filePath(u"missing"_s);
+    const QString missing = m_root->filePath(folder);
     useDestination(missing);
     const TreeSnapshot before = snapshotTree(m_root->path());
 
     ModalScript messages({ModalScript::press(QMessageBox::Ok)});
     clickProcess();
 
-    QCOMPARE(
-        messages.texts(),
-        QStringList{u"2 of the 2 selected files could not be converted. The Error Console lists why."_s});
+    if (!made) {
+        QCOMPARE(messages.texts(),
+                 QStringList{u"The destination folder \"%1\" cannot be made: Not a directory. "
+                             u"Nothing was converted."_s.arg(missing)});
+        QCOMPARE(runCalls(), QStringList());
+        QCOMPARE(treeChanges(before, snapshotTree(m_root->path())), QStringList());
+        return;
+    }
+    QCOMPARE(messages.texts(), QStringList());
     const QStringList calls = runCalls();
-    QCOMPARE(calls.first(), openCall());
-    QVERIFY(calls.contains(printCall(commandLine(in(u"a.tga"_s), {}, u"PNG"_s, missing + u"/a"_s))));
-    QCOMPARE(calls.filter(u" was not converted: "_s).size(), 2);
+    QCOMPARE(calls.mid(0, 3),
+             (QStringList{openCall(), printCall(u"Made the destination folder \"%1\""_s.arg(missing)),
+                          printCall(loggedLine(in(u"a.tga"_s), {}, u"PNG"_s, missing + u"/a"_s))}));
     QCOMPARE(calls.last(), closeCall());
-    QCOMPARE(treeChanges(before, snapshotTree(m_root->path())), QStringList());
+    QCOMPARE(m_tools->identify(missing + u"/a.PNG"_s, u"%m %w %h"_s), u"PNG 8 6"_s);
+    QCOMPARE(m_tools->identify(missing + u"/b%.PNG"_s, u"%m %w %h"_s), u"PNG 8 6"_s);
 }
 
 void tst_ProcessRun::sharedOutputsAreRefused_data()
@@ -775,7 +810,7 @@ void tst_ProcessRun::folderBoxTextIsWhatTheRunJoins()
     ModalScript messages({ModalScript::press(QMessageBox::Ok)});
     clickProcess();
     QCOMPARE(theHost->firstArguments(u"crv_printerror"_s).value(0).toString(),
-             commandLine(elsewhere + u"/a.tga"_s, {}, u"PNG"_s, out(u"a"_s)));
+             loggedLine(elsewhere + u"/a.tga"_s, {}, u"PNG"_s, out(u"a"_s)));
     QCOMPARE(messages.texts(),
              QStringList{u"The selected file could not be converted. The Error Console lists why."_s});
 }
@@ -832,7 +867,7 @@ void tst_ProcessRun::busyPointerOnEveryPath_data()
     QTest::newRow("normal end") << u"normal"_s << 0;
     QTest::newRow("error path") << u"no converter"_s << 1;
     QTest::newRow("refused") << u"shared output"_s << 1;
-    QTest::newRow("nothing selected") << u"nothing"_s << 0;
+    QTest::newRow("nothing selected") << u"nothing"_s << 1;
 }
 
 void tst_ProcessRun::busyPointerOnEveryPath()
@@ -992,10 +1027,10 @@ void tst_ProcessRun::checkedOperationsShowInTheOutput()
     ModalScript messages;
     clickProcess();
     QCOMPARE(messages.texts(), QStringList());
-    const QString logged = commandLine(in(u"photo 1.png"_s),
-                                       u"-colors 2 -set comment two words 100% "
-                                       u" -units PixelsPerInch -density 300x200 -rotate 90 "_s,
-                                       u"PNG"_s, out(u"photo 1"_s));
+    const QString logged = loggedLine(in(u"photo 1.png"_s),
+                                      u"-colors 2 -set comment two words 100% "
+                                      u" -units PixelsPerInch -density 300x200 -rotate 90 "_s,
+                                      u"PNG"_s, out(u"photo 1"_s));
     QCOMPARE(theHost->firstArguments(u"crv_printerror"_s), QVariantList{logged});
     const QString output = out(u"photo 1.PNG"_s);
     // Turned a quarter, so width and height change places; the density leaves the size alone.
@@ -1003,6 +1038,204 @@ void tst_ProcessRun::checkedOperationsShowInTheOutput()
              u"8 16 300 200"_s);
     QVERIFY(m_tools->identify(output, u"%k"_s).toInt() <= 2);
     QCOMPARE(m_tools->identify(output, u"%c"_s), u"two words 100%"_s);
+}
+
+void tst_ProcessRun::stopInTheWindow_data()
+{
+    QTest::addColumn<bool>("severalAtOnce");
+    QTest::newRow("one at a time") << false;
+    QTest::newRow("all cores") << true;
+}
+
+// The first file converts, the next hang: Stop, enabled only while the run lasts, ends them,
+// and the window takes input again.
+void tst_ProcessRun::stopInTheWindow()
+{
+    QFETCH(bool, severalAtOnce);
+    touchInputs({u"a.tga"_s, u"slow b.tga"_s, u"slow c.tga"_s});
+    openFolder(in());
+    selectFiles({u"a.tga"_s, u"slow b.tga"_s, u"slow c.tga"_s});
+    pickFormat(u"PNG"_s);
+    useDestination(out());
+    if (severalAtOnce)
+        QTest::mouseClick(m_form->Check2, Qt::LeftButton);
+    QCOMPARE(m_form->Check2->isChecked(), severalAtOnce);
+    QVERIFY(!m_form->zq_button4->isEnabled());
+
+    ScopedEnvironment hanging;
+    hanging.putFirstOnPath(QStringLiteral(FAKECONVERT_DIR));
+    hanging.set("FAKECONVERT_HANG", "slow");
+    ModalScript messages;
+    theHost->clear();
+    QTest::mouseClick(m_form->zq_button1, Qt::LeftButton);
+    QTRY_VERIFY(theHost->callsNamed(u"Crv_status"_s).size() == 1
+                && m_form->runController().convertersRunning() == (severalAtOnce ? 2 : 1));
+    QVERIFY(m_form->zq_button4->isEnabled());
+    QTest::mouseClick(m_form->zq_button4, Qt::LeftButton);
+    QTRY_VERIFY(!m_form->isRunning());
+
+    QCOMPARE(messages.seen().size(), 0);
+    const QStringList calls = runCalls();
+    QCOMPARE(calls.last(), closeCall());
+    QCOMPARE(calls.at(calls.size() - 2),
+             printCall(u"Stopped: 1 of the 3 selected files were converted; the rest were not."_s));
+    QVERIFY(!m_form->zq_button4->isEnabled());
+    QVERIFY(!QApplication::overrideCursor());
+    QCOMPARE(QDir(out()).entryList(QDir::Files | QDir::Hidden), QStringList{u"a.PNG"_s});
+    QCOMPARE(QDir(m_root->filePath(u"tmp"_s)).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+             QStringList());
+    QVERIFY(m_form->file1->selectionModel()->selectedRows().isEmpty()); // read again
+    m_form->Text2->setFocus();
+    QTest::keyClicks(m_form->Text2, u"/more"_s);
+    QCOMPARE(m_form->Text2->text(), out() + u"/more"_s);
+}
+
+// With the real converter, one run at a time and one on every core write the same files and
+// tell the host the same.
+void tst_ProcessRun::allCoresReportAsOneAtATime()
+{
+    QList<Input> inputs;
+    for (int i = 0; i < 12; ++i)
+        inputs += {u"image %1 [%2].png"_s.arg(i).arg(i % 3), u"PNG"_s, {8 + i, 6}};
+    makeInputs(inputs);
+    touchInputs({u"broken.tga"_s});
+    openFolder(in());
+    selectRange(m_form->file1->names().first(), m_form->file1->names().last());
+    checkOperation(u"-flip"_s);
+    pickFormat(u"BMP"_s);
+    useDestination(out());
+    QList<QStringList> heard;
+    for (bool severalAtOnce : {false, true}) {
+        for (const QString &output : QDir(out()).entryList(QDir::Files))
+            QVERIFY(QFile::remove(out(output)));
+        m_form->Check2->setChecked(severalAtOnce);
+        m_form->file1->clearSelection();
+        selectRange(m_form->file1->names().first(), m_form->file1->names().last());
+        ModalScript messages({ModalScript::press(QMessageBox::Ok)});
+        clickProcess();
+        QCOMPARE(messages.texts(),
+                 QStringList{
+                     u"1 of the 13 selected files could not be converted. The Error Console lists why."_s});
+        static const QRegularExpression random(u"pictomill-[0-9A-Za-z]+"_s);
+        heard += runCalls().replaceInStrings(random, u"pictomill-*"_s);
+        for (const Input &input : inputs)
+            QCOMPARE(m_tools->identify(out(input.name.chopped(4) + u".BMP"_s), u"%m %w %h"_s),
+                     u"BMP %1 6"_s.arg(input.size.width()));
+    }
+    QCOMPARE(heard.at(1), heard.at(0));
+    QCOMPARE(QDir(out()).entryList(QDir::Files | QDir::Hidden).size(), inputs.size());
+}
+
+void tst_ProcessRun::existingFilesQuestion_data()
+{
+    QTest::addColumn<int>("button");
+    QTest::addColumn<QByteArray>("aHolds"); // how a.PNG begins after the run
+    QTest::addColumn<bool>("bConverted");
+    QTest::newRow("Replace") << int(QMessageBox::Yes) << QByteArray("\x89PNG") << true;
+    QTest::newRow("Skip") << int(QMessageBox::No) << QByteArray("older") << true;
+    QTest::newRow("Cancel") << int(QMessageBox::Cancel) << QByteArray("older") << false;
+}
+
+void tst_ProcessRun::existingFilesQuestion()
+{
+    QFETCH(int, button);
+    QFETCH(QByteArray, aHolds);
+    QFETCH(bool, bConverted);
+    makeInputs({{u"a.tga"_s, u"TGA"_s, {8, 6}}, {u"b.tga"_s, u"TGA"_s, {8, 6}}});
+    QFile older(out(u"a.PNG"_s));
+    QVERIFY(older.open(QIODevice::WriteOnly) && older.write("older") > 0);
+    older.close();
+    openFolder(in());
+    selectFiles({u"a.tga"_s, u"b.tga"_s});
+    pickFormat(u"PNG"_s);
+    useDestination(out());
+
+    ModalScript messages({ModalScript::press(QMessageBox::StandardButton(button))});
+    clickProcess();
+    QCOMPARE(messages.seen().size(), 1);
+    const SeenModal asked = messages.seen().first();
+    QCOMPARE(asked.text,
+             u"An output of this run would replace a file that exists already:\n%1\n\nReplace them, "
+             u"skip the files whose outputs exist, or cancel the run?"_s.arg(out(u"a.PNG"_s)));
+    QCOMPARE(asked.buttons, QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+    QCOMPARE(asked.defaultButton, QMessageBox::No);
+    QVERIFY(older.open(QIODevice::ReadOnly));
+    QVERIFY(older.readAll().startsWith(aHolds));
+    QCOMPARE(QFile::exists(out(u"b.PNG"_s)), bConverted);
+    QCOMPARE(runCalls().isEmpty(), !bConverted);
+    if (QMessageBox::StandardButton(button) == QMessageBox::No)
+        QVERIFY(runCalls().contains(printCall(
+            u"a.tga was not converted: \"%1\" exists, and you chose to keep it"_s.arg(out(u"a.PNG"_s)))));
+}
+
+void tst_ProcessRun::closeWhileConvertersRun_data()
+{
+    QTest::addColumn<bool>("wait");
+    QTest::newRow("Wait") << true;
+    QTest::newRow("Stop them") << false;
+}
+
+// A converter outlives its run's wait; closing the window then asks, and leaves nothing behind
+// either way.
+void tst_ProcessRun::closeWhileConvertersRun()
+{
+    QFETCH(bool, wait);
+    touchInputs({u"slow [a].tga"_s});
+    openFolder(in());
+    selectFiles({u"slow [a].tga"_s});
+    pickFormat(u"PNG"_s);
+    useDestination(out());
+    m_form->runController().setTuning({300, 2000});
+
+    ScopedEnvironment slow;
+    slow.putFirstOnPath(QStringLiteral(FAKECONVERT_DIR));
+    slow.set("FAKECONVERT_SLEEP_MS", "1500");
+    {
+        ModalScript messages({ModalScript::press(QMessageBox::Ok)});
+        clickProcess();
+        QCOMPARE(messages.texts(),
+                 QStringList{u"The selected file is still being converted. The Error Console "
+                             u"will say how they end."_s});
+    }
+    QCOMPARE(m_form->runController().convertersRunning(), 1);
+    ModalScript question({ModalScript::press(wait ? QMessageBox::Yes : QMessageBox::No)});
+    QTest::mouseClick(m_form->zq_button2, Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(!Form1::isLoaded(), 10000);
+    m_form = nullptr;
+    QCOMPARE(question.texts(),
+             QStringList{u"A converter is still running. Wait for it to end, or stop it?"_s});
+    QCOMPARE(QFile::exists(out(u"slow [a].PNG"_s)), wait);
+    QCOMPARE(QDir(out()).entryList(QDir::Files | QDir::Hidden).size(), wait ? 1 : 0);
+    QCOMPARE(QDir(m_root->filePath(u"tmp"_s)).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+             QStringList());
+}
+
+// The destination fills up: the older file of the output's name stays whole, and nothing of
+// the new one is left.
+void tst_ProcessRun::fullDisk()
+{
+    const QString small = m_root->filePath(u"small"_s);
+    QVERIFY(QDir().mkdir(small));
+    if (QProcess::execute(u"mount"_s, {u"-t"_s, u"tmpfs"_s, u"-o"_s, u"size=256k"_s, u"tmpfs"_s, small}) != 0)
+        QSKIP("cannot mount a small file system here (needs root)");
+    const auto unmount = qScopeGuard([&] { QProcess::execute(u"umount"_s, {small}); });
+    QVERIFY(m_tools->make(in(u"big.png"_s), u"PNG"_s, {1024, 768}));
+    QFile older(small + u"/big.BMP"_s);
+    QVERIFY(older.open(QIODevice::WriteOnly) && older.write(QByteArray(100000, 'o')) > 0);
+    older.close();
+    openFolder(in());
+    selectFiles({u"big.png"_s});
+    pickFormat(u"BMP"_s);
+    useDestination(small);
+
+    ModalScript messages({ModalScript::press(QMessageBox::Yes), ModalScript::press(QMessageBox::Ok)});
+    clickProcess();
+    QCOMPARE(messages.texts().last(),
+             u"The selected file could not be converted. The Error Console lists why."_s);
+    QVERIFY(runCalls().contains(printCall(u"big.png was not converted: convert exited with status 1"_s)));
+    QVERIFY(older.open(QIODevice::ReadOnly));
+    QCOMPARE(older.readAll(), QByteArray(100000, 'o'));
+    QCOMPARE(QDir(small).entryList(QDir::Files | QDir::Hidden), QStringList{u"big.BMP"_s});
 }
 
 QTEST_MAIN(tst_ProcessRun)

@@ -1,7 +1,19 @@
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
+
+#include <cerrno>
+#include <cstring>
+
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "engine/conversionrun.h"
 #include "support/environment.h"
@@ -19,10 +31,15 @@ class RecordingWindow : public RunView {
 public:
     QStringList messages;
     int rereads = 0;
-    int repaints = 0;
+    QList<QStringList> asked; // the existing files of each question
+    ExistingFiles answer = ExistingFiles::Replace;
 
     void showMessage(const QString &text) override { messages += text; }
-    void processEventsBetweenWaits() override { ++repaints; }
+    ExistingFiles askAboutExistingFiles(const QStringList &existing) override
+    {
+        asked += existing;
+        return answer;
+    }
     void rereadFileList() override { ++rereads; }
 };
 
@@ -47,11 +64,34 @@ private slots:
     void failuresAreReported();
     void warningsOfAGoodConversionAreLogged();
     void duplicateOutputsAreRefused();
-    void repaintsWhileWaiting();
+    void eventLoopRunsDuringARun();
     void leftRunningIsReportedAndFinishedLater();
+
+    void severalAtOnceReportAsOneAtATime_data();
+    void severalAtOnceReportAsOneAtATime();
+    void clashIsFoundBeforeAnythingStarts();
+    void threadLimitOfEachConverter();
+    void stopMidRun_data();
+    void stopMidRun();
+    void lateEndsAreReported_data();
+    void lateEndsAreReported();
+    void nothingIsLeftOfAFailedOutput_data();
+    void nothingIsLeftOfAFailedOutput();
+    void existingFilesAreReplacedOnlyWhenAsked_data();
+    void existingFilesAreReplacedOnlyWhenAsked();
+    void framesReplaceNothingUnasked_data();
+    void framesReplaceNothingUnasked();
+    void sourceSwappedAfterListing_data();
+    void sourceSwappedAfterListing();
+    void noisyConverterIsCut();
+    void recordTellsWhatHappened();
 
 private:
     void makeFiles(const QStringList &names);
+    // A run started on its own, driven by the test's event loop.
+    std::unique_ptr<ConversionRun> startRun(const RunInputs &run, const RunTuning &tuning = {});
+    static bool ended(const ConversionRun &run) { return !run.isRunning(); }
+    void verifyNothingLeft();
     QList<FileRow> rows(const QStringList &names, const QList<int> &selected = {}) const;
     RunInputs inputs(const QList<FileRow> &files, const QString &format = QStringLiteral("PNG")) const;
     QString in(const QString &name = {}) const { return m_dir->filePath(QStringLiteral("in/") + name); }
@@ -69,11 +109,14 @@ void tst_ConversionRun::init()
 {
     m_dir = std::make_unique<QTemporaryDir>();
     QVERIFY(QDir(m_dir->path()).mkpath(QStringLiteral("in"))
-            && QDir(m_dir->path()).mkpath(QStringLiteral("out")));
+            && QDir(m_dir->path()).mkpath(QStringLiteral("out"))
+            && QDir(m_dir->path()).mkpath(QStringLiteral("tmp")));
     m_log = m_dir->filePath(QStringLiteral("launches"));
     m_environment = std::make_unique<ScopedEnvironment>();
     m_environment->putFirstOnPath(QStringLiteral(FAKECONVERT_DIR));
     m_environment->set("FAKECONVERT_LOG", QFile::encodeName(m_log));
+    m_environment->set("TMPDIR", QFile::encodeName(m_dir->filePath(QStringLiteral("tmp"))));
+    m_environment->unset("MAGICK_THREAD_LIMIT");
     m_host = RecordingHost();
     m_window = RecordingWindow();
 }
@@ -122,13 +165,22 @@ void tst_ConversionRun::logsLaunchesAndReports()
         QVariantList(
             {QStringLiteral("convert \"%1/photo.tga\" -flip  PNG:\"%2/photo.PNG\"").arg(src, dst),
              QStringLiteral("convert \"%1/scan one.bmp\" -flip  PNG:\"%2/scan one.PNG\"").arg(src, dst)}));
-    // What was launched is the argument vector of each logged line, each path one argument.
-    QCOMPARE(launches(),
-             QList<QStringList>(
-                 {{QStringLiteral("convert"), src + QStringLiteral("/photo.tga"), QStringLiteral("-flip"),
-                   QStringLiteral("PNG:") + dst + QStringLiteral("/photo.PNG")},
-                  {QStringLiteral("convert"), src + QStringLiteral("/scan one.bmp"), QStringLiteral("-flip"),
-                   QStringLiteral("PNG:") + dst + QStringLiteral("/scan one.PNG")}}));
+    // What was launched is the argument vector of each logged line, each path one argument, but
+    // for the output: a temporary name in the destination folder, renamed once the converter
+    // has ended well.
+    const QList<QStringList> expected{
+        {QStringLiteral("convert"), src + QStringLiteral("/photo.tga"), QStringLiteral("-flip")},
+        {QStringLiteral("convert"), src + QStringLiteral("/scan one.bmp"), QStringLiteral("-flip")}};
+    const QList<QStringList> launched = launches();
+    QCOMPARE(launched.size(), 2);
+    for (int i = 0; i < 2; ++i) {
+        QCOMPARE(launched.at(i).mid(0, 3), expected.at(i));
+        QCOMPARE(launched.at(i).size(), 4);
+        QVERIFY2(launched.at(i).last().startsWith(QStringLiteral("PNG:") + dst + QStringLiteral("/.pictomill-")),
+                 qPrintable(launched.at(i).last()));
+    }
+    QCOMPARE(QDir(out()).entryList(QDir::Files | QDir::Hidden),
+             QStringList({QStringLiteral("photo.PNG"), QStringLiteral("scan one.PNG")}));
     QVERIFY(QFile::exists(out(QStringLiteral("photo.PNG")))
             && QFile::exists(out(QStringLiteral("scan one.PNG"))));
     QCOMPARE(m_window.rereads, 1);
@@ -170,13 +222,14 @@ void tst_ConversionRun::noFileSelected()
     QList<FileRow> none = rows(names);
     for (FileRow &file : none)
         file.selected = false;
+    // Said in one message; nothing starts, the host hears nothing.
     for (const QList<FileRow> &files : {none, QList<FileRow>{}}) {
         m_host.clear();
         m_window = RecordingWindow();
-        QCOMPARE(runConversion(inputs(files), m_host, m_window), RunOutcome::Finished);
-        QCOMPARE(m_host.callNames(), QStringList({Open, Close}));
-        QCOMPARE(m_window.rereads, 1);
-        QCOMPARE(m_window.messages, QStringList());
+        QCOMPARE(runConversion(inputs(files), m_host, m_window), RunOutcome::Refused);
+        QCOMPARE(m_host.callNames(), QStringList());
+        QCOMPARE(m_window.rereads, 0);
+        QCOMPARE(m_window.messages, QStringList{QStringLiteral("No files are selected.")});
     }
     QCOMPARE(launches().size(), 0);
 }
@@ -346,13 +399,16 @@ void tst_ConversionRun::duplicateOutputsAreRefused()
     QCOMPARE(runConversion(inputs(rows(names, {0, 1})), m_host, m_window), RunOutcome::Finished);
 }
 
-void tst_ConversionRun::repaintsWhileWaiting()
+void tst_ConversionRun::eventLoopRunsDuringARun()
 {
     makeFiles({QStringLiteral("a.tga")});
     m_environment->set("FAKECONVERT_SLEEP_MS", "300");
-    QCOMPARE(runConversion(inputs(rows({QStringLiteral("a.tga")})), m_host, m_window, {WaitTimeoutMs, 20}),
-             RunOutcome::Finished);
-    QVERIFY2(m_window.repaints >= 8, qPrintable(QString::number(m_window.repaints)));
+    int ticks = 0;
+    QTimer timer;
+    QObject::connect(&timer, &QTimer::timeout, [&] { ticks += m_host.callsNamed(Status).isEmpty() ? 1 : 0; });
+    timer.start(20);
+    QCOMPARE(runConversion(inputs(rows({QStringLiteral("a.tga")})), m_host, m_window), RunOutcome::Finished);
+    QVERIFY2(ticks >= 3, qPrintable(QString::number(ticks)));
 }
 
 void tst_ConversionRun::leftRunningIsReportedAndFinishedLater()
@@ -380,6 +436,435 @@ void tst_ConversionRun::leftRunningIsReportedAndFinishedLater()
              QStringList({QStringLiteral("quick.PNG"), QStringLiteral("slow[1].PNG")}));
     const QString privateFolder = QFileInfo(launches().at(0).at(1)).path();
     QVERIFY(!QFileInfo::exists(privateFolder));
+}
+
+std::unique_ptr<ConversionRun> tst_ConversionRun::startRun(const RunInputs &run, const RunTuning &tuning)
+{
+    auto conversion = std::make_unique<ConversionRun>(run, m_host, m_window, tuning);
+    conversion->start();
+    return conversion;
+}
+
+// No hidden temporary output beside the outputs, nothing in the temporary folder, no child
+// process left, not even one that has ended and was never reaped.
+void tst_ConversionRun::verifyNothingLeft()
+{
+    for (const QString &name : QDir(out()).entryList(QDir::Files | QDir::Hidden))
+        QVERIFY2(!name.startsWith(QStringLiteral(".pictomill-")), qPrintable(name));
+    QCOMPARE(QDir(m_dir->filePath(QStringLiteral("tmp")))
+                 .entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+             QStringList());
+    errno = 0;
+    QCOMPARE(::waitpid(-1, nullptr, WNOHANG), -1);
+    QCOMPARE(errno, ECHILD);
+}
+
+namespace {
+
+// The host's calls with the random parts of temporary names taken out.
+QStringList comparable(const QList<HostCall> &calls)
+{
+    static const QRegularExpression random(QStringLiteral("pictomill-[0-9A-Za-z]+"));
+    QStringList texts;
+    for (const HostCall &call : calls)
+        texts += call.name + QLatin1Char(' ')
+                 + call.arguments.value(0).toString().replace(random, QStringLiteral("pictomill-*"));
+    return texts;
+}
+
+} // namespace
+
+void tst_ConversionRun::severalAtOnceReportAsOneAtATime_data()
+{
+    QTest::addColumn<QByteArray>("failOn");
+    QTest::newRow("all converted") << QByteArray();
+    QTest::newRow("some fail") << QByteArray("c.tga");
+    QTest::newRow("some fail at once") << QByteArray("e[1].tga");
+}
+
+// The files end in the opposite order: what the host hears is still the one-at-a-time run's.
+void tst_ConversionRun::severalAtOnceReportAsOneAtATime()
+{
+    QFETCH(QByteArray, failOn);
+    const QStringList names{QStringLiteral("a.tga"), QStringLiteral("b.tga"),    QStringLiteral("c.tga"),
+                            QStringLiteral("d.tga"), QStringLiteral("e[1].tga"), QStringLiteral("f.tga")};
+    makeFiles(names);
+    m_environment->set("FAKECONVERT_SLEEP_ON", "a.tga=500,b.tga=400,c.tga=300,d.tga=200,in.tga=100");
+    m_environment->set("FAKECONVERT_FAIL_ON", failOn);
+    QList<QStringList> heard;
+    QList<QStringList> messages;
+    for (int atOnce : {1, 4}) {
+        for (const QString &name : QDir(out()).entryList(QDir::Files))
+            QVERIFY(QFile::remove(out(name)));
+        m_host.clear();
+        m_window = RecordingWindow();
+        RunInputs run = inputs(rows(names));
+        run.convertersAtOnce = atOnce;
+        const auto conversion = startRun(run);
+        int most = 0;
+        QTimer poll;
+        QObject::connect(&poll, &QTimer::timeout,
+                         [&] { most = std::max(most, conversion->convertersRunning()); });
+        poll.start(5);
+        QTRY_VERIFY_WITH_TIMEOUT(ended(*conversion), 20000);
+        QVERIFY2(atOnce == 1 ? most == 1 : most > 1, qPrintable(QString::number(most)));
+        heard += comparable(m_host.calls());
+        messages += m_window.messages;
+        QCOMPARE(QFile::exists(out(QStringLiteral("c.PNG"))), failOn != "c.tga");
+    }
+    QCOMPARE(heard.at(1), heard.at(0));
+    QCOMPARE(messages.at(1), messages.at(0));
+    verifyNothingLeft();
+}
+
+void tst_ConversionRun::clashIsFoundBeforeAnythingStarts()
+{
+    const QStringList names{QStringLiteral("a.tga"), QStringLiteral("b.tga"), QStringLiteral("c.PNG")};
+    makeFiles(names);
+    RunInputs run = inputs(rows(names));
+    run.settings.destinationFolder = run.settings.sourceFolder;
+    run.convertersAtOnce = 4;
+    QCOMPARE(runConversion(run, m_host, m_window), RunOutcome::Stopped);
+    QCOMPARE(m_host.callNames(), QStringList({Open, Close}));
+    QCOMPARE(m_window.messages,
+             QStringList({QStringLiteral("New and old filenames are the same"),
+                          QStringLiteral("An error occured an not all images may have been converted")}));
+    QCOMPARE(launches().size(), 0);
+}
+
+void tst_ConversionRun::threadLimitOfEachConverter()
+{
+    makeFiles({QStringLiteral("a.tga")});
+    const auto written = [&](int atOnce) {
+        RunInputs run = inputs(rows({QStringLiteral("a.tga")}));
+        run.convertersAtOnce = atOnce;
+        QFile::remove(out(QStringLiteral("a.PNG")));
+        runConversion(run, m_host, m_window);
+        QFile output(out(QStringLiteral("a.PNG")));
+        return output.open(QIODevice::ReadOnly) ? output.readAll() : QByteArray();
+    };
+    QVERIFY(!written(1).contains("MAGICK_THREAD_LIMIT"));
+    QVERIFY(written(4).contains("MAGICK_THREAD_LIMIT=1\n"));
+    m_environment->set("MAGICK_THREAD_LIMIT", "3"); // the user's own stays
+    QVERIFY(written(4).contains("MAGICK_THREAD_LIMIT=3\n"));
+}
+
+void tst_ConversionRun::stopMidRun_data()
+{
+    QTest::addColumn<int>("atOnce");
+    QTest::addColumn<bool>("ignoresTerm");
+    QTest::newRow("one at a time") << 1 << false;
+    QTest::newRow("four at once") << 4 << false;
+    QTest::newRow("four at once, deaf to SIGTERM") << 4 << true;
+}
+
+// The first file converts, the others hang after writing their outputs: Stop ends them, and
+// nothing of theirs stays.
+void tst_ConversionRun::stopMidRun()
+{
+    QFETCH(int, atOnce);
+    QFETCH(bool, ignoresTerm);
+    const QStringList names{QStringLiteral("a.tga"), QStringLiteral("slow b.tga"),
+                            QStringLiteral("slow c.tga"), QStringLiteral("slow d.tga"),
+                            QStringLiteral("slow e.tga")};
+    makeFiles(names);
+    m_environment->set("FAKECONVERT_HANG", "slow");
+    if (ignoresTerm)
+        m_environment->set("FAKECONVERT_IGNORE_TERM", "1");
+    RunInputs run = inputs(rows(names));
+    run.convertersAtOnce = atOnce;
+    const int fds = int(QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::Files | QDir::System).size());
+    const auto conversion = startRun(run, {WaitTimeoutMs, 200});
+    const int hanging = atOnce == 1 ? 1 : 4; // at four, e takes the place a leaves
+    QTRY_VERIFY(m_host.callsNamed(Status).size() == 1 && conversion->convertersRunning() == hanging);
+    conversion->stop();
+    QTRY_VERIFY_WITH_TIMEOUT(ended(*conversion), 10000);
+
+    QCOMPARE(conversion->outcome(), RunOutcome::StoppedByUser);
+    QCOMPARE(m_window.messages, QStringList());
+    QCOMPARE(m_window.rereads, 1);
+    const QVariantList printed = m_host.firstArguments(Print);
+    QCOMPARE(printed.last().toString(),
+             QStringLiteral("Stopped: 1 of the 5 selected files were converted; the rest were not."));
+    QCOMPARE(m_host.callNames().last(), Close);
+    QStringList stoppedLines;
+    for (const QVariant &line : printed)
+        if (line.toString().endsWith(QStringLiteral("was not converted: the run was stopped")))
+            stoppedLines += line.toString();
+    QCOMPARE(stoppedLines.size(), hanging);
+    QCOMPARE(QDir(out()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("a.PNG")});
+    const RunRecord &record = conversion->record();
+    QVERIFY(record.stopped);
+    QCOMPARE(record.count(FileRecord::End::Converted), 1);
+    QCOMPARE(record.count(FileRecord::End::Stopped), hanging);
+    QCOMPARE(record.count(FileRecord::End::NotStarted), 4 - hanging);
+    verifyNothingLeft();
+    // Everything the run opened is closed again; the launcher keeps a few spare files at most.
+    QVERIFY(QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::Files | QDir::System).size() <= fds + 4);
+}
+
+void tst_ConversionRun::lateEndsAreReported_data()
+{
+    QTest::addColumn<bool>("fails");
+    QTest::newRow("converted after the wait") << false;
+    QTest::newRow("failed after the wait") << true;
+}
+
+void tst_ConversionRun::lateEndsAreReported()
+{
+    QFETCH(bool, fails);
+    makeFiles({QStringLiteral("a.tga")});
+    m_environment->set("FAKECONVERT_SLEEP_MS", "2000");
+    if (fails)
+        m_environment->set("FAKECONVERT_FAIL_ON", "a.tga");
+    const auto conversion = startRun(inputs(rows({QStringLiteral("a.tga")})), {300, 2000});
+    QSignalSpy late(conversion.get(), &ConversionRun::lateFileEnded);
+    QTRY_VERIFY(ended(*conversion));
+    QCOMPARE(m_window.messages,
+             QStringList{QStringLiteral("The selected file is still being converted. The Error "
+                                        "Console will say how they end.")});
+    QCOMPARE(m_host.firstArguments(Print).last().toString(),
+             QStringLiteral("a.tga: convert is still running after 300 ms; the run goes on without it"));
+    QCOMPARE(conversion->record().files.at(0).end, FileRecord::End::StillRunning);
+    QVERIFY(!QFile::exists(out(QStringLiteral("a.PNG"))));
+
+    QVERIFY(late.wait(10000));
+    const FileRecord &a = conversion->record().files.at(0);
+    const QVariantList printed = m_host.firstArguments(Print);
+    if (fails) {
+        QCOMPARE(a.end, FileRecord::End::Failed);
+        QCOMPARE(a.reason, QStringLiteral("a.tga was not converted: convert exited with status 1"));
+        QCOMPARE(
+            printed.mid(printed.size() - 2),
+            QVariantList({a.reason, QStringLiteral("convert: unable to open image `%1'").arg(a.sourcePath)}));
+        QVERIFY(!QFile::exists(out(QStringLiteral("a.PNG"))));
+    } else {
+        QCOMPARE(a.end, FileRecord::End::Converted);
+        QCOMPARE(
+            printed.last().toString(),
+            QStringLiteral("a.tga was converted after the wait: \"%1\"").arg(out(QStringLiteral("a.PNG"))));
+        QVERIFY(QFile::exists(out(QStringLiteral("a.PNG"))));
+    }
+    verifyNothingLeft();
+}
+
+void tst_ConversionRun::nothingIsLeftOfAFailedOutput_data()
+{
+    QTest::addColumn<QByteArray>("variable");
+    QTest::addColumn<QByteArray>("value");
+    QTest::newRow("killed by a signal after writing") << QByteArray("FAKECONVERT_SIGNAL") << QByteArray("9");
+    QTest::newRow("refused after writing") << QByteArray("FAKECONVERT_EXIT") << QByteArray("1");
+    QTest::newRow("wrote nothing") << QByteArray("FAKECONVERT_WRITE") << QByteArray("0");
+}
+
+// An older file of the output's name stays as it was, and no part of the new one is left.
+void tst_ConversionRun::nothingIsLeftOfAFailedOutput()
+{
+    QFETCH(QByteArray, variable);
+    QFETCH(QByteArray, value);
+    makeFiles({QStringLiteral("a.tga")});
+    QFile older(out(QStringLiteral("a.PNG")));
+    QVERIFY(older.open(QIODevice::WriteOnly) && older.write("older") > 0);
+    older.close();
+    m_environment->set(variable.constData(), value);
+    QCOMPARE(runConversion(inputs(rows({QStringLiteral("a.tga")})), m_host, m_window),
+             RunOutcome::FinishedWithFailures);
+    QVERIFY(older.open(QIODevice::ReadOnly));
+    QCOMPARE(older.readAll(), QByteArray("older"));
+    QCOMPARE(QDir(out()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("a.PNG")});
+    verifyNothingLeft();
+}
+
+void tst_ConversionRun::existingFilesAreReplacedOnlyWhenAsked_data()
+{
+    QTest::addColumn<int>("answer");
+    QTest::newRow("Replace") << int(ExistingFiles::Replace);
+    QTest::newRow("Skip") << int(ExistingFiles::Skip);
+    QTest::newRow("Cancel") << int(ExistingFiles::Cancel);
+}
+
+// a's output name is a link to a file elsewhere, b's an older file, c's is free.
+void tst_ConversionRun::existingFilesAreReplacedOnlyWhenAsked()
+{
+    QFETCH(int, answer);
+    const QStringList names{QStringLiteral("a.tga"), QStringLiteral("b.tga"), QStringLiteral("c.tga")};
+    makeFiles(names);
+    const QString elsewhere = m_dir->filePath(QStringLiteral("elsewhere.PNG"));
+    QFile target(elsewhere);
+    QVERIFY(target.open(QIODevice::WriteOnly) && target.write("elsewhere") > 0);
+    target.close();
+    QVERIFY(QFile::link(elsewhere, out(QStringLiteral("a.PNG"))));
+    QFile older(out(QStringLiteral("b.PNG")));
+    QVERIFY(older.open(QIODevice::WriteOnly) && older.write("older") > 0);
+    older.close();
+    m_window.answer = ExistingFiles(answer);
+
+    const RunOutcome outcome = runConversion(inputs(rows(names)), m_host, m_window);
+    const QStringList existing{out(QStringLiteral("a.PNG")), out(QStringLiteral("b.PNG"))};
+    QCOMPARE(m_window.asked, QList<QStringList>{existing});
+    QVERIFY(target.open(QIODevice::ReadOnly));
+    QCOMPARE(target.readAll(), QByteArray("elsewhere")); // never written through the link
+    QFile b(out(QStringLiteral("b.PNG")));
+    QVERIFY(b.open(QIODevice::ReadOnly));
+    const QByteArray bHolds = b.readAll();
+    switch (ExistingFiles(answer)) {
+    case ExistingFiles::Replace:
+        QCOMPARE(outcome, RunOutcome::Finished);
+        QVERIFY(!QFileInfo(out(QStringLiteral("a.PNG"))).isSymLink());
+        QVERIFY(bHolds.startsWith("converted"));
+        QCOMPARE(launches().size(), 3);
+        break;
+    case ExistingFiles::Skip:
+        QCOMPARE(outcome, RunOutcome::Finished);
+        QVERIFY(QFileInfo(out(QStringLiteral("a.PNG"))).isSymLink());
+        QCOMPARE(bHolds, QByteArray("older"));
+        QCOMPARE(launches().size(), 1);
+        QCOMPARE(
+            m_host.firstArguments(Print).mid(0, 2),
+            QVariantList({QStringLiteral("a.tga was not converted: \"%1\" exists, and you chose to keep it")
+                              .arg(out(QStringLiteral("a.PNG"))),
+                          QStringLiteral("b.tga was not converted: \"%1\" exists, and you chose to keep it")
+                              .arg(out(QStringLiteral("b.PNG")))}));
+        QCOMPARE(m_host.callsNamed(Status).size(), 3);
+        QCOMPARE(m_window.messages, QStringList());
+        break;
+    case ExistingFiles::Cancel:
+        QCOMPARE(outcome, RunOutcome::Refused);
+        QCOMPARE(m_host.calls().size(), 0);
+        QCOMPARE(launches().size(), 0);
+        QCOMPARE(bHolds, QByteArray("older"));
+        break;
+    }
+    QVERIFY(QFile::exists(out(QStringLiteral("c.PNG"))) == (ExistingFiles(answer) != ExistingFiles::Cancel));
+    verifyNothingLeft();
+}
+
+void tst_ConversionRun::framesReplaceNothingUnasked_data()
+{
+    QTest::addColumn<QStringList>("selected");
+    QTest::addColumn<QStringList>("existing"); // in the destination folder before the run
+    QTest::addColumn<QString>("why");          // anim.gif was not converted; empty: it was
+    QTest::addColumn<QByteArray>("frame1");    // what anim-1.PNG holds after the run
+    QTest::newRow("a file the run did not write")
+        << QStringList{QStringLiteral("anim.gif")} << QStringList{QStringLiteral("anim-1.PNG")}
+        << QStringLiteral("which this run did not write") << QByteArray("kept");
+    QTest::newRow("another output of the run")
+        << QStringList{QStringLiteral("anim.gif"), QStringLiteral("anim-1.tga")} << QStringList()
+        << QStringLiteral("another output of this run") << QByteArray("converted");
+    QTest::newRow("frames of an earlier run, Replace chosen")
+        << QStringList{QStringLiteral("anim.gif")}
+        << QStringList{QStringLiteral("anim-0.PNG"), QStringLiteral("anim-1.PNG")} << QString()
+        << QByteArray("converted");
+}
+
+// anim.gif gives two numbered frames, anim-0.PNG and anim-1.PNG.
+void tst_ConversionRun::framesReplaceNothingUnasked()
+{
+    QFETCH(QStringList, selected);
+    QFETCH(QStringList, existing);
+    QFETCH(QString, why);
+    QFETCH(QByteArray, frame1);
+    makeFiles(selected);
+    for (const QString &name : existing) {
+        QFile file(out(name));
+        QVERIFY(file.open(QIODevice::WriteOnly) && file.write("kept") > 0);
+    }
+    m_environment->set("FAKECONVERT_FRAMES_ON", "anim.gif=2");
+    runConversion(inputs(rows(selected)), m_host, m_window);
+    QCOMPARE(m_window.asked.size(), existing.contains(QStringLiteral("anim-0.PNG")) ? 1 : 0);
+    const QString refused = QStringLiteral("anim.gif was not converted: its frame would replace \"%1\", %2")
+                                .arg(out(QStringLiteral("anim-1.PNG")), why);
+    QCOMPARE(m_host.firstArguments(Print).contains(refused), !why.isEmpty());
+    QFile frame(out(QStringLiteral("anim-1.PNG")));
+    QVERIFY(frame.open(QIODevice::ReadOnly));
+    QVERIFY2(frame.readAll().startsWith(frame1), qPrintable(frame.fileName()));
+    QCOMPARE(QFile::exists(out(QStringLiteral("anim-0.PNG"))), why.isEmpty());
+    verifyNothingLeft();
+}
+
+void tst_ConversionRun::sourceSwappedAfterListing_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("FIFO") << QStringLiteral("a FIFO");
+    QTest::newRow("socket") << QStringLiteral("a socket");
+    QTest::newRow("link to a folder") << QStringLiteral("a folder");
+}
+
+// Listed as a file, then swapped: nothing is launched on it, and the run goes on.
+void tst_ConversionRun::sourceSwappedAfterListing()
+{
+    QFETCH(QString, kind);
+    makeFiles({QStringLiteral("b.tga")});
+    const QByteArray path = QFile::encodeName(in(QStringLiteral("a.tga")));
+    int socket = -1;
+    if (kind == QStringLiteral("a FIFO")) {
+        QCOMPARE(::mkfifo(path.constData(), 0600), 0);
+    } else if (kind == QStringLiteral("a socket")) {
+        socket = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        QVERIFY(size_t(path.size()) < sizeof address.sun_path);
+        std::memcpy(address.sun_path, path.constData(), size_t(path.size()));
+        QCOMPARE(::bind(socket, reinterpret_cast<sockaddr *>(&address), sizeof address), 0);
+    } else {
+        QVERIFY(QFile::link(m_dir->path(), in(QStringLiteral("a.tga"))));
+    }
+    const RunInputs run = inputs(rows({QStringLiteral("a.tga"), QStringLiteral("b.tga")}));
+    QCOMPARE(runConversion(run, m_host, m_window), RunOutcome::FinishedWithFailures);
+    if (socket >= 0)
+        ::close(socket);
+    const QVariantList printed = m_host.firstArguments(Print);
+    QCOMPARE(printed.value(1).toString(),
+             QStringLiteral("a.tga was not converted: \"%1\" is no longer a regular file but %2")
+                 .arg(in(QStringLiteral("a.tga")), kind));
+    QCOMPARE(launches().size(), 1); // b alone
+    QCOMPARE(m_host.callsNamed(Status).size(), 2);
+}
+
+void tst_ConversionRun::noisyConverterIsCut()
+{
+    makeFiles({QStringLiteral("a.tga")});
+    m_environment->set("FAKECONVERT_STDERR_BYTES", QByteArray::number(10 << 20));
+    QCOMPARE(runConversion(inputs(rows({QStringLiteral("a.tga")})), m_host, m_window), RunOutcome::Finished);
+    const QVariantList printed = m_host.firstArguments(Print);
+    QCOMPARE(printed.size(), 1 + 20 + 1);
+    QCOMPARE(printed.at(1).toString(), QStringLiteral("convert: warning number 0 of many"));
+    QCOMPARE(printed.at(20).toString(), QStringLiteral("convert: warning number 19 of many"));
+    static const QRegularExpression more(QStringLiteral("^\\(convert wrote (\\d+) more lines\\)$"));
+    const QRegularExpressionMatch match = more.match(printed.last().toString());
+    QVERIFY2(match.hasMatch(), qPrintable(printed.last().toString()));
+    QVERIFY(match.captured(1).toLongLong() > 200000);
+}
+
+void tst_ConversionRun::recordTellsWhatHappened()
+{
+    const QStringList names{QStringLiteral("a.tga"), QStringLiteral("b.tga"), QStringLiteral("c[1].tga")};
+    makeFiles(names);
+    m_environment->set("FAKECONVERT_FAIL_ON", "b.tga");
+    const RunInputs run = inputs(rows(names, {0, 1, 2}));
+    const auto conversion = startRun(run);
+    QSignalSpy finished(conversion.get(), &ConversionRun::finished);
+    QVERIFY(finished.wait(10000));
+    const auto record = finished.first().first().value<RunRecord>();
+    const CommandComposer composer(run.settings);
+    QCOMPARE(record.files.size(), 3);
+    QCOMPARE(record.convertersAtOnce, 1);
+    QCOMPARE(record.settings.format, QStringLiteral("PNG"));
+    QVERIFY(!record.stopped);
+    const FileRecord &a = record.files.at(0);
+    QCOMPARE(a.end, FileRecord::End::Converted);
+    QCOMPARE(a.composedArguments, composer.compose(names.at(0)).arguments);
+    QCOMPARE(a.launchedArguments, launches().at(0));
+    QCOMPARE(a.outputs, QStringList{out(QStringLiteral("a.PNG"))});
+    QVERIFY(!a.usedStandIns && a.elapsedMs >= 0);
+    const FileRecord &b = record.files.at(1);
+    QCOMPARE(b.end, FileRecord::End::Failed);
+    QCOMPARE(b.exitStatus, 1);
+    QCOMPARE(b.reason, QStringLiteral("b.tga was not converted: convert exited with status 1"));
+    QCOMPARE(b.errorLines,
+             QStringList{QStringLiteral("convert: unable to open image `%1'").arg(b.sourcePath)});
+    QVERIFY(record.files.at(2).usedStandIns);
+    QCOMPARE(record.files.at(2).end, FileRecord::End::Converted);
 }
 
 QTEST_GUILESS_MAIN(tst_ConversionRun)

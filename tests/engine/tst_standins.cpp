@@ -17,7 +17,7 @@ class QuietWindow : public RunView {
 public:
     QStringList messages;
     void showMessage(const QString &text) override { messages += text; }
-    void processEventsBetweenWaits() override {}
+    ExistingFiles askAboutExistingFiles(const QStringList &) override { return ExistingFiles::Replace; }
     void rereadFileList() override {}
 };
 

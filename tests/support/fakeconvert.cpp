@@ -4,6 +4,13 @@
 //   FAKECONVERT_REPORT    write its descriptors, signal mask and ignored signals to this file
 //   FAKECONVERT_SLEEP_MS  sleep this long first
 //   FAKECONVERT_WAIT_FOR  wait until this file exists before going on
+//   FAKECONVERT_SLEEP_ON  "text=ms,text=ms...": sleep ms when the source argument contains text
+//   FAKECONVERT_HANG      when the source argument contains this text: write the output, then
+//                         never end on its own
+//   FAKECONVERT_IGNORE_TERM=1  ignore SIGTERM
+//   FAKECONVERT_STDERR_BYTES  write about this many bytes of numbered lines to standard error
+//   FAKECONVERT_FRAMES_ON "text=count,...": when the source argument contains text, write count
+//                         numbered frames ("out.PNG" gives "out-0.PNG", "out-1.PNG"...)
 //   FAKECONVERT_STDERR    write this text to standard error
 //   FAKECONVERT_FAIL_ON   when the source argument contains this text: complain, exit 1
 //   FAKECONVERT_REFUSE    when the output is in this format ("PWP" for "PWP:out.PWP"): say
@@ -64,6 +71,48 @@ void report(const char *path)
     std::ofstream(path) << text;
 }
 
+// "a.tga=300,b.tga=0": the number given for the first text that the source holds; 0 for none.
+int valueFor(const char *table, const char *source)
+{
+    std::string rest = table;
+    while (!rest.empty()) {
+        const std::size_t comma = rest.find(',');
+        const std::string entry = rest.substr(0, comma);
+        const std::size_t equals = entry.find('=');
+        if (equals != std::string::npos && std::strstr(source, entry.substr(0, equals).c_str()))
+            return std::atoi(entry.c_str() + equals + 1);
+        rest = comma == std::string::npos ? std::string() : rest.substr(comma + 1);
+    }
+    return 0;
+}
+
+void writeFile(const std::string &path, const char *source)
+{
+    std::ofstream out(path, std::ios::binary);
+    out << "converted " << source << '\n';
+    if (const char *limit = std::getenv("MAGICK_THREAD_LIMIT"))
+        out << "MAGICK_THREAD_LIMIT=" << limit << '\n';
+}
+
+void writeOutput(int argc, char **argv)
+{
+    if (argc < 3)
+        return;
+    const char *colon = std::strchr(argv[argc - 1], ':');
+    if (!colon)
+        return;
+    const std::string path = colon + 1;
+    const char *table = setting("FAKECONVERT_FRAMES_ON");
+    const int frames = table ? valueFor(table, argv[1]) : 0;
+    if (frames == 0) {
+        writeFile(path, argv[1]);
+        return;
+    }
+    const std::size_t dot = path.rfind('.');
+    for (int frame = 0; frame < frames; ++frame)
+        writeFile(path.substr(0, dot) + '-' + std::to_string(frame) + path.substr(dot), argv[1]);
+}
+
 void waitFor(const char *path)
 {
     while (!std::filesystem::exists(path))
@@ -76,15 +125,10 @@ bool refuses(const char *format, int argc, char **argv)
     return output.rfind(std::string(format) + ':', 0) == 0;
 }
 
-void writeOutput(int argc, char **argv)
+void writeNoise(long bytes)
 {
-    if (argc < 3)
-        return;
-    const char *colon = std::strchr(argv[argc - 1], ':');
-    if (!colon)
-        return;
-    std::ofstream out(colon + 1, std::ios::binary);
-    out << "converted " << argv[1] << '\n';
+    for (long line = 0, written = 0; written < bytes; ++line)
+        written += std::fprintf(stderr, "convert: warning number %ld of many\n", line);
 }
 
 } // namespace
@@ -95,10 +139,17 @@ int main(int argc, char **argv)
         logArguments(path, argc, argv);
     if (const char *path = setting("FAKECONVERT_REPORT"))
         report(path);
+    if (setting("FAKECONVERT_IGNORE_TERM"))
+        std::signal(SIGTERM, SIG_IGN);
+    const char *source = argc > 1 ? argv[1] : "";
     if (const char *ms = setting("FAKECONVERT_SLEEP_MS"))
         std::this_thread::sleep_for(std::chrono::milliseconds(std::atoi(ms)));
     if (const char *path = setting("FAKECONVERT_WAIT_FOR"))
         waitFor(path);
+    if (const char *table = setting("FAKECONVERT_SLEEP_ON"))
+        std::this_thread::sleep_for(std::chrono::milliseconds(valueFor(table, source)));
+    if (const char *bytes = setting("FAKECONVERT_STDERR_BYTES"))
+        writeNoise(std::atol(bytes));
     if (const char *text = setting("FAKECONVERT_STDERR"))
         std::fputs(text, stderr);
     if (const char *text = setting("FAKECONVERT_FAIL_ON"); text && argc > 1 && std::strstr(argv[1], text)) {
@@ -115,6 +166,9 @@ int main(int argc, char **argv)
     const char *write = setting("FAKECONVERT_WRITE");
     if (!write || std::strcmp(write, "0") != 0)
         writeOutput(argc, argv);
+    if (const char *text = setting("FAKECONVERT_HANG"); text && std::strstr(source, text))
+        for (;;)
+            ::pause();
     if (const char *number = setting("FAKECONVERT_SIGNAL")) {
         std::signal(std::atoi(number), SIG_DFL);
         std::raise(std::atoi(number));

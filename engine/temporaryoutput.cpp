@@ -1,0 +1,90 @@
+#include "engine/temporaryoutput.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QRandomGenerator>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+#include "engine/launcher.h"
+#include "engine/outputfiles.h"
+#include "engine/nativename.h"
+
+namespace {
+
+bool renameOver(const QString &from, const QString &to)
+{
+    return std::rename(encodeFileName(from).constData(), encodeFileName(to).constData()) == 0;
+}
+
+bool removeFile(const QString &path)
+{
+    return ::remove(encodeFileName(path).constData()) == 0;
+}
+
+} // namespace
+
+TemporaryOutput::TemporaryOutput(const QString &destinationPath, const QString &format)
+    : m_destinationPath(destinationPath)
+    , m_format(format)
+    , m_folder(QFileInfo(destinationPath).absolutePath())
+{
+    do {
+        m_name = QStringLiteral(".pictomill-%1")
+                     .arg(QRandomGenerator::global()->generate64(), 16, 16, QLatin1Char('0'));
+    } while (QFileInfo::exists(file(-1)) || QFileInfo::exists(file(0)));
+}
+
+TemporaryOutput::~TemporaryOutput()
+{
+    removeAll();
+}
+
+QString TemporaryOutput::fileName() const
+{
+    return m_name + QLatin1Char('.') + m_format;
+}
+
+QString TemporaryOutput::file(int frame) const
+{
+    const QString single = m_folder + QLatin1Char('/') + fileName();
+    return frame < 0 ? single : numberedOutputPath(single, m_format, frame);
+}
+
+void TemporaryOutput::removeAll()
+{
+    removeFile(file(-1));
+    for (int frame = 0; removeFile(file(frame)); ++frame) {
+    }
+}
+
+QStringList TemporaryOutput::commit(const ReplaceCheck &check, QString *error)
+{
+    const QStringList produced = outputFiles(file(-1), m_format);
+    const bool numbered = !produced.isEmpty() && produced.first() != file(-1);
+    QStringList targets;
+    for (qsizetype frame = 0; frame < produced.size(); ++frame)
+        targets += numbered ? numberedOutputPath(m_destinationPath, m_format, static_cast<int>(frame))
+                            : m_destinationPath;
+    if (numbered && check) {
+        for (const QString &target : std::as_const(targets)) {
+            const QString refused = check(target);
+            if (!refused.isEmpty()) {
+                if (error)
+                    *error = refused;
+                return {};
+            }
+        }
+    }
+    QStringList written;
+    for (qsizetype i = 0; i < produced.size(); ++i) {
+        if (renameOver(produced.at(i), targets.at(i)))
+            written += targets.at(i);
+        else if (error)
+            *error = QStringLiteral("cannot rename \"%1\" to \"%2\": %3")
+                         .arg(produced.at(i), targets.at(i), QString::fromLocal8Bit(std::strerror(errno)));
+    }
+    return written;
+}

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+// Why a file at this real name must not be replaced; empty when it may be.
+using ReplaceCheck = std::function<QString(const QString &realName)>;
+
+// A conversion's output under a hidden temporary name in the destination folder, which gets
+// its real name (each numbered frame its own) only once the converter has ended well; until
+// then an older file of that name stays as it was, and whatever the converter left under the
+// temporary name is removed with this object. Renaming replaces a link at the real name, never
+// the file it points to.
+class TemporaryOutput {
+public:
+    TemporaryOutput(const QString &destinationPath, const QString &format);
+    ~TemporaryOutput();
+    TemporaryOutput(const TemporaryOutput &) = delete;
+    TemporaryOutput &operator=(const TemporaryOutput &) = delete;
+
+    // The temporary output in the destination folder.
+    QString path() const { return file(-1); }
+    QString fileName() const;
+
+    // Gives what the converter wrote its real names: nothing when it wrote nothing, or when a
+    // numbered frame would replace a file that check refuses (error says why). Returns the
+    // real names written.
+    QStringList commit(const ReplaceCheck &check, QString *error);
+
+private:
+    QString file(int frame) const; // -1: unnumbered
+    void removeAll();
+
+    QString m_destinationPath;
+    QString m_format;
+    QString m_folder;
+    QString m_name; // without the format's suffix
+};

@@ -1,0 +1,60 @@
+#include <QTest>
+
+#include "engine/parallelism.h"
+
+class tst_Parallelism : public QObject {
+    Q_OBJECT
+
+private slots:
+    void resourceList();
+    void memAvailable();
+    void convertersThatFit_data();
+    void convertersThatFit();
+};
+
+void tst_Parallelism::resourceList()
+{
+    const QByteArray text = "Resource limits:\n  Width: 16KP\n  Height: 16KP\n  List length: unlimited\n"
+                            "  Area: 128MP\n  Memory: 256MiB\n  Map: 512MiB\n  Disk: 1GiB\n  File: 768\n"
+                            "  Thread: 15\n  Throttle: 0\n  Time: unlimited\n";
+    const ConverterLimits limits = parseResourceList(text);
+    QCOMPARE(limits.memory, qint64(256) << 20);
+    QCOMPARE(limits.map, qint64(512) << 20);
+    QCOMPARE(parseResourceList("  Memory: 1.5GB\n").memory, qint64(1500000000));
+    QCOMPARE(parseResourceList("nothing here").map, 0);
+}
+
+void tst_Parallelism::memAvailable()
+{
+    QCOMPARE(parseMemAvailable("MemTotal:       24680656 kB\nMemFree:  1 kB\nMemAvailable:   19686448 kB\n"),
+             qint64(19686448) * 1024);
+    QCOMPARE(parseMemAvailable("MemTotal: 1 kB\n"), -1);
+}
+
+void tst_Parallelism::convertersThatFit_data()
+{
+    QTest::addColumn<int>("cores");
+    QTest::addColumn<qint64>("available");
+    QTest::addColumn<qint64>("memory");
+    QTest::addColumn<qint64>("map");
+    QTest::addColumn<int>("fit");
+    const qint64 mib = 1 << 20;
+    QTest::newRow("memory for all") << 15 << 19000 * mib << 256 * mib << 512 * mib << 15;
+    QTest::newRow("memory for four") << 15 << 3100 * mib << 256 * mib << 512 * mib << 4;
+    QTest::newRow("memory for none still runs one") << 8 << 100 * mib << 256 * mib << 512 * mib << 1;
+    QTest::newRow("limits unknown") << 8 << 100 * mib << qint64(0) << qint64(0) << 8;
+    QTest::newRow("memory unknown") << 8 << qint64(-1) << 256 * mib << 512 * mib << 8;
+}
+
+void tst_Parallelism::convertersThatFit()
+{
+    QFETCH(int, cores);
+    QFETCH(qint64, available);
+    QFETCH(qint64, memory);
+    QFETCH(qint64, map);
+    QFETCH(int, fit);
+    QCOMPARE(::convertersThatFit(cores, available, {memory, map}), fit);
+}
+
+QTEST_GUILESS_MAIN(tst_Parallelism)
+#include "tst_parallelism.moc"

@@ -1,12 +1,17 @@
 // Stands in for ImageMagick's convert in tests; installed as "convert" in a folder that the
 // tests put first on PATH. What it does is set by the environment the test gives it:
 //   FAKECONVERT_LOG       append argc and each argument, each ended by a NUL, to this file
+//   FAKECONVERT_PATHS     append what the source and output arguments name, links and
+//                         folders resolved (the output's own name kept), each ended by a NUL
 //   FAKECONVERT_REPORT    write its descriptors, signal mask and ignored signals to this file
 //   FAKECONVERT_SLEEP_MS  sleep this long first
 //   FAKECONVERT_STDERR    write this text to standard error
-//   FAKECONVERT_FAIL_ON   when the source argument contains this text: complain, exit 1
+//   FAKECONVERT_FAIL_ON   when the source argument, or the file it names, contains this
+//                         text: complain, exit 1
 //   FAKECONVERT_WRITE=0   write no output (otherwise the text after the last argument's first
-//                         colon is the output file, and it gets a few bytes)
+//                         colon is the output file: it gets "converted", the file that the
+//                         source argument names, links followed, and a newline)
+//   FAKECONVERT_FRAMES    write this many numbered frames ("out.PNG" as "out-0.PNG"...)
 //   FAKECONVERT_SIGNAL    end by this signal
 //   FAKECONVERT_EXIT      exit with this status
 #include <chrono>
@@ -37,6 +42,28 @@ void logArguments(const char *path, int argc, char **argv)
         log << argv[i] << '\0';
 }
 
+// What a path names once links are followed; the path itself when it names nothing.
+std::string resolved(const std::string &path)
+{
+    std::error_code error;
+    const std::filesystem::path real = std::filesystem::canonical(path, error);
+    return error ? path : real.string();
+}
+
+std::string outputArgument(int argc, char **argv)
+{
+    const char *colon = argc >= 3 ? std::strchr(argv[argc - 1], ':') : nullptr;
+    return colon ? colon + 1 : std::string();
+}
+
+void logPaths(const char *path, int argc, char **argv)
+{
+    const std::filesystem::path output = outputArgument(argc, argv);
+    std::ofstream log(path, std::ios::binary | std::ios::app);
+    log << (argc > 1 ? resolved(argv[1]) : std::string()) << '\0'
+        << (resolved(output.parent_path().string()) + '/' + output.filename().string()) << '\0';
+}
+
 std::string statusLine(const char *key)
 {
     std::ifstream status("/proc/self/status");
@@ -61,15 +88,34 @@ void report(const char *path)
     std::ofstream(path) << text;
 }
 
+void writeFile(const std::string &path, const char *source)
+{
+    std::ofstream out(path, std::ios::binary);
+    out << "converted " << resolved(source) << '\n';
+}
+
 void writeOutput(int argc, char **argv)
 {
-    if (argc < 3)
+    const std::string output = outputArgument(argc, argv);
+    if (output.empty())
         return;
-    const char *colon = std::strchr(argv[argc - 1], ':');
-    if (!colon)
+    const int frames = setting("FAKECONVERT_FRAMES") ? std::atoi(setting("FAKECONVERT_FRAMES")) : 0;
+    if (frames == 0) {
+        writeFile(output, argv[1]);
         return;
-    std::ofstream out(colon + 1, std::ios::binary);
-    out << "converted " << argv[1] << '\n';
+    }
+    const std::size_t dot = output.rfind('.');
+    const bool suffixed = dot != std::string::npos && output.find('/', dot) == std::string::npos;
+    const std::string stem = suffixed ? output.substr(0, dot) : output;
+    const std::string suffix = suffixed ? output.substr(dot) : std::string();
+    for (int frame = 0; frame < frames; ++frame)
+        writeFile(stem + '-' + std::to_string(frame) + suffix, argv[1]);
+}
+
+bool failsOn(const char *text, int argc, char **argv)
+{
+    return text && argc > 1
+           && (std::strstr(argv[1], text) || resolved(argv[1]).find(text) != std::string::npos);
 }
 
 } // namespace
@@ -78,13 +124,15 @@ int main(int argc, char **argv)
 {
     if (const char *path = setting("FAKECONVERT_LOG"))
         logArguments(path, argc, argv);
+    if (const char *path = setting("FAKECONVERT_PATHS"))
+        logPaths(path, argc, argv);
     if (const char *path = setting("FAKECONVERT_REPORT"))
         report(path);
     if (const char *ms = setting("FAKECONVERT_SLEEP_MS"))
         std::this_thread::sleep_for(std::chrono::milliseconds(std::atoi(ms)));
     if (const char *text = setting("FAKECONVERT_STDERR"))
         std::fputs(text, stderr);
-    if (const char *text = setting("FAKECONVERT_FAIL_ON"); text && argc > 1 && std::strstr(argv[1], text)) {
+    if (failsOn(setting("FAKECONVERT_FAIL_ON"), argc, argv)) {
         std::fprintf(stderr, "convert: unable to open image `%s'\n", argv[1]);
         return 1;
     }

@@ -25,14 +25,17 @@
 #include "engine/catalogue.h"
 #include "engine/filelisting.h"
 #include "engine/functionargs.h"
+#include "engine/runrecord.h"
 #include "host/colorblend.h"
 #include "host/colorvalue.h"
 #include "host/host.h"
 #include "host/theme.h"
 #include "ui/band.h"
+#include "ui/failedselection.h"
 #include "ui/filelistbox.h"
 #include "ui/folderpicker.h"
 #include "ui/genericoptions.h"
+#include "ui/lastrundialog.h"
 #include "ui/listcolumns.h"
 #include "ui/operationprompt.h"
 #include "ui/runcontroller.h"
@@ -76,6 +79,7 @@ constexpr ControlDesign controlDesigns[] = {
     {u"zq_button1", 60, 6570, 1245, 345, 9.75, u"Process", u"Process all of the selected files."},
     {u"Image1", 3960, 6570, 525, 285, 0},
     {u"zq_button2", 9420, 6570, 1245, 345, 9.75, u"Close"},
+    {u"zq_button5", 2670, 6570, 1245, 345, 9.75, u"Last run..."},
 };
 
 constexpr int ClientWidthTwips = 10725;
@@ -86,7 +90,7 @@ constexpr qint32 WindowBackColor = 0xF0DCD4;
 // Keyboard focus order; the labels, the band and the image take no focus.
 constexpr const char16_t *tabOrder[] = {
     u"file1", u"Pattern1", u"Text1",      u"Dir1",       u"List1",      u"List2",
-    u"Text2", u"Check1",   u"zq_button1", u"zq_button2", u"zq_button3",
+    u"Text2", u"Check1",   u"zq_button1", u"zq_button5", u"zq_button2", u"zq_button3",
 };
 
 // The formats in their designed order: "RW" stands twice and "TIFF " ends in a blank, and
@@ -125,7 +129,8 @@ struct ButtonColouring {
 };
 constexpr ButtonColouring buttonColourings[] = {
     {&Form1::zq_button1, "BackdropColor"}, {&Form1::zq_button2, "BackdropColor"},
-    {&Form1::zq_button1, "FaceColor"},     {&Form1::zq_button2, "FaceColor"},
+    {&Form1::zq_button5, "BackdropColor"}, {&Form1::zq_button1, "FaceColor"},
+    {&Form1::zq_button2, "FaceColor"},     {&Form1::zq_button5, "FaceColor"},
     {&Form1::zq_button3, "FaceColor"},
 };
 
@@ -238,6 +243,8 @@ void Form1::createControls()
     zq_button1 = makeControl<ZQButton3>(this, u"zq_button1");
     Image1 = makeControl<QWidget>(this, u"Image1");
     zq_button2 = makeControl<ZQButton3>(this, u"zq_button2");
+    zq_button5 = makeControl<ZQButton3>(this, u"zq_button5");
+    zq_button5->setEnabled(false);
 
     Image1->hide();
     Pattern1->setEditable(true);
@@ -248,7 +255,7 @@ void Form1::createControls()
         setBoxColours(box);
     // The two buttons on the band paint their own backdrop; the one beside the destination
     // box shows the window's background around its face.
-    for (ZQButton3 *onBand : {zq_button1, zq_button2})
+    for (ZQButton3 *onBand : {zq_button1, zq_button2, zq_button5})
         onBand->setBackdropColorIsAmbient(false);
 }
 
@@ -354,6 +361,7 @@ void Form1::connectHandlers()
     connect(zq_button1, &QAbstractButton::clicked, this, [this] { zq_button1_Click(); });
     connect(zq_button2, &QAbstractButton::clicked, this, [this] { zq_button2_Click(); });
     connect(zq_button3, &QAbstractButton::clicked, this, [this] { zq_button3_Click(); });
+    connect(zq_button5, &QAbstractButton::clicked, this, [this] { zq_button5_Click(); });
     Label5->installEventFilter(this);
     Label6->installEventFilter(this);
 }
@@ -597,6 +605,21 @@ qint32 Form1::GetGenericValue(const QString &WindowCaption, const QString &Frame
 void Form1::zq_button1_Click()
 {
     processSelectedFiles(*this);
+}
+
+void Form1::zq_button5_Click()
+{
+    if (!m_lastRun)
+        return;
+    LastRunDialog dialog(*m_lastRun, this);
+    if (dialog.exec() == LastRunDialog::SelectFailed)
+        selectFilesNotConverted(*file1, *m_lastRun);
+}
+
+void Form1::keepRunRecord(RunRecord record)
+{
+    m_lastRun = std::make_unique<RunRecord>(std::move(record));
+    zq_button5->setEnabled(true);
 }
 
 // Works on the current row, which the list makes the toggled one before this runs. A row

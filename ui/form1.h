@@ -2,6 +2,8 @@
 
 #include <QWidget>
 
+#include <memory>
+
 class Band;
 class FileListBox;
 class QCheckBox;
@@ -13,6 +15,7 @@ class QListWidget;
 class QModelIndex;
 class QTreeView;
 class ZQButton3;
+struct RunRecord;
 
 // The main window. There is one program-wide instance, created on first use by instance();
 // it is "loaded" (its load sequence runs) the first time the host shows it. Its controls are
@@ -68,6 +71,7 @@ public:
     ZQButton3 *zq_button1;
     QWidget *Image1; // an image without a picture: nothing to draw, only its place
     ZQButton3 *zq_button2;
+    ZQButton3 *zq_button5; // "Last run...": enabled once a run has ended
 
     // Event handlers, each named after its control and event.
     void Dir1_SelChanged(const QModelIndex &hOldItem, const QModelIndex &hNewItem, int CausedBy);
@@ -80,6 +84,10 @@ public:
     void zq_button2_Click();
     void zq_button1_Click();
     void List1_ItemCheck(int Item);
+    void zq_button5_Click();
+
+    // Keeps the record of the run that has just ended, in memory only, until the next one.
+    void keepRunRecord(RunRecord record);
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -110,4 +118,5 @@ private:
     bool m_loaded = false;
     // Set when Pattern1's row changed and the pick that follows is already handled.
     bool m_patternRowJustSet = false;
+    std::unique_ptr<RunRecord> m_lastRun;
 };

@@ -145,6 +145,7 @@ void TestForm1::controlsAsDesigned_data()
     row("zq_button1", {4, 438, 83, 23}, 9.75, "Process", "Process all of the selected files.");
     row("Image1", {264, 438, 35, 19}, 8.25);
     row("zq_button2", {628, 438, 83, 23}, 9.75, "Close");
+    row("zq_button5", {178, 438, 83, 23}, 9.75, "Last run...");
 }
 
 void TestForm1::controlsAsDesigned()
@@ -186,9 +187,9 @@ void TestForm1::windowAsDesigned()
     QVERIFY(m_form->Image1->isHidden());
 
     // Focus order, over the controls that take the focus.
-    const QStringList designed{u"file1"_s,      u"Pattern1"_s,   u"Text1"_s,     u"Dir1"_s,
-                               u"List1"_s,      u"List2"_s,      u"Text2"_s,     u"Check1"_s,
-                               u"zq_button1"_s, u"zq_button2"_s, u"zq_button3"_s};
+    const QStringList designed{u"file1"_s,      u"Pattern1"_s,   u"Text1"_s,      u"Dir1"_s,
+                               u"List1"_s,      u"List2"_s,      u"Text2"_s,      u"Check1"_s,
+                               u"zq_button1"_s, u"zq_button5"_s, u"zq_button2"_s, u"zq_button3"_s};
     QStringList order;
     QWidget *widget = m_form->file1;
     do {

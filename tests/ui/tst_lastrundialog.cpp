@@ -4,7 +4,6 @@
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QFile>
-#include <QFileDialog>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
@@ -62,32 +61,6 @@ QStringList tableRows(const QTableWidget *table)
     for (int row = 0; row < table->rowCount(); ++row)
         rows << table->item(row, 0)->text() + u" | "_s + table->item(row, 1)->text();
     return rows;
-}
-
-ModalScript::Action click(QPushButton *LastRunDialog::*button)
-{
-    return [button](QWidget *modal) {
-        if (auto *dialog = qobject_cast<LastRunDialog *>(modal))
-            (dialog->*button)->click();
-        else
-            modal->close();
-    };
-}
-
-ModalScript::Action chooseFile(const QString &path)
-{
-    return [path](QWidget *modal) {
-        auto *dialog = qobject_cast<QFileDialog *>(modal);
-        if (!dialog) {
-            modal->close();
-            return;
-        }
-        // As a user does: the name typed, then Save, clicked once this answer has returned, so
-        // that a question it raises is answered too.
-        dialog->findChild<QLineEdit *>(u"fileNameEdit"_s)->setText(path);
-        QPushButton *save = dialog->findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Save);
-        QMetaObject::invokeMethod(save, &QAbstractButton::click, Qt::QueuedConnection);
-    };
 }
 
 QByteArray contents(const QString &path)
@@ -179,7 +152,7 @@ void tst_LastRunDialog::buttonWaitsForARun()
     m_form->keepRunRecord(stoppedRun());
     QVERIFY(m_form->zq_button5->isEnabled());
 
-    ModalScript answers({click(&LastRunDialog::closeButton)});
+    ModalScript answers({ModalScript::clickButton(u"Close"_s)});
     QTest::mouseClick(m_form->zq_button5, Qt::LeftButton);
     QCOMPARE(answers.seen().size(), 1);
     QCOMPARE(answers.seen().first().title, u"Last run"_s);
@@ -203,7 +176,7 @@ void tst_LastRunDialog::selectFailedFilesSelectsExactlyThose()
     list->setSelected(5, true);
     m_form->keepRunRecord(record);
 
-    ModalScript answers({click(&LastRunDialog::selectFailedButton)});
+    ModalScript answers({ModalScript::clickButton(u"Select failed files"_s)});
     QTest::mouseClick(m_form->zq_button5, Qt::LeftButton);
     QCOMPARE(answers.answered(), 1);
     QList<int> selected;
@@ -222,7 +195,7 @@ void tst_LastRunDialog::saveAsScriptWritesTheRun()
     LastRunDialog dialog(record);
     const QString path = m_dir->filePath(u"redo it.sh"_s);
     {
-        ModalScript answers({chooseFile(path)});
+        ModalScript answers({ModalScript::chooseFile(path)});
         dialog.saveButton->click();
         QCOMPARE(answers.seen().size(), 1);
         QCOMPARE(answers.seen().first().title, u"Save as script"_s);
@@ -236,14 +209,14 @@ void tst_LastRunDialog::saveAsScriptWritesTheRun()
     other.close();
     {
         ModalScript answers(
-            {chooseFile(path), ModalScript::press(QMessageBox::No), ModalScript::cancelInput()});
+            {ModalScript::chooseFile(path), ModalScript::press(QMessageBox::No), ModalScript::cancelInput()});
         dialog.saveButton->click();
         QCOMPARE(answers.seen().size(), 3); // asked, declined, then the file dialog again: cancelled
         QCOMPARE(answers.seen().at(1).kind, u"message"_s);
     }
     QCOMPARE(contents(path), QByteArray("mine"));
     {
-        ModalScript answers({chooseFile(path), ModalScript::press(QMessageBox::Yes)});
+        ModalScript answers({ModalScript::chooseFile(path), ModalScript::press(QMessageBox::Yes)});
         dialog.saveButton->click();
         QCOMPARE(answers.answered(), 2);
     }

@@ -135,7 +135,7 @@ conversions | {
         sh -c "$job" pictomill-job "$replace" any "$@" </dev/null || failed=$((failed + 1))
     done
     if [ $failed -gt 0 ]; then
-        echo "pictomill: $failed of the $total files were not converted" >&2
+        echo "pictomill: not converted: $failed of the $total files" >&2
         exit 1
     fi
 }

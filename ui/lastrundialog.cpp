@@ -87,6 +87,7 @@ void LastRunDialog::fillTable()
     table->setRowCount(static_cast<int>(missed.size()));
     table->setEditTriggers(QAbstractItemView::NoEditTriggers);
     table->setSelectionBehavior(QAbstractItemView::SelectRows);
+    table->setTabKeyNavigation(false); // Tab goes on to the buttons
     table->verticalHeader()->hide();
     table->horizontalHeader()->setStretchLastSection(true);
     for (int row = 0; row < missed.size(); ++row) {

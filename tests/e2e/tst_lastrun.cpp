@@ -8,7 +8,6 @@
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QListWidget>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -21,6 +20,7 @@
 #include "support/hostilenames.h"
 #include "support/modalscript.h"
 #include "support/recordinghost.h"
+#include "support/shellrun.h"
 #include "ui/filelistbox.h"
 #include "ui/form1.h"
 #include "ui/zqbutton3.h"
@@ -40,11 +40,6 @@ QString magickFormatOf(const QString &name)
         return u"TIFF"_s;
     return suffix.toUpper();
 }
-
-struct Ended {
-    int status = -1;
-    QByteArray err;
-};
 
 } // namespace
 
@@ -73,7 +68,6 @@ private:
     void prepareRun(const QStringList &names, const QString &format = u"PNG"_s);
     void clickProcess(QList<ModalScript::Action> answers = {});
     QString saveScript();
-    Ended runScript(const QString &script, const QString &how);
     QHash<QString, QString> realOutputs(const QStringList &names) const;
     QMap<QString, QStringList> callsBySource(const QStringList &names) const;
     void useLogs(const QString &tag);
@@ -173,20 +167,6 @@ QString tst_LastRun::saveScript()
     return path;
 }
 
-// how: the script's options, or "--jobs | sh" for its command lines run by another shell.
-Ended tst_LastRun::runScript(const QString &script, const QString &how)
-{
-    QProcess shell;
-    shell.setWorkingDirectory(m_scratch->path());
-    if (how.contains(u'|'))
-        shell.start(u"dash"_s, {u"-c"_s, u"dash \"$0\" "_s + how, script});
-    else
-        shell.start(u"dash"_s, QStringList{script} + how.split(u' ', Qt::SkipEmptyParts));
-    if (!shell.waitForFinished(60000))
-        qFatal("the script did not end");
-    return {shell.exitStatus() == QProcess::NormalExit ? shell.exitCode() : -1, shell.readAllStandardError()};
-}
-
 QHash<QString, QString> tst_LastRun::realOutputs(const QStringList &names) const
 {
     const QString from = QFileInfo(in()).canonicalFilePath();
@@ -252,7 +232,7 @@ void tst_LastRun::scriptGivesConvertTheProgramsVectors()
         QVERIFY(QFile::remove(out(output)));
 
     useLogs(u"script"_s);
-    const Ended ended = runScript(script, how);
+    const ShellRun ended = runUnderDash(script, how, m_scratch->path());
     QVERIFY2(ended.status == 0, ended.err.constData());
     const QMap<QString, QStringList> replayed = callsBySource(names);
 
@@ -294,7 +274,7 @@ void tst_LastRun::scriptWritesTheProgramsBytes()
     QCOMPARE(program.size(), names.size());
     const QString script = saveScript();
 
-    const Ended ended = runScript(script, how);
+    const ShellRun ended = runUnderDash(script, how, m_scratch->path());
     QVERIFY2(ended.status == 0, ended.err.constData());
     QMap<QString, QByteArray> replayed;
     for (const QString &output : QDir(out()).entryList(QDir::Files)) {
@@ -329,7 +309,7 @@ void tst_LastRun::failedFilesAreSelectedAndRunAgain()
     }
     QCOMPARE(selectedNames(), (QStringList{u"bad 1.tga"_s, u"bad [2].tga"_s}));
 
-    const Ended failing = runScript(script, {});
+    const ShellRun failing = runUnderDash(script, {}, m_scratch->path());
     QCOMPARE(failing.status, 1);
     for (const char *name : {"bad 1.tga", "bad [2].tga"})
         QVERIFY2(failing.err.contains("pictomill: " + QByteArray(name)

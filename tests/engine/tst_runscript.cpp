@@ -3,7 +3,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
@@ -14,18 +13,9 @@
 #include "engine/standins.h"
 #include "support/environment.h"
 #include "support/hostilenames.h"
+#include "support/shellrun.h"
 
 using namespace Qt::StringLiterals;
-
-namespace {
-
-struct Ended {
-    int status = -1;
-    QByteArray out;
-    QByteArray err;
-};
-
-} // namespace
 
 class tst_RunScript : public QObject {
     Q_OBJECT
@@ -51,7 +41,7 @@ private:
     QString out(const QString &name = {}) const { return m_root->filePath(u"out/"_s + name); }
     QString temp() const { return m_root->filePath(u"tmp"_s); }
     RunRecord recordOf(const QStringList &names, const QString &format = u"PNG"_s);
-    Ended run(const RunRecord &record, const QString &how);
+    ShellRun run(const RunRecord &record, const QString &how);
     QHash<QString, QString> realOutputs(const RunRecord &record) const;
     QStringList leftovers() const;
 
@@ -111,24 +101,15 @@ RunRecord tst_RunScript::recordOf(const QStringList &names, const QString &forma
     return record;
 }
 
-// how: the script's options, or "--jobs | sh" for its command lines run by another shell.
-Ended tst_RunScript::run(const RunRecord &record, const QString &how)
+// Writes the script and runs it, anywhere but in the run's own folder.
+ShellRun tst_RunScript::run(const RunRecord &record, const QString &how)
 {
     const QString script = m_root->filePath(u"run.sh"_s);
     QFile file(script);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(runScript(record)) < 0)
         qFatal("cannot write the script");
     file.close();
-    QProcess shell;
-    shell.setWorkingDirectory(temp()); // anywhere but the run's own folder
-    if (how.contains(u'|'))
-        shell.start(u"dash"_s, {u"-c"_s, u"dash \"$0\" "_s + how, script});
-    else
-        shell.start(u"dash"_s, QStringList{script} + how.split(u' ', Qt::SkipEmptyParts));
-    if (!shell.waitForFinished(60000))
-        qFatal("the script did not end");
-    return {shell.exitStatus() == QProcess::NormalExit ? shell.exitCode() : -1, shell.readAllStandardOutput(),
-            shell.readAllStandardError()};
+    return runUnderDash(script, how, temp());
 }
 
 QHash<QString, QString> tst_RunScript::realOutputs(const RunRecord &record) const
@@ -166,7 +147,7 @@ void tst_RunScript::reachesConvertUnchanged()
         QSKIP("GNU parallel is not installed");
     const RunRecord record = recordOf(hostileFileNames());
 
-    const Ended ended = run(record, how);
+    const ShellRun ended = run(record, how);
     QVERIFY2(ended.status == 0, ended.err.constData());
     QCOMPARE(ended.err, QByteArray());
 
@@ -189,7 +170,7 @@ void tst_RunScript::reachesConvertUnchanged()
     QVERIFY(!QFileInfo::exists(temp() + u"/pwned"_s));
     QVERIFY(!QFileInfo::exists(m_root->filePath(u"pwned"_s)));
     if (how.contains(u"--jobs")) {
-        const Ended listed = run(record, u"--jobs"_s);
+        const ShellRun listed = run(record, u"--jobs"_s);
         QCOMPARE(listed.out.count('\n'), record.files.size());
     }
 }
@@ -207,7 +188,7 @@ void tst_RunScript::failingFileIsNamed()
     const RunRecord record = recordOf({u"a.tga"_s, u"b [x].tga"_s, u"c.tga"_s, u"d e.tga"_s});
     m_environment->set("FAKECONVERT_FAIL_ON", "[x]");
 
-    const Ended ended = run(record, how);
+    const ShellRun ended = run(record, how);
     QVERIFY(ended.status != 0);
     QVERIFY2(ended.err.contains("pictomill: b [x].tga was not converted: convert exited with status 1\n"),
              ended.err.constData());
@@ -233,19 +214,19 @@ void tst_RunScript::existingFilesAreKeptUnlessReplaced()
         return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
     };
 
-    const Ended kept = run(record, {});
+    const ShellRun kept = run(record, {});
     QCOMPARE(kept.status, 1);
     QVERIFY2(kept.err.contains("pictomill: a.tga was not converted: \"" + QFile::encodeName(out(u"a.PNG"_s))
                                + "\" exists already"),
              kept.err.constData());
     QVERIFY(kept.err.contains("pictomill: b%.tga was not converted"));
-    QVERIFY(kept.err.contains("pictomill: 2 of the 3 files were not converted\n"));
+    QVERIFY(kept.err.contains("pictomill: not converted: 2 of the 3 files\n"));
     QCOMPARE(contents(out(u"a.PNG"_s)), QByteArray("old"));
     QVERIFY(QFileInfo(out(u"b%.PNG"_s)).isSymLink());
     QVERIFY(contents(out(u"c.PNG"_s)).startsWith("converted "));
 
     QFile::remove(out(u"c.PNG"_s));
-    const Ended replaced = run(record, u"--replace"_s);
+    const ShellRun replaced = run(record, u"--replace"_s);
     QCOMPARE(replaced.status, 0);
     QVERIFY(contents(out(u"a.PNG"_s)).startsWith("converted "));
     QVERIFY(!QFileInfo(out(u"b%.PNG"_s)).isSymLink());
@@ -281,7 +262,7 @@ void tst_RunScript::failedConversionLeavesNothing()
     }
     m_environment->set(variable.constData(), value);
 
-    const Ended ended = run(record, u"--replace"_s);
+    const ShellRun ended = run(record, u"--replace"_s);
     QCOMPARE(ended.status, 1);
     QVERIFY2(ended.err.contains("pictomill: a.tga was not converted: " + why), ended.err.constData());
     QVERIFY2(ended.err.contains("pictomill: b [1].tga was not converted: " + why), ended.err.constData());
@@ -303,7 +284,7 @@ void tst_RunScript::numberedFramesGetTheirNames()
     old.close();
     m_environment->set("FAKECONVERT_FRAMES", "2");
 
-    const Ended ended = run(record, {});
+    const ShellRun ended = run(record, {});
     QCOMPARE(ended.status, 1);
     QVERIFY2(ended.err.contains("pictomill: old.gif was not converted: \""
                                 + QFile::encodeName(out(u"old-1.PNG"_s)) + "\" exists already"),
@@ -331,7 +312,7 @@ void tst_RunScript::relativeFoldersCountFromTheRunsFolder()
         file.composedArguments = command.arguments;
     }
 
-    const Ended ended = run(record, u"-j 2"_s);
+    const ShellRun ended = run(record, u"-j 2"_s);
     QVERIFY2(ended.status == 0, ended.err.constData());
     QCOMPARE(QDir(out()).entryList(QDir::Files), (QStringList{u"-b.PNG"_s, u"a.PNG"_s}));
     const QList<QStringList> calls = readArgumentLog(m_root->filePath(u"arguments.log"_s));
@@ -364,7 +345,7 @@ void tst_RunScript::badOptionsAreRefused()
 {
     const RunRecord record = recordOf({u"a.tga"_s});
     for (const QString &how : {u"-j 0"_s, u"-j x"_s, u"--frobnicate"_s, u"-j"_s}) {
-        const Ended ended = run(record, how);
+        const ShellRun ended = run(record, how);
         QCOMPARE(ended.status, 2);
         QVERIFY(!ended.err.isEmpty());
     }

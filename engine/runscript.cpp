@@ -117,8 +117,9 @@ if [ $print_jobs = yes ]; then
 fi
 
 if [ -n "$at_once" ]; then
-    # Each command is passed whole to "sh -c"; xargs fails when any of them failed.
-    print_commands | tr '\n' '\0' | xargs -0 -n 1 -P "$at_once" sh -c || {
+    # Each command is passed whole to "sh -c"; xargs fails when any of them failed, and
+    # with -r runs nothing when there is nothing to run.
+    print_commands | tr '\n' '\0' | xargs -r -0 -n 1 -P "$at_once" sh -c || {
         echo "pictomill: not every file was converted" >&2
         exit 1
     }

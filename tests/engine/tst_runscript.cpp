@@ -35,6 +35,8 @@ private slots:
     void relativeFoldersCountFromTheRunsFolder();
     void commentsSayWhatFailedLastTime();
     void badOptionsAreRefused();
+    void runWithoutFilesSucceeds_data();
+    void runWithoutFilesSucceeds();
 
 private:
     QString in(const QString &name = {}) const { return m_root->filePath(u"in/"_s + name); }
@@ -350,6 +352,22 @@ void tst_RunScript::badOptionsAreRefused()
         QVERIFY(!ended.err.isEmpty());
     }
     QCOMPARE(QDir(out()).entryList(QDir::Files), QStringList());
+}
+
+void tst_RunScript::runWithoutFilesSucceeds_data()
+{
+    reachesConvertUnchanged_data();
+}
+
+void tst_RunScript::runWithoutFilesSucceeds()
+{
+    QFETCH(QString, how);
+    if (how.contains(u"parallel") && QStandardPaths::findExecutable(u"parallel"_s).isEmpty())
+        QSKIP("GNU parallel is not installed");
+    const ShellRun ended = run(recordOf({}), how);
+    QCOMPARE(ended.status, 0);
+    QCOMPARE(ended.err, QByteArray());
+    QCOMPARE(readArgumentLog(m_root->filePath(u"arguments.log"_s)), QList<QStringList>());
 }
 
 QTEST_GUILESS_MAIN(tst_RunScript)

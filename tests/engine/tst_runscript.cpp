@@ -35,6 +35,8 @@ private slots:
     void relativeFoldersCountFromTheRunsFolder();
     void commentsSayWhatFailedLastTime();
     void badOptionsAreRefused();
+    void oneImageMagickThreadWhenSeveralRun_data();
+    void oneImageMagickThreadWhenSeveralRun();
     void runWithoutFilesSucceeds_data();
     void runWithoutFilesSucceeds();
 
@@ -166,7 +168,8 @@ void tst_RunScript::reachesConvertUnchanged()
         QVERIFY2(calls.contains(file.composedArguments), qPrintable(file.fileName));
         QFile output(file.destinationPath);
         QVERIFY2(output.open(QIODevice::ReadOnly), qPrintable(file.destinationPath));
-        QCOMPARE(output.readAll(), "converted " + QFile::encodeName(file.sourcePath) + '\n');
+        const QByteArray made = "converted " + QFile::encodeName(file.sourcePath) + '\n';
+        QCOMPARE(output.read(made.size()), made);
     }
     QCOMPARE(leftovers(), QStringList());
     QVERIFY(!QFileInfo::exists(temp() + u"/pwned"_s));
@@ -352,6 +355,34 @@ void tst_RunScript::badOptionsAreRefused()
         QVERIFY(!ended.err.isEmpty());
     }
     QCOMPARE(QDir(out()).entryList(QDir::Files), QStringList());
+}
+
+void tst_RunScript::oneImageMagickThreadWhenSeveralRun_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::addColumn<QByteArray>("set");   // MAGICK_THREAD_LIMIT as the user has it
+    QTest::addColumn<QByteArray>("given"); // as convert gets it
+    QTest::newRow("one after the other") << QString() << QByteArray() << QByteArray();
+    QTest::newRow("-j 2") << u"-j 2"_s << QByteArray() << QByteArray("1");
+    QTest::newRow("--jobs | sh") << u"--jobs | sh"_s << QByteArray() << QByteArray("1");
+    QTest::newRow("-j 2, the user's own") << u"-j 2"_s << QByteArray("3") << QByteArray("3");
+}
+
+void tst_RunScript::oneImageMagickThreadWhenSeveralRun()
+{
+    QFETCH(QString, how);
+    QFETCH(QByteArray, set);
+    QFETCH(QByteArray, given);
+    if (!set.isEmpty())
+        m_environment->set("MAGICK_THREAD_LIMIT", set);
+    const RunRecord record = recordOf({u"a.tga"_s, u"b.tga"_s});
+    QCOMPARE(run(record, how).status, 0);
+    for (const FileRecord &file : record.files) {
+        QFile output(file.destinationPath);
+        QVERIFY(output.open(QIODevice::ReadOnly));
+        output.readLine();
+        QCOMPARE(output.readLine(), given.isEmpty() ? QByteArray() : "MAGICK_THREAD_LIMIT=" + given + '\n');
+    }
 }
 
 void tst_RunScript::runWithoutFilesSucceeds_data()

@@ -10,7 +10,8 @@
 //                         text: complain, exit 1
 //   FAKECONVERT_WRITE=0   write no output (otherwise the text after the last argument's first
 //                         colon is the output file: it gets "converted", the file that the
-//                         source argument names, links followed, and a newline)
+//                         source argument names, links followed, and a newline, then
+//                         "MAGICK_THREAD_LIMIT=" and its value when that is set)
 //   FAKECONVERT_FRAMES    write this many numbered frames ("out.PNG" as "out-0.PNG"...)
 //   FAKECONVERT_SIGNAL    end by this signal
 //   FAKECONVERT_EXIT      exit with this status
@@ -92,6 +93,8 @@ void writeFile(const std::string &path, const char *source)
 {
     std::ofstream out(path, std::ios::binary);
     out << "converted " << resolved(source) << '\n';
+    if (const char *limit = std::getenv("MAGICK_THREAD_LIMIT"))
+        out << "MAGICK_THREAD_LIMIT=" << limit << '\n';
 }
 
 void writeOutput(int argc, char **argv)

@@ -197,20 +197,23 @@ QByteArray commentText(const QString &text)
     return bytes;
 }
 
-QStringList argumentsOf(const FileRecord &file, const RunRecord &record)
+// What the run composed for the file; composed again from the settings where the record
+// holds none.
+FileCommand commandOf(const FileRecord &file, const RunRecord &record)
 {
+    FileCommand command = CommandComposer(record.settings).compose(file.fileName);
     if (!file.composedArguments.isEmpty())
-        return file.composedArguments;
-    return CommandComposer(record.settings).compose(file.fileName).arguments;
+        command.arguments = file.composedArguments;
+    if (!file.destinationPath.isEmpty())
+        command.destinationPath = file.destinationPath;
+    return command;
 }
 
 QByteArray conversionLine(const FileRecord &file, const RunRecord &record)
 {
-    const QStringList arguments = argumentsOf(file, record);
-    const QString source = arguments.value(1);
-    const QString destination = file.destinationPath.isEmpty()
-                                    ? CommandComposer(record.settings).compose(file.fileName).destinationPath
-                                    : file.destinationPath;
+    const FileCommand command = commandOf(file, record);
+    const QString source = command.arguments.value(1);
+    const QString &destination = command.destinationPath;
     const bool relative = !QDir::isAbsolutePath(source) || !QDir::isAbsolutePath(destination);
     const QString folder =
         relative && !record.workingFolder.isEmpty() ? record.workingFolder : QStringLiteral("-");
@@ -218,7 +221,7 @@ QByteArray conversionLine(const FileRecord &file, const RunRecord &record)
     QByteArrayList words{shellWord(file.fileName), shellWord(destination),
                          shellWord(trimmedFormat(record.settings.format)), shellWord(link),
                          shellWord(folder)};
-    for (const QString &argument : arguments)
+    for (const QString &argument : command.arguments)
         words += shellWord(argument);
     return words.join(' ');
 }

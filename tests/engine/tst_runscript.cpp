@@ -303,18 +303,17 @@ void tst_RunScript::numberedFramesGetTheirNames()
 }
 
 // Folders typed as relative names count from the folder the program ran in, wherever the
-// script is started.
+// script is started; a leading "-" is no option.
 void tst_RunScript::relativeFoldersCountFromTheRunsFolder()
 {
     RunRecord record = recordOf({u"a.tga"_s, u"-b.tga"_s});
     record.settings.sourceFolder = u"in"_s;
     record.settings.destinationFolder = u"out"_s;
-    const CommandComposer composer(record.settings);
+    // A record without the composed commands: the script composes them from the settings.
     for (FileRecord &file : record.files) {
-        const FileCommand command = composer.compose(file.fileName);
-        file.sourcePath = command.sourcePath;
-        file.destinationPath = command.destinationPath;
-        file.composedArguments = command.arguments;
+        file.sourcePath.clear();
+        file.destinationPath.clear();
+        file.composedArguments.clear();
     }
 
     const ShellRun ended = run(record, u"-j 2"_s);

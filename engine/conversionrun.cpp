@@ -160,6 +160,7 @@ void ConversionRun::start()
     m_clock.start();
     m_record.started = QDateTime::currentDateTime();
     m_record.settings = m_inputs.settings;
+    m_record.workingFolder = QDir::currentPath();
     m_record.convertersAtOnce = m_atOnce;
     if (!prepare()) {
         end(RunOutcome::Refused);

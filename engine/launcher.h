@@ -9,7 +9,6 @@
 #include <stdexcept>
 #include <vector>
 
-
 // How long WaitForProcess waits for a converter before the run goes on without it.
 inline constexpr int WaitTimeoutMs = 65535;
 
@@ -48,7 +47,6 @@ struct WaitOptions {
     // reaped, which happens without blocking, from the event loop or at a later launch.
     std::function<void(const ProcessOutcome &)> whenEndedLater;
 };
-
 
 // The environment a converter starts with: this program's, with additions that the user's own
 // environment does not already set.

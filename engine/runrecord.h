@@ -41,6 +41,7 @@ struct RunRecord {
     qint64 elapsedMs = 0;
     ConversionSettings settings; // folders, format, the checked operations with their arguments
     int convertersAtOnce = 1;
+    QString workingFolder;   // the program's current folder: relative folders count from it
     bool stopped = false;    // the user pressed Stop
     QList<FileRecord> files; // every selected file, in the file list's order
 

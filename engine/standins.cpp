@@ -56,6 +56,12 @@ bool needsStandIns(const QString &sourcePath, const QString &destinationPath)
            || holdsInterpretedCharacters(destinationPath);
 }
 
+QString standInInputName(const QString &sourcePath)
+{
+    const QString suffix = QFileInfo(sourcePath).suffix();
+    return isPlainExtension(suffix) ? inputLink + QLatin1Char('.') + suffix : inputLink;
+}
+
 StandIns::StandIns(const QString &sourcePath, const QString &destinationPath, const QString &format)
     : m_destinationPath(destinationPath)
     , m_destinationFolder(QFileInfo(destinationPath).absolutePath())
@@ -67,8 +73,7 @@ StandIns::StandIns(const QString &sourcePath, const QString &destinationPath, co
     folder.setAutoRemove(false); // removed by hand: it holds a link to the destination folder
     m_folder = folder.path();
 
-    const QString suffix = QFileInfo(sourcePath).suffix();
-    m_inputName = isPlainExtension(suffix) ? inputLink + QLatin1Char('.') + suffix : inputLink;
+    m_inputName = standInInputName(sourcePath);
     // The converter refuses to write through a link to a file that does not exist yet, so
     // the output is a real file in the destination folder under a plain name, reached through
     // a link to that folder.

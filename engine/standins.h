@@ -15,6 +15,10 @@ bool holdsInterpretedCharacters(const QString &path);
 // reads as an option, "@" as a file listing other files).
 bool needsStandIns(const QString &sourcePath, const QString &destinationPath);
 
+// The name of the link that stands in for the input: "in", with the source's extension when
+// it is plain (formats without a signature, such as TGA, need it).
+QString standInInputName(const QString &sourcePath);
+
 // Plain names for one conversion: the input through a link in a private temporary folder,
 // keeping its extension (formats without a signature, such as TGA, need it), and the output
 // as a plainly named temporary file in the destination folder (reached through a link to that

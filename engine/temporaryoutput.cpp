@@ -9,8 +9,8 @@
 #include <cstring>
 
 #include "engine/launcher.h"
-#include "engine/outputfiles.h"
 #include "engine/nativename.h"
+#include "engine/outputfiles.h"
 
 namespace {
 

@@ -27,14 +27,17 @@
 #include "engine/filelisting.h"
 #include "engine/functionargs.h"
 #include "engine/operationhelp.h"
+#include "engine/runrecord.h"
 #include "host/colorblend.h"
 #include "host/colorvalue.h"
 #include "host/host.h"
 #include "host/theme.h"
 #include "ui/band.h"
+#include "ui/failedselection.h"
 #include "ui/filelistbox.h"
 #include "ui/folderpicker.h"
 #include "ui/genericoptions.h"
+#include "ui/lastrundialog.h"
 #include "ui/listcolumns.h"
 #include "ui/operationprompt.h"
 #include "ui/runcontroller.h"
@@ -79,7 +82,9 @@ constexpr ControlDesign controlDesigns[] = {
     {u"Image1", 3960, 6570, 525, 285, 0},
     {u"zq_button2", 9420, 6570, 1245, 345, 9.75, u"Close"},
     {u"zq_button4", 1365, 6570, 1245, 345, 9.75, u"Stop", u"Stop the run: no file is left half written."},
-    {u"Check2", 2760, 6630, 1800, 225, 0, nullptr,
+    {u"zq_button5", 2670, 6570, 1245, 345, 9.75, u"Last run...",
+     u"What the last run did: re-run its failures or save it as a script."},
+    {u"Check2", 4020, 6630, 1800, 225, 0, nullptr,
      u"Run one converter per core; fewer when memory is short."},
 };
 
@@ -90,8 +95,8 @@ constexpr qint32 WindowBackColor = 0xF0DCD4;
 
 // Keyboard focus order; the labels, the band and the image take no focus.
 constexpr const char16_t *tabOrder[] = {
-    u"file1",  u"Pattern1",   u"Text1",      u"Dir1",   u"List1",      u"List2",      u"Text2",
-    u"Check1", u"zq_button1", u"zq_button4", u"Check2", u"zq_button2", u"zq_button3",
+    u"file1",  u"Pattern1",   u"Text1",      u"Dir1",       u"List1",  u"List2",      u"Text2",
+    u"Check1", u"zq_button1", u"zq_button4", u"zq_button5", u"Check2", u"zq_button2", u"zq_button3",
 };
 
 // The formats in their designed order, with the modern ones in their alphabetical places:
@@ -132,7 +137,8 @@ constexpr ButtonColouring buttonColourings[] = {
     {&Form1::zq_button1, "BackdropColor"}, {&Form1::zq_button2, "BackdropColor"},
     {&Form1::zq_button1, "FaceColor"},     {&Form1::zq_button2, "FaceColor"},
     {&Form1::zq_button3, "FaceColor"},     {&Form1::zq_button4, "BackdropColor"},
-    {&Form1::zq_button4, "FaceColor"},
+    {&Form1::zq_button4, "FaceColor"},     {&Form1::zq_button5, "BackdropColor"},
+    {&Form1::zq_button5, "FaceColor"},
 };
 
 constexpr int ListColumns1 = 2;
@@ -246,6 +252,8 @@ void Form1::createControls()
     zq_button2 = makeControl<ZQButton3>(this, u"zq_button2");
     zq_button4 = makeControl<ZQButton3>(this, u"zq_button4");
     Check2 = makeControl<QCheckBox>(this, u"Check2");
+    zq_button5 = makeControl<ZQButton3>(this, u"zq_button5");
+    zq_button5->setEnabled(false);
 
     Image1->hide();
     Pattern1->setEditable(true);
@@ -256,11 +264,13 @@ void Form1::createControls()
         setBoxColours(box);
     // The two buttons on the band paint their own backdrop; the one beside the destination
     // box shows the window's background around its face.
-    for (ZQButton3 *onBand : {zq_button1, zq_button2, zq_button4})
+    for (ZQButton3 *onBand : {zq_button1, zq_button2, zq_button4, zq_button5})
         onBand->setBackdropColorIsAmbient(false);
     zq_button4->setEnabled(false);
     Check2->setText(QStringLiteral("Use all %1 cores").arg(QThread::idealThreadCount()));
     m_runs = new RunController(*this);
+    connect(m_runs, &RunController::runEnded, this,
+            [this](const RunRecord &record) { keepRunRecord(record); });
 }
 
 void Form1::placeControls()
@@ -367,6 +377,7 @@ void Form1::connectHandlers()
     connect(zq_button2, &QAbstractButton::clicked, this, [this] { zq_button2_Click(); });
     connect(zq_button3, &QAbstractButton::clicked, this, [this] { zq_button3_Click(); });
     connect(zq_button4, &QAbstractButton::clicked, this, [this] { zq_button4_Click(); });
+    connect(zq_button5, &QAbstractButton::clicked, this, [this] { zq_button5_Click(); });
     Label5->installEventFilter(this);
     Label6->installEventFilter(this);
 }
@@ -633,6 +644,24 @@ bool Form1::isRunning() const
 void Form1::zq_button4_Click()
 {
     m_runs->stop();
+}
+
+void Form1::zq_button5_Click()
+{
+    // Converters left running after their run's wait add to its record as they end.
+    if (const RunRecord *live = m_runs->lastRunRecord())
+        keepRunRecord(*live);
+    if (!m_lastRun)
+        return;
+    LastRunDialog dialog(*m_lastRun, this);
+    if (dialog.exec() == LastRunDialog::SelectFailed)
+        selectFilesNotConverted(*file1, *m_lastRun);
+}
+
+void Form1::keepRunRecord(RunRecord record)
+{
+    m_lastRun = std::make_unique<RunRecord>(std::move(record));
+    zq_button5->setEnabled(true);
 }
 
 // Works on the current row, which the list makes the toggled one before this runs. A row

@@ -2,6 +2,8 @@
 
 #include <QWidget>
 
+#include <memory>
+
 class Band;
 class FileListBox;
 class QCheckBox;
@@ -14,6 +16,7 @@ class QModelIndex;
 class QTreeView;
 class RunController;
 class ZQButton3;
+struct RunRecord;
 
 // The main window. There is one program-wide instance, created on first use by instance();
 // it is "loaded" (its load sequence runs) the first time the host shows it. Its controls are
@@ -75,6 +78,7 @@ public:
     ZQButton3 *zq_button2;
     ZQButton3 *zq_button4; // "Stop", enabled only during a run
     QCheckBox *Check2;     // several converters at once
+    ZQButton3 *zq_button5; // "Last run...": enabled once a run has ended
 
     // Event handlers, each named after its control and event.
     void Dir1_SelChanged(const QModelIndex &hOldItem, const QModelIndex &hNewItem, int CausedBy);
@@ -88,6 +92,10 @@ public:
     void zq_button1_Click();
     void zq_button4_Click();
     void List1_ItemCheck(int Item);
+    void zq_button5_Click();
+
+    // Keeps the record of the run that has just ended, in memory only, until the next one.
+    void keepRunRecord(RunRecord record);
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -120,4 +128,5 @@ private:
     bool m_loaded = false;
     // Set when Pattern1's row changed and the pick that follows is already handled.
     bool m_patternRowJustSet = false;
+    std::unique_ptr<RunRecord> m_lastRun;
 };

@@ -176,8 +176,9 @@ void tst_ConversionRun::logsLaunchesAndReports()
     for (int i = 0; i < 2; ++i) {
         QCOMPARE(launched.at(i).mid(0, 3), expected.at(i));
         QCOMPARE(launched.at(i).size(), 4);
-        QVERIFY2(launched.at(i).last().startsWith(QStringLiteral("PNG:") + dst + QStringLiteral("/.pictomill-")),
-                 qPrintable(launched.at(i).last()));
+        QVERIFY2(
+            launched.at(i).last().startsWith(QStringLiteral("PNG:") + dst + QStringLiteral("/.pictomill-")),
+            qPrintable(launched.at(i).last()));
     }
     QCOMPARE(QDir(out()).entryList(QDir::Files | QDir::Hidden),
              QStringList({QStringLiteral("photo.PNG"), QStringLiteral("scan one.PNG")}));

@@ -1,6 +1,7 @@
 #include "environment.h"
 
 #include <QFile>
+#include <QFileInfo>
 
 ScopedEnvironment::~ScopedEnvironment()
 {
@@ -50,6 +51,26 @@ QList<QStringList> readArgumentLog(const QString &path)
         for (int n = 0; n < count && i < fields.size(); ++n)
             arguments += QFile::decodeName(fields.at(i++));
         calls += arguments;
+    }
+    return calls;
+}
+
+QList<QStringList> readNormalisedCalls(const QString &argumentLog, const QString &pathLog,
+                                       const QHash<QString, QString> &realOutputs)
+{
+    QList<QStringList> calls = readArgumentLog(argumentLog);
+    QFile file(pathLog);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    const QByteArrayList paths = file.readAll().split('\0');
+    for (qsizetype i = 0; i < calls.size() && 2 * i + 1 < paths.size(); ++i) {
+        QStringList &call = calls[i];
+        const QString source = QFile::decodeName(paths.at(2 * i));
+        QString output = QFile::decodeName(paths.at(2 * i + 1));
+        if (QFileInfo(output).fileName().startsWith(u".pictomill-"))
+            output = realOutputs.value(source, output);
+        call[1] = source;
+        call.last() = call.last().section(QLatin1Char(':'), 0, 0) + QLatin1Char(':') + output;
     }
     return calls;
 }

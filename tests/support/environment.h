@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QHash>
 #include <QList>
 #include <QPair>
 #include <QString>
@@ -33,3 +34,11 @@ private:
 // The calls that the stand-in converter logged (FAKECONVERT_LOG): each call's argument
 // vector, program name first.
 QList<QStringList> readArgumentLog(const QString &path);
+
+// The logged calls (FAKECONVERT_LOG, with FAKECONVERT_PATHS beside it) with each stand-in and
+// temporary name put back to the real one it stood for: the source argument becomes the
+// file it named, links followed; the output keeps its format prefix and gets its folder with
+// links followed; a temporary output name (".pictomill-" and the rest) becomes the real
+// output of the file that call read, looked up by that file in realOutputs.
+QList<QStringList> readNormalisedCalls(const QString &argumentLog, const QString &pathLog,
+                                       const QHash<QString, QString> &realOutputs);

@@ -1,6 +1,8 @@
 // Stands in for ImageMagick's convert in tests; installed as "convert" in a folder that the
 // tests put first on PATH. What it does is set by the environment the test gives it:
 //   FAKECONVERT_LOG       append argc and each argument, each ended by a NUL, to this file
+//   FAKECONVERT_PATHS     append what the source and output arguments name, links and
+//                         folders resolved (the output's own name kept), each ended by a NUL
 //   FAKECONVERT_REPORT    write its descriptors, signal mask and ignored signals to this file
 //   FAKECONVERT_SLEEP_MS  sleep this long first
 //   FAKECONVERT_WAIT_FOR  wait until this file exists before going on
@@ -12,11 +14,15 @@
 //   FAKECONVERT_FRAMES_ON "text=count,...": when the source argument contains text, write count
 //                         numbered frames ("out.PNG" gives "out-0.PNG", "out-1.PNG"...)
 //   FAKECONVERT_STDERR    write this text to standard error
-//   FAKECONVERT_FAIL_ON   when the source argument contains this text: complain, exit 1
+//   FAKECONVERT_FAIL_ON   when the source argument, or the file it names, contains this
+//                         text: complain, exit 1
 //   FAKECONVERT_REFUSE    when the output is in this format ("PWP" for "PWP:out.PWP"): say
 //                         that there is no encoder for it, as ImageMagick does, exit 1
 //   FAKECONVERT_WRITE=0   write no output (otherwise the text after the last argument's first
-//                         colon is the output file, and it gets a few bytes)
+//                         colon is the output file: it gets "converted", the file that the
+//                         source argument names, links followed, and a newline, then
+//                         "MAGICK_THREAD_LIMIT=" and its value when that is set)
+//   FAKECONVERT_FRAMES    for every file, write this many numbered frames
 //   FAKECONVERT_SIGNAL    end by this signal
 //   FAKECONVERT_EXIT      exit with this status
 #include <chrono>
@@ -45,6 +51,28 @@ void logArguments(const char *path, int argc, char **argv)
     log << argc << '\0';
     for (int i = 0; i < argc; ++i)
         log << argv[i] << '\0';
+}
+
+// What a path names once links are followed; the path itself when it names nothing.
+std::string resolved(const std::string &path)
+{
+    std::error_code error;
+    const std::filesystem::path real = std::filesystem::canonical(path, error);
+    return error ? path : real.string();
+}
+
+std::string outputArgument(int argc, char **argv)
+{
+    const char *colon = argc >= 3 ? std::strchr(argv[argc - 1], ':') : nullptr;
+    return colon ? colon + 1 : std::string();
+}
+
+void logPaths(const char *path, int argc, char **argv)
+{
+    const std::filesystem::path output = outputArgument(argc, argv);
+    std::ofstream log(path, std::ios::binary | std::ios::app);
+    log << (argc > 1 ? resolved(argv[1]) : std::string()) << '\0'
+        << (resolved(output.parent_path().string()) + '/' + output.filename().string()) << '\0';
 }
 
 std::string statusLine(const char *key)
@@ -89,28 +117,35 @@ int valueFor(const char *table, const char *source)
 void writeFile(const std::string &path, const char *source)
 {
     std::ofstream out(path, std::ios::binary);
-    out << "converted " << source << '\n';
+    out << "converted " << resolved(source) << '\n';
     if (const char *limit = std::getenv("MAGICK_THREAD_LIMIT"))
         out << "MAGICK_THREAD_LIMIT=" << limit << '\n';
 }
 
 void writeOutput(int argc, char **argv)
 {
-    if (argc < 3)
+    const std::string output = outputArgument(argc, argv);
+    if (output.empty())
         return;
-    const char *colon = std::strchr(argv[argc - 1], ':');
-    if (!colon)
-        return;
-    const std::string path = colon + 1;
     const char *table = setting("FAKECONVERT_FRAMES_ON");
-    const int frames = table ? valueFor(table, argv[1]) : 0;
+    const char *all = setting("FAKECONVERT_FRAMES");
+    const int frames = table ? valueFor(table, argv[1]) : all ? std::atoi(all) : 0;
     if (frames == 0) {
-        writeFile(path, argv[1]);
+        writeFile(output, argv[1]);
         return;
     }
-    const std::size_t dot = path.rfind('.');
+    const std::size_t dot = output.rfind('.');
+    const bool suffixed = dot != std::string::npos && output.find('/', dot) == std::string::npos;
+    const std::string stem = suffixed ? output.substr(0, dot) : output;
+    const std::string suffix = suffixed ? output.substr(dot) : std::string();
     for (int frame = 0; frame < frames; ++frame)
-        writeFile(path.substr(0, dot) + '-' + std::to_string(frame) + path.substr(dot), argv[1]);
+        writeFile(stem + '-' + std::to_string(frame) + suffix, argv[1]);
+}
+
+bool failsOn(const char *text, int argc, char **argv)
+{
+    return text && argc > 1
+           && (std::strstr(argv[1], text) || resolved(argv[1]).find(text) != std::string::npos);
 }
 
 void waitFor(const char *path)
@@ -137,6 +172,8 @@ int main(int argc, char **argv)
 {
     if (const char *path = setting("FAKECONVERT_LOG"))
         logArguments(path, argc, argv);
+    if (const char *path = setting("FAKECONVERT_PATHS"))
+        logPaths(path, argc, argv);
     if (const char *path = setting("FAKECONVERT_REPORT"))
         report(path);
     if (setting("FAKECONVERT_IGNORE_TERM"))
@@ -152,7 +189,7 @@ int main(int argc, char **argv)
         writeNoise(std::atol(bytes));
     if (const char *text = setting("FAKECONVERT_STDERR"))
         std::fputs(text, stderr);
-    if (const char *text = setting("FAKECONVERT_FAIL_ON"); text && argc > 1 && std::strstr(argv[1], text)) {
+    if (failsOn(setting("FAKECONVERT_FAIL_ON"), argc, argv)) {
         std::fprintf(stderr, "convert: unable to open image `%s'\n", argv[1]);
         return 1;
     }

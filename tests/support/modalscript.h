@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QCursor>
 #include <QDialogButtonBox>
+#include <QFileDialog>
 #include <QInputDialog>
 #include <QLabel>
 #include <QLineEdit>
@@ -83,6 +84,39 @@ public:
     static Action closeValue()
     {
         return valueAnswer([](GenericOptions *dialog) { dialog->close(); });
+    }
+
+    // Any dialog: click its button of that caption. Clicked once the answer has returned, so
+    // that a window the click opens is answered too.
+    static Action clickButton(const QString &caption)
+    {
+        return [caption](QWidget *modal) {
+            for (QAbstractButton *button : modal->findChildren<QAbstractButton *>()) {
+                if (button->text() == caption && button->isEnabled()) {
+                    QMetaObject::invokeMethod(button, &QAbstractButton::click, Qt::QueuedConnection);
+                    return;
+                }
+            }
+            modal->close();
+        };
+    }
+    // The program's own file dialogs: type the path as the file's name and accept.
+    static Action chooseFile(const QString &path)
+    {
+        return [path](QWidget *modal) {
+            auto *dialog = qobject_cast<QFileDialog *>(modal);
+            auto *name = dialog ? dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit")) : nullptr;
+            auto *buttons = dialog ? dialog->findChild<QDialogButtonBox *>() : nullptr;
+            if (!name || !buttons) {
+                modal->close();
+                return;
+            }
+            name->setText(path);
+            QPushButton *accept = buttons->button(QDialogButtonBox::Save);
+            if (!accept)
+                accept = buttons->button(QDialogButtonBox::Open);
+            QMetaObject::invokeMethod(accept, &QAbstractButton::click, Qt::QueuedConnection);
+        };
     }
 
 private:

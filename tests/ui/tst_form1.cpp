@@ -149,7 +149,9 @@ void tst_Form1::controlsAsDesigned_data()
     row("zq_button2", {628, 438, 83, 23}, 9.75, "Close");
     row("zq_button4", {91, 438, 83, 23}, 9.75, "Stop", "Stop the run: no file is left half written.");
     const QByteArray cores = u"Use all %1 cores"_s.arg(QThread::idealThreadCount()).toUtf8();
-    row("Check2", {184, 442, 120, 15}, 8.25, cores.constData(),
+    row("zq_button5", {178, 438, 83, 23}, 9.75, "Last run...",
+        "What the last run did: re-run its failures or save it as a script.");
+    row("Check2", {268, 442, 120, 15}, 8.25, cores.constData(),
         "Run one converter per core; fewer when memory is short.");
 }
 
@@ -194,9 +196,10 @@ void tst_Form1::windowAsDesigned()
     QVERIFY(!m_form->Check2->isChecked());
 
     // Focus order, over the controls that take the focus.
-    const QStringList designed{u"file1"_s,  u"Pattern1"_s,   u"Text1"_s,     u"Dir1"_s,       u"List1"_s,
-                               u"List2"_s,  u"Text2"_s,      u"Check1"_s,    u"zq_button1"_s, u"zq_button4"_s,
-                               u"Check2"_s, u"zq_button2"_s, u"zq_button3"_s};
+    const QStringList designed{u"file1"_s,      u"Pattern1"_s,   u"Text1"_s,      u"Dir1"_s,
+                               u"List1"_s,      u"List2"_s,      u"Text2"_s,      u"Check1"_s,
+                               u"zq_button1"_s, u"zq_button4"_s, u"zq_button5"_s, u"Check2"_s,
+                               u"zq_button2"_s, u"zq_button3"_s};
     QStringList order;
     QWidget *widget = m_form->file1;
     do {

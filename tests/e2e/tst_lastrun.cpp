@@ -1,0 +1,335 @@
+// The last run through the real window: run, open "Last run...", select the failed files and
+// run them again; save the run as a script and run that under dash, with the stand-in
+// converter (the vectors it was given) and with the real ImageMagick (the outputs' bytes).
+#include <QApplication>
+#include <QCheckBox>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <memory>
+
+#include "app/startup.h"
+#include "host/host.h"
+#include "imagetools.h"
+#include "support/environment.h"
+#include "support/hostilenames.h"
+#include "support/modalscript.h"
+#include "support/recordinghost.h"
+#include "support/shellrun.h"
+#include "ui/filelistbox.h"
+#include "ui/form1.h"
+#include "ui/zqbutton3.h"
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QString HostClass = u"Corvane.Corvane_Class"_s;
+
+QString magickFormatOf(const QString &name)
+{
+    const QString suffix = QFileInfo(name).suffix().toLower();
+    if (suffix == u"jpg")
+        return u"JPEG"_s;
+    if (suffix == u"tif")
+        return u"TIFF"_s;
+    return suffix.toUpper();
+}
+
+} // namespace
+
+class tst_LastRun : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void scriptGivesConvertTheProgramsVectors_data();
+    void scriptGivesConvertTheProgramsVectors();
+    void scriptWritesTheProgramsBytes_data();
+    void scriptWritesTheProgramsBytes();
+    void failedFilesAreSelectedAndRunAgain();
+
+private:
+    QString in(const QString &name = {}) const { return inFolder(u"in"_s, name); }
+    QString out(const QString &name = {}) const { return inFolder(u"out"_s, name); }
+    QString inFolder(const QString &folder, const QString &name) const
+    {
+        return m_root->filePath(name.isEmpty() ? folder : folder + u'/' + name);
+    }
+    QString logFile(const QString &name) const { return m_scratch->filePath(name); }
+    void prepareRun(const QStringList &names, const QString &format = u"PNG"_s);
+    void clickProcess(QList<ModalScript::Action> answers = {});
+    QString saveScript();
+    QHash<QString, QString> realOutputs(const QStringList &names) const;
+    QMap<QString, QStringList> callsBySource(const QStringList &names) const;
+    void useLogs(const QString &tag);
+    QStringList selectedNames() const;
+
+    std::unique_ptr<QTemporaryDir> m_root; // in/, out/ and tmp/ (temporary files)
+    std::unique_ptr<QTemporaryDir> m_scratch;
+    std::unique_ptr<ImageTools> m_tools;
+    std::unique_ptr<ScopedEnvironment> m_environment;
+    QString m_savedCurrent;
+    QString m_logTag;
+    Form1 *m_form = nullptr;
+};
+
+void tst_LastRun::initTestCase()
+{
+    registerHostClass(HostClass, [] {
+        auto host = std::make_unique<RecordingHost>();
+        host->onSendFormObject = [](QWidget *form, qint16 &) { form->show(); };
+        return host;
+    });
+}
+
+void tst_LastRun::init()
+{
+    m_root = std::make_unique<QTemporaryDir>();
+    m_scratch = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_root->isValid() && m_scratch->isValid());
+    for (const char *folder : {"in", "out", "tmp"})
+        QVERIFY(QDir(m_root->path()).mkdir(QString::fromLatin1(folder)));
+    m_tools = std::make_unique<ImageTools>(m_scratch->path());
+    m_environment = std::make_unique<ScopedEnvironment>();
+    m_environment->set("TMPDIR", QFile::encodeName(m_root->filePath(u"tmp"_s)));
+    m_savedCurrent = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(m_root->path()));
+    Main();
+    m_form = &Form1::instance();
+    QVERIFY(QTest::qWaitForWindowExposed(m_form));
+}
+
+void tst_LastRun::cleanup()
+{
+    Form1::unload();
+    releaseHostApp();
+    QDir::setCurrent(m_savedCurrent);
+    m_environment.reset();
+    // Whoever converted, nothing temporary is left.
+    QCOMPARE(
+        QDir(m_root->filePath(u"tmp"_s)).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+        QStringList());
+    QCOMPARE(QDir(out()).entryList({u".pictomill-*"_s}, QDir::AllEntries | QDir::Hidden), QStringList());
+}
+
+// The files selected in the list, -flip checked, the format picked, written into out/.
+void tst_LastRun::prepareRun(const QStringList &names, const QString &format)
+{
+    m_form->Text1->setText(in());
+    QCOMPARE(m_form->file1->path(), in());
+    FileListBox *list = m_form->file1;
+    for (const QString &name : names) {
+        const int row = int(list->names().indexOf(name));
+        QVERIFY2(row >= 0, qPrintable(name));
+        const QModelIndex index = list->model()->index(row, 0);
+        list->scrollTo(index);
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::ControlModifier,
+                          list->visualRect(index).center());
+    }
+    QCOMPARE(selectedNames().size(), names.size());
+    const QList<QListWidgetItem *> flip = m_form->List1->findItems(u"-flip"_s, Qt::MatchExactly);
+    QCOMPARE(flip.size(), 1);
+    flip.first()->setCheckState(Qt::Checked);
+    QListWidgetItem *picked = m_form->List2->findItems(format, Qt::MatchExactly).value(0);
+    QVERIFY(picked);
+    m_form->List2->setCurrentItem(picked);
+    QTest::mouseClick(m_form->Check1, Qt::LeftButton);
+    m_form->Text2->setText(QFileInfo(out()).canonicalFilePath());
+}
+
+void tst_LastRun::clickProcess(QList<ModalScript::Action> answers)
+{
+    const qsizetype expected = answers.size();
+    ModalScript messages(std::move(answers));
+    QTest::mouseClick(m_form->zq_button1, Qt::LeftButton);
+    // The run goes on in the event loop; its end keeps the record and shows any message.
+    QTRY_VERIFY_WITH_TIMEOUT(!m_form->isRunning() && m_form->zq_button5->isEnabled(), 120000);
+    QTRY_COMPARE(messages.seen().size(), expected);
+}
+
+// Through "Last run..." and "Save as script...", as the user does.
+QString tst_LastRun::saveScript()
+{
+    const QString path = m_scratch->filePath(u"the run.sh"_s);
+    ModalScript answers({ModalScript::clickButton(u"Save as script..."_s), ModalScript::chooseFile(path),
+                         ModalScript::clickButton(u"Close"_s)});
+    QTest::mouseClick(m_form->zq_button5, Qt::LeftButton);
+    if (answers.answered() != 3 || answers.unexpected() != 0 || !QFileInfo(path).isExecutable())
+        qFatal("the script was not saved");
+    return path;
+}
+
+QHash<QString, QString> tst_LastRun::realOutputs(const QStringList &names) const
+{
+    const QString from = QFileInfo(in()).canonicalFilePath();
+    const QString to = QFileInfo(out()).canonicalFilePath();
+    QHash<QString, QString> outputs;
+    for (const QString &name : names)
+        outputs.insert(from + u'/' + name, to + u'/' + name.chopped(4) + u".PNG"_s);
+    return outputs;
+}
+
+// The stand-in's logs of one side, normalised, by the file that each call read.
+QMap<QString, QStringList> tst_LastRun::callsBySource(const QStringList &names) const
+{
+    QMap<QString, QStringList> calls;
+    for (const QStringList &call : readNormalisedCalls(logFile(m_logTag + u".arguments"_s),
+                                                       logFile(m_logTag + u".paths"_s), realOutputs(names)))
+        calls.insert(call.value(1), call);
+    return calls;
+}
+
+void tst_LastRun::useLogs(const QString &tag)
+{
+    m_logTag = tag;
+    m_environment->set("FAKECONVERT_LOG", QFile::encodeName(logFile(tag + u".arguments"_s)));
+    m_environment->set("FAKECONVERT_PATHS", QFile::encodeName(logFile(tag + u".paths"_s)));
+}
+
+QStringList tst_LastRun::selectedNames() const
+{
+    QStringList names;
+    for (int row = 0; row < m_form->file1->count(); ++row)
+        if (m_form->file1->isSelected(row))
+            names << m_form->file1->name(row);
+    return names;
+}
+
+void tst_LastRun::scriptGivesConvertTheProgramsVectors_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::newRow("one after the other") << QString();
+    QTest::newRow("-j 4") << u"-j 4"_s;
+    QTest::newRow("--jobs | sh") << u"--jobs | sh"_s;
+}
+
+// Stand-in and temporary names are put back to the real names they stood for (the source
+// link to the file it leads to, the temporary output to the file's real output); then the
+// program's vector and the script's are the same, file for file, and are the composed ones.
+void tst_LastRun::scriptGivesConvertTheProgramsVectors()
+{
+    QFETCH(QString, how);
+    const QStringList names = hostileFileNames();
+    for (const QString &name : names) {
+        QFile file(in(name));
+        QVERIFY(file.open(QIODevice::WriteOnly) && file.write("image") > 0);
+    }
+    m_environment->putFirstOnPath(QStringLiteral(FAKECONVERT_DIR));
+    prepareRun(names);
+    useLogs(u"program"_s);
+    clickProcess();
+    const QMap<QString, QStringList> program = callsBySource(names);
+    const QString script = saveScript();
+    for (const QString &output : QDir(out()).entryList(QDir::Files))
+        QVERIFY(QFile::remove(out(output)));
+
+    useLogs(u"script"_s);
+    const ShellRun ended = runUnderDash(script, how, m_scratch->path());
+    QVERIFY2(ended.status == 0, ended.err.constData());
+    const QMap<QString, QStringList> replayed = callsBySource(names);
+
+    QCOMPARE(program.size(), names.size());
+    QCOMPARE(replayed, program);
+    const QHash<QString, QString> outputs = realOutputs(names);
+    for (auto it = outputs.cbegin(); it != outputs.cend(); ++it)
+        QCOMPARE(program.value(it.key()),
+                 (QStringList{u"convert"_s, it.key(), u"-flip"_s, u"PNG:"_s + it.value()}));
+    QCOMPARE(QDir(out()).entryList(QDir::Files).size(), names.size());
+}
+
+void tst_LastRun::scriptWritesTheProgramsBytes_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::newRow("one after the other") << QString();
+    QTest::newRow("-j 4") << u"-j 4"_s;
+}
+
+// The real converter: what the script writes is byte for byte what the program wrote. BMP,
+// as ImageMagick's PNG writer stamps each file with the time it was written.
+void tst_LastRun::scriptWritesTheProgramsBytes()
+{
+    QFETCH(QString, how);
+    const QStringList names = hostileFileNames();
+    for (const QString &name : names)
+        QVERIFY2(m_tools->make(in(name), magickFormatOf(name), {8 + int(name.size() % 5), 6}),
+                 qPrintable(name));
+    prepareRun(names, u"BMP"_s);
+    clickProcess();
+    QMap<QString, QByteArray> program;
+    for (const QString &output : QDir(out()).entryList(QDir::Files)) {
+        QFile file(out(output));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        program.insert(output, file.readAll());
+        file.close();
+        QVERIFY(file.remove());
+    }
+    QCOMPARE(program.size(), names.size());
+    const QString script = saveScript();
+
+    const ShellRun ended = runUnderDash(script, how, m_scratch->path());
+    QVERIFY2(ended.status == 0, ended.err.constData());
+    QMap<QString, QByteArray> replayed;
+    for (const QString &output : QDir(out()).entryList(QDir::Files)) {
+        QFile file(out(output));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        replayed.insert(output, file.readAll());
+    }
+    QCOMPARE(replayed.keys(), program.keys());
+    for (const QString &output : program.keys())
+        QVERIFY2(replayed.value(output) == program.value(output), qPrintable(output));
+}
+
+// Two of five fail; "Select failed files" selects exactly those two, "Process" runs them
+// again with the window's settings, and the saved script of the first run names both.
+void tst_LastRun::failedFilesAreSelectedAndRunAgain()
+{
+    const QStringList names{u"a.tga"_s, u"bad 1.tga"_s, u"c.tga"_s, u"bad [2].tga"_s, u"e.tga"_s};
+    for (const QString &name : names) {
+        QFile file(in(name));
+        QVERIFY(file.open(QIODevice::WriteOnly) && file.write("image") > 0);
+    }
+    m_environment->putFirstOnPath(QStringLiteral(FAKECONVERT_DIR));
+    m_environment->set("FAKECONVERT_FAIL_ON", "bad");
+    prepareRun(names);
+    clickProcess({ModalScript::press(QMessageBox::Ok)});
+    const QString script = saveScript();
+
+    {
+        ModalScript lastRun({ModalScript::clickButton(u"Select failed files"_s)});
+        QTest::mouseClick(m_form->zq_button5, Qt::LeftButton);
+        QCOMPARE(lastRun.answered(), 1);
+    }
+    QCOMPARE(selectedNames(), (QStringList{u"bad 1.tga"_s, u"bad [2].tga"_s}));
+
+    const ShellRun failing = runUnderDash(script, {}, m_scratch->path());
+    QCOMPARE(failing.status, 1);
+    for (const char *name : {"bad 1.tga", "bad [2].tga"})
+        QVERIFY2(failing.err.contains("pictomill: " + QByteArray(name)
+                                      + " was not converted: convert exited "
+                                        "with status 1"),
+                 failing.err.constData());
+
+    m_environment->unset("FAKECONVERT_FAIL_ON");
+    useLogs(u"again"_s);
+    clickProcess();
+    QStringList again;
+    for (const QStringList &call : readArgumentLog(logFile(u"again.arguments"_s)))
+        again << call.value(1).section(u'/', -1);
+    QCOMPARE(again.size(), 2);
+    QVERIFY(QFileInfo::exists(out(u"bad 1.PNG"_s)) && QFileInfo::exists(out(u"bad [2].PNG"_s)));
+    ModalScript secondRun({ModalScript::clickButton(u"Close"_s)});
+    QTest::mouseClick(m_form->zq_button5, Qt::LeftButton);
+    QCOMPARE(secondRun.answered(), 1);
+}
+
+QTEST_MAIN(tst_LastRun)
+#include "tst_lastrun.moc"

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QStringList>
+
+// File names that a shell would split, expand or run, or that ImageMagick would read as
+// patterns or options: every one of them must reach the converter unchanged.
+inline QStringList hostileFileNames()
+{
+    return {
+        QStringLiteral("plain.tga"),
+        QStringLiteral("with blanks and 'quotes\".bmp"),
+        QStringLiteral("100% done %d.png"),
+        QString::fromUtf8("ünïcødé ☺.jpg"),
+        QStringLiteral("-leading dash.gif"),
+        QStringLiteral("frame[0] and [ab].tif"),
+        QStringLiteral("$(touch pwned); `x` & *.tga"),
+        QStringLiteral("a line\nbreak.png"),
+        QStringLiteral("~tilde, back\\slash\tand tab.png"),
+        QStringLiteral("\nstarts with a newline.png"),
+        QStringLiteral("'quoted'.png"),
+    };
+}

@@ -1,0 +1,9 @@
+#pragma once
+
+class FileListBox;
+struct RunRecord;
+
+// Selects exactly the files of the run that did not convert, among those the list still
+// shows (found by name), and nothing else; makes the first of them current. Returns how
+// many it selected.
+int selectFilesNotConverted(FileListBox &list, const RunRecord &record);

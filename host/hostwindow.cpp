@@ -86,13 +86,13 @@ void HostWindow::openStatus(const QString &caption)
     m_statusCaption->setText(caption);
     showStatusPercent(0);
     m_status->setCurrentIndex(1);
-    repaintNow();
+    repaintStatus();
 }
 
 void HostWindow::setStatusFigure(double figure)
 {
     showStatusPercent(figure);
-    repaintNow();
+    repaintStatus();
 }
 
 // The host's figure is a percentage; it reads rounded, however large, and the bar simply
@@ -107,7 +107,7 @@ void HostWindow::showStatusPercent(double figure)
 void HostWindow::closeStatus()
 {
     m_status->setCurrentIndex(0);
-    repaintNow();
+    repaintStatus();
 }
 
 bool HostWindow::isStatusOpen() const
@@ -140,11 +140,11 @@ QPlainTextEdit *HostWindow::console()
     return m_console->text();
 }
 
-// A conversion run keeps the event loop waiting, so the host draws its news at once.
-void HostWindow::repaintNow()
+// Only the status display changes; the event loop paints it with everything else pending,
+// so a run of many small files does not repaint the whole window for every figure.
+void HostWindow::repaintStatus()
 {
-    if (isVisible())
-        repaint();
+    m_status->update();
 }
 
 void HostWindow::closeEvent(QCloseEvent *event)

@@ -45,7 +45,7 @@ protected:
 private:
     QWidget *createStatus();
     QWidget *createConsole();
-    void repaintNow();
+    void repaintStatus();
     void showStatusPercent(double figure);
 
     QPointer<QWidget> m_form;

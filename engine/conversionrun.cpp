@@ -15,13 +15,19 @@ namespace {
 
 constexpr int MaxListedFiles = 10;
 
+// What StripExtension leaves of a name, as a view into it: no copy for each of many files.
+QStringView stem(const QString &name)
+{
+    const bool extension = name.size() > 4 && name.at(name.size() - 4) == QLatin1Char('.');
+    return QStringView(name).chopped(extension ? 4 : 0);
+}
+
 } // namespace
 
 // One selected file on its way through the run.
 struct ConversionRun::Slot {
     int row = 0;
     QString fileName;
-    bool skip = false; // the user chose to keep its existing output
     std::unique_ptr<ConverterJob> job;
     ConverterProcess *process = nullptr;
     QElapsedTimer clock;
@@ -51,54 +57,85 @@ ConversionRun::~ConversionRun()
 }
 
 // Only what the checks before the start need: a folder of 100,000 selected files must not
-// wait for its first launch.
+// wait for its first launch. A file's slot and record are made when its turn comes, the records
+// of the files whose turn never came at the end; reserved now, so that neither ever moves.
 void ConversionRun::planFiles()
 {
-    m_files.reserve(m_inputs.files.size());
-    m_record.files.reserve(m_inputs.files.size());
-    m_stems.reserve(m_inputs.files.size());
-    for (const FileRow &file : std::as_const(m_inputs.files)) {
+    const qsizetype rows = m_inputs.files.size();
+    m_selected.reserve(rows);
+    m_stems.reserve(rows);
+    for (qsizetype i = 0; i < rows; ++i) {
+        const FileRow &file = m_inputs.files.at(i);
         if (!file.selected)
             continue;
-        Slot &slot = m_files.emplace_back();
-        slot.row = file.row;
-        slot.fileName = file.name;
+        m_selected.push_back(static_cast<int>(i));
         // Every output is in one folder with one format: two outputs are one when their stems are.
-        m_stems.insert(QStringView(file.name).left(StripExtension(file.name).size()));
-        FileRecord &record = m_record.files.emplace_back();
-        record.row = file.row;
-        record.fileName = file.name;
+        m_stems.insert(stem(file.name));
     }
+    m_skip.resize(m_selected.size());
+    m_files.reserve(m_selected.size());
+    m_record.files.reserve(static_cast<qsizetype>(m_selected.size()));
 }
 
 QString ConversionRun::outputName(int index) const
 {
-    return m_composer.outputName(m_files[index].fileName);
+    return m_composer.outputName(fileName(index));
+}
+
+QString ConversionRun::sourcePath(int index) const
+{
+    return joinPath(m_inputs.settings.sourceFolder, fileName(index), m_composer.style());
+}
+
+QString ConversionRun::destinationPath(int index) const
+{
+    return joinPath(m_composer.destinationFolder(), outputName(index), m_composer.style());
 }
 
 void ConversionRun::fillPaths(int index)
 {
     FileRecord &record = m_record.files[index];
-    if (!record.sourcePath.isEmpty())
-        return;
-    record.sourcePath = joinPath(m_inputs.settings.sourceFolder, record.fileName, m_composer.style());
-    record.destinationPath = joinPath(m_composer.destinationFolder(), outputName(index), m_composer.style());
+    record.sourcePath = sourcePath(index);
+    record.destinationPath = destinationPath(index);
+}
+
+// The files take their turns in order: the next one's slot and record follow the last ones.
+ConversionRun::Slot &ConversionRun::takeTurn(int index)
+{
+    const FileRow &file = m_inputs.files.at(m_selected[index]);
+    Slot &slot = m_files.emplace_back();
+    slot.row = file.row;
+    slot.fileName = file.name;
+    recordTheRest(); // up to this one
+    return slot;
+}
+
+// Records every file up to the last one whose turn has come, or all once the run has ended.
+void ConversionRun::recordTheRest()
+{
+    const qsizetype last = m_state == State::Ended ? fileCount() : static_cast<qsizetype>(m_files.size());
+    while (m_record.files.size() < last) {
+        const int index = static_cast<int>(m_record.files.size());
+        const FileRow &file = m_inputs.files.at(m_selected[index]);
+        FileRecord &record = m_record.files.emplace_back();
+        record.row = file.row;
+        record.fileName = file.name;
+        fillPaths(index);
+    }
 }
 
 bool ConversionRun::prepare()
 {
     planFiles();
-    const int count = static_cast<int>(m_files.size());
+    const int count = fileCount();
     if (count == 0) {
         m_view.showMessage(NoFilesSelectedMessage.toString());
         return false;
     }
     if (m_stems.size() != count) {
         QList<PlannedOutput> outputs;
-        for (int i = 0; i < count; ++i) {
-            fillPaths(i);
-            outputs += {m_files[i].fileName, m_record.files.at(i).destinationPath};
-        }
+        for (int i = 0; i < count; ++i)
+            outputs += {fileName(i), destinationPath(i)};
         m_view.showMessage(duplicateOutputsMessage(outputs));
         return false;
     }
@@ -116,16 +153,14 @@ bool ConversionRun::prepare()
         const bool taken = present.contains(name);
         if (!taken && !present.contains(frame))
             continue;
-        fillPaths(i);
-        const FileRecord &record = m_record.files.at(i);
-        if (sameFile(record.destinationPath, record.sourcePath)) {
+        const QString destination = destinationPath(i);
+        if (sameFile(destination, sourcePath(i))) {
             // Writing over the source is the same-name test's to refuse: up front when several
             // run at once, at the file's turn one at a time.
             m_clashUpFront = m_clashUpFront || m_atOnce > 1;
             continue;
         }
-        existing += taken ? record.destinationPath
-                          : joinPath(m_composer.destinationFolder(), frame, m_composer.style());
+        existing += taken ? destination : joinPath(m_composer.destinationFolder(), frame, m_composer.style());
         replacing += i;
     }
     if (m_clashUpFront)
@@ -137,7 +172,7 @@ bool ConversionRun::prepare()
         m_replaceExisting = answer == ExistingFiles::Replace;
         if (!m_replaceExisting)
             for (int i : std::as_const(replacing))
-                m_files[i].skip = true;
+                m_skip[i] = true;
     }
 
     // Only a destination folder of its own: the source folder is never made.
@@ -224,18 +259,18 @@ void ConversionRun::flush()
             return;
         ++m_head;
         if (slot.progress)
-            m_reporter->reportProgress(100.0 / static_cast<double>(m_files.size()) * slot.row);
+            m_reporter->reportProgress(100.0 / static_cast<double>(fileCount()) * slot.row);
     }
 }
 
 void ConversionRun::launchMore()
 {
-    while (!m_failing && !m_stopping && m_running < m_atOnce && m_next < static_cast<int>(m_files.size())) {
-        Slot &slot = m_files[m_next];
+    while (!m_failing && !m_stopping && m_running < m_atOnce && m_next < fileCount()) {
+        const bool skip = m_skip[m_next];
+        Slot &slot = takeTurn(m_next);
         FileRecord &record = m_record.files[m_next];
-        fillPaths(m_next);
         ++m_next;
-        if (slot.skip) {
+        if (skip) {
             record.end = FileRecord::End::Skipped;
             record.reason = QStringLiteral("%1 was not converted: \"%2\" exists, and you chose to keep it")
                                 .arg(slot.fileName, record.destinationPath);
@@ -413,7 +448,7 @@ void ConversionRun::maybeEnd()
     }
     if (m_failing)
         errorPath();
-    else if (m_next == static_cast<int>(m_files.size()) && m_head == m_next)
+    else if (m_next == fileCount() && m_head == m_next)
         normalEnd();
 }
 
@@ -430,7 +465,7 @@ void ConversionRun::normalEnd()
     const int failed = m_record.count(FileRecord::End::Failed);
     const int stillRunning = m_late;
     if (failed > 0 || stillRunning > 0)
-        m_view.showMessage(failureSummary(failed, static_cast<int>(m_files.size()), stillRunning));
+        m_view.showMessage(failureSummary(failed, fileCount(), stillRunning));
     end(failed > 0 ? RunOutcome::FinishedWithFailures : RunOutcome::Finished);
 }
 
@@ -453,10 +488,9 @@ void ConversionRun::stoppedEnd()
             while (!slot.pending.isEmpty())
                 m_reporter->logLine(slot.pending.takeFirst());
             if (slot.complete && slot.progress)
-                m_reporter->reportProgress(100.0 / static_cast<double>(m_files.size()) * slot.row);
+                m_reporter->reportProgress(100.0 / static_cast<double>(fileCount()) * slot.row);
         }
-        m_reporter->logLine(
-            stoppedLine(m_record.count(FileRecord::End::Converted), static_cast<int>(m_files.size())));
+        m_reporter->logLine(stoppedLine(m_record.count(FileRecord::End::Converted), fileCount()));
         m_reporter->closeStatus();
     } catch (...) { // the run is over either way
     }
@@ -466,9 +500,8 @@ void ConversionRun::stoppedEnd()
 
 void ConversionRun::end(RunOutcome outcome)
 {
-    for (int i = 0; i < static_cast<int>(m_files.size()); ++i)
-        fillPaths(i);
     m_state = State::Ended;
+    recordTheRest();
     m_outcome = outcome;
     m_record.elapsedMs = m_clock.elapsed();
     emit finished(m_record);

@@ -115,8 +115,14 @@ private:
 
     bool prepare(); // the checks and the question; false when nothing is to start
     void planFiles();
+    int fileCount() const { return static_cast<int>(m_selected.size()); }
+    const QString &fileName(int index) const { return m_inputs.files.at(m_selected[index]).name; }
     QString outputName(int index) const;
+    QString sourcePath(int index) const;
+    QString destinationPath(int index) const;
     void fillPaths(int index);
+    Slot &takeTurn(int index);
+    void recordTheRest();
     void advance();
     void flush();
     void launchMore();
@@ -140,7 +146,9 @@ private:
     RunTuning m_tuning;
     CommandComposer m_composer;
     std::unique_ptr<ChildEnvironment> m_environment; // several at once only
-    std::vector<Slot> m_files;                       // the selected files, in order
+    std::vector<int> m_selected;                     // the selected files' places in m_inputs
+    std::vector<bool> m_skip;                        // the user chose to keep its existing output
+    std::vector<Slot> m_files;                       // the files whose turn has come, in order
     QSet<QStringView> m_stems;                       // of the outputs' names, in m_inputs
     QSet<QString> m_written;
     QString m_createdFolder;

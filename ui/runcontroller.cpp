@@ -46,25 +46,18 @@ QList<OperationArgument> checkedOperations(const QListWidget *list)
 
 // Asking the selection about one row walks all of its ranges, which in a folder of many
 // files with many picked one by one takes far longer than the run's start may: the ranges
-// are read once instead.
-QList<bool> selectedRows(const FileListBox *files)
-{
-    QList<bool> selected(files->count(), false);
-    const QItemSelection selection = files->selectionModel()->selection();
-    for (const QItemSelectionRange &range : selection)
-        for (int row = std::max(range.top(), 0); row <= range.bottom() && row < selected.size(); ++row)
-            selected[row] = true;
-    return selected;
-}
-
+// are read once instead, straight into the rows.
 QList<FileRow> fileRows(const FileListBox *files)
 {
     const QStringList names = files->names();
-    const QList<bool> selected = selectedRows(files);
     QList<FileRow> rows;
     rows.reserve(names.size());
     for (int row = 0; row < names.size(); ++row)
-        rows.append({row, names.at(row), selected.at(row)});
+        rows.append({row, names.at(row), false});
+    const QItemSelection selection = files->selectionModel()->selection();
+    for (const QItemSelectionRange &range : selection)
+        for (int row = std::max(range.top(), 0); row <= range.bottom() && row < rows.size(); ++row)
+            rows[row].selected = true;
     return rows;
 }
 

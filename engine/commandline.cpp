@@ -12,13 +12,15 @@ PathStyle platformPathStyle()
     return {QLatin1Char('/'), Qt::CaseSensitive};
 }
 
+QStringView strippedExtension(QStringView name)
+{
+    const bool extension = name.size() > 4 && name.at(name.size() - 4) == QLatin1Char('.');
+    return name.chopped(extension ? 4 : 0);
+}
+
 QString StripExtension(const QString &name)
 {
-    if (name.size() <= 4)
-        return name;
-    if (name.at(name.size() - 4) == QLatin1Char('.'))
-        return name.left(name.size() - 4);
-    return name;
+    return strippedExtension(name).size() == name.size() ? name : strippedExtension(name).toString();
 }
 
 QString trimmedFormat(const QString &format)

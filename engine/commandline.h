@@ -18,6 +18,8 @@ PathStyle platformPathStyle(); // "/", names differ by case
 // Removes an extension of exactly three characters ("photo.tga" gives "photo"); a name of
 // four characters or fewer, or without a dot fourth from the end, stays as it is.
 QString StripExtension(const QString &name);
+// The same, as a view into the name.
+QStringView strippedExtension(QStringView name);
 
 // The format as composed: the save-format list's text without surrounding blanks.
 QString trimmedFormat(const QString &format);

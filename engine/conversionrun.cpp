@@ -15,13 +15,6 @@ namespace {
 
 constexpr int MaxListedFiles = 10;
 
-// What StripExtension leaves of a name, as a view into it: no copy for each of many files.
-QStringView stem(const QString &name)
-{
-    const bool extension = name.size() > 4 && name.at(name.size() - 4) == QLatin1Char('.');
-    return QStringView(name).chopped(extension ? 4 : 0);
-}
-
 } // namespace
 
 // One selected file on its way through the run.
@@ -70,7 +63,7 @@ void ConversionRun::planFiles()
             continue;
         m_selected.push_back(static_cast<int>(i));
         // Every output is in one folder with one format: two outputs are one when their stems are.
-        m_stems.insert(stem(file.name));
+        m_stems.insert(strippedExtension(file.name)); // a view: no copy for each of many files
     }
     m_skip.resize(m_selected.size());
     m_files.reserve(m_selected.size());

@@ -257,13 +257,17 @@ void tst_LastRunDialog::saveAsScriptWritesTheRun()
     QCOMPARE(contents(path), runScript(record));
 }
 
+// A name that is not UTF-8 is shown and copied as the file list shows it, also in a reason.
 void tst_LastRunDialog::copyPutsSummaryAndTableOnTheClipboard()
 {
-    LastRunDialog dialog(stoppedRun());
+    RunRecord record = stoppedRun();
+    record.files[1] = fileThat(decodeFileName("b\xff.tga"), FileRecord::End::Skipped);
+    record.files[1].reason = u"\""_s + record.files[1].destinationPath + u"\" exists already"_s;
+    LastRunDialog dialog(record);
+    QCOMPARE(tableRows(dialog.table).value(0), u"b\uFFFD.tga | \"/out/b\uFFFD.PNG\" exists already"_s);
     dialog.copyButton->click();
     QCOMPARE(QGuiApplication::clipboard()->text(),
-             dialog.summary->text()
-                 + u"\nb.tga\tconvert was killed by signal 11: convert: segmentation fault\n"_s
+             dialog.summary->text() + u"\nb\uFFFD.tga\t\"/out/b\uFFFD.PNG\" exists already\n"_s
                  + u"d.tga\tstopped while convert was running\ne.tga\tnot started\n"_s);
 }
 

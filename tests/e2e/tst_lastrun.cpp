@@ -53,11 +53,9 @@ void addRowsForNames(const QList<std::pair<const char *, QString>> &ways)
 {
     QTest::addColumn<QString>("how");
     QTest::addColumn<QStringList>("names");
-    const QStringList bytes{decodeFileName("\xff.png"), decodeFileName("\xef\xbf\xbd.png"),
-                            decodeFileName("caf\xe9 100%.TGA")};
     for (const auto &[tag, how] : ways) {
         QTest::newRow(tag) << how << hostileFileNames();
-        QTest::addRow("%s, not UTF-8", tag) << how << bytes;
+        QTest::addRow("%s, not UTF-8", tag) << how << nonUtf8FileNames();
     }
 }
 

@@ -153,12 +153,9 @@ void tst_RunScript::reachesConvertUnchanged_data()
 {
     QTest::addColumn<QString>("how");
     QTest::addColumn<QStringList>("names");
-    // Names that are not UTF-8: two that show alike, and one that needs stand-in names.
-    const QStringList bytes{decodeFileName("\xff.png"), decodeFileName("\xef\xbf\xbd.png"),
-                            decodeFileName("caf\xe9 100%.TGA")};
     for (const auto &[tag, how] : waysToRun()) {
         QTest::newRow(tag) << how << hostileFileNames();
-        QTest::addRow("%s, not UTF-8", tag) << how << bytes;
+        QTest::addRow("%s, not UTF-8", tag) << how << nonUtf8FileNames();
     }
 }
 

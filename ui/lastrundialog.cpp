@@ -13,6 +13,7 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
+#include "engine/nativename.h"
 #include "engine/runscript.h"
 #include "engine/runsummary.h"
 
@@ -90,9 +91,10 @@ void LastRunDialog::fillTable()
     table->setTabKeyNavigation(false); // Tab goes on to the buttons
     table->verticalHeader()->hide();
     table->horizontalHeader()->setStretchLastSection(true);
+    // Names (in reasons too) are shown as the file list shows them.
     for (int row = 0; row < missed.size(); ++row) {
-        table->setItem(row, 0, new QTableWidgetItem(missed.at(row).fileName));
-        table->setItem(row, 1, new QTableWidgetItem(notConvertedReason(missed.at(row))));
+        table->setItem(row, 0, new QTableWidgetItem(displayFileName(missed.at(row).fileName)));
+        table->setItem(row, 1, new QTableWidgetItem(displayFileName(notConvertedReason(missed.at(row)))));
     }
     table->resizeColumnToContents(0);
 }
@@ -115,7 +117,7 @@ void LastRunDialog::saveAsScript()
 
 void LastRunDialog::copy()
 {
-    QGuiApplication::clipboard()->setText(runReportText(m_record));
+    QGuiApplication::clipboard()->setText(displayFileName(runReportText(m_record)));
     note->setText(QStringLiteral("Copied to the clipboard"));
 }
 

@@ -122,12 +122,6 @@ TreeSnapshot snapshotTree(const QString &folder)
     return snapshot;
 }
 
-void removeTree(const QString &folder)
-{
-    std::error_code error;
-    std::filesystem::remove_all(nativePath(folder), error);
-}
-
 QStringList treeChanges(const TreeSnapshot &before, const TreeSnapshot &after)
 {
     QStringList changes;

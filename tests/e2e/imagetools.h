@@ -39,10 +39,6 @@ private:
 using TreeSnapshot = QMap<QString, QByteArray>;
 TreeSnapshot snapshotTree(const QString &folder);
 
-// Removes the folder and everything in it, whatever bytes the names hold (QTemporaryDir's
-// own removal leaves behind names that are not UTF-8).
-void removeTree(const QString &folder);
-
 // What changed from one snapshot to the next, one line per path: "+ added", "- removed",
 // "* changed".
 QStringList treeChanges(const TreeSnapshot &before, const TreeSnapshot &after);

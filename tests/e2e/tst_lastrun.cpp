@@ -12,13 +12,18 @@
 #include <QTest>
 
 #include <memory>
+#include <utility>
+
+#include <unistd.h>
 
 #include "app/startup.h"
+#include "engine/nativename.h"
 #include "host/host.h"
 #include "imagetools.h"
 #include "support/environment.h"
 #include "support/hostilenames.h"
 #include "support/modalscript.h"
+#include "support/nativefiles.h"
 #include "support/recordinghost.h"
 #include "support/shellrun.h"
 #include "ui/filelistbox.h"
@@ -39,6 +44,32 @@ QString magickFormatOf(const QString &name)
     if (suffix == u"tif")
         return u"TIFF"_s;
     return suffix.toUpper();
+}
+
+// The rows of a table of ways to run the script, each with the names the shell and
+// ImageMagick misread and with names that are not UTF-8 (two that show alike, one that needs
+// stand-in names).
+void addRowsForNames(const QList<std::pair<const char *, QString>> &ways)
+{
+    QTest::addColumn<QString>("how");
+    QTest::addColumn<QStringList>("names");
+    for (const auto &[tag, how] : ways) {
+        QTest::newRow(tag) << how << hostileFileNames();
+        QTest::addRow("%s, not UTF-8", tag) << how << nonUtf8FileNames();
+    }
+}
+
+// The outputs' names and contents; each is removed once read.
+QMap<QString, QByteArray> takeFiles(const QString &folder)
+{
+    QMap<QString, QByteArray> files;
+    for (const QString &name : nativeEntries(folder)) {
+        const QString path = folder + u'/' + name;
+        files.insert(name, readNativeFile(path));
+        if (::unlink(encodeFileName(path).constData()) != 0)
+            qFatal("cannot remove an output");
+    }
+    return files;
 }
 
 } // namespace
@@ -114,11 +145,12 @@ void tst_LastRun::cleanup()
     releaseHostApp();
     QDir::setCurrent(m_savedCurrent);
     m_environment.reset();
+    const QStringList temporary = nativeEntries(m_root->filePath(u"tmp"_s));
+    const QStringList outputs = nativeEntries(out());
+    removeTree(m_root->path());
     // Whoever converted, nothing temporary is left.
-    QCOMPARE(
-        QDir(m_root->filePath(u"tmp"_s)).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
-        QStringList());
-    QCOMPARE(QDir(out()).entryList({u".pictomill-*"_s}, QDir::AllEntries | QDir::Hidden), QStringList());
+    QCOMPARE(temporary, QStringList());
+    QCOMPARE(outputs.filter(u".pictomill-"_s), QStringList());
 }
 
 // The files selected in the list, -flip checked, the format picked, written into out/.
@@ -206,10 +238,8 @@ QStringList tst_LastRun::selectedNames() const
 
 void tst_LastRun::scriptGivesConvertTheProgramsVectors_data()
 {
-    QTest::addColumn<QString>("how");
-    QTest::newRow("one after the other") << QString();
-    QTest::newRow("-j 4") << u"-j 4"_s;
-    QTest::newRow("--jobs | sh") << u"--jobs | sh"_s;
+    addRowsForNames(
+        {{"one after the other", QString()}, {"-j 4", u"-j 4"_s}, {"--jobs | sh", u"--jobs | sh"_s}});
 }
 
 // Stand-in and temporary names are put back to the real names they stood for (the source
@@ -218,19 +248,16 @@ void tst_LastRun::scriptGivesConvertTheProgramsVectors_data()
 void tst_LastRun::scriptGivesConvertTheProgramsVectors()
 {
     QFETCH(QString, how);
-    const QStringList names = hostileFileNames();
-    for (const QString &name : names) {
-        QFile file(in(name));
-        QVERIFY(file.open(QIODevice::WriteOnly) && file.write("image") > 0);
-    }
+    QFETCH(QStringList, names);
+    for (const QString &name : names)
+        QVERIFY(writeNativeFile(in(name), "image"));
     m_environment->putFirstOnPath(QStringLiteral(FAKECONVERT_DIR));
     prepareRun(names);
     useLogs(u"program"_s);
     clickProcess();
     const QMap<QString, QStringList> program = callsBySource(names);
     const QString script = saveScript();
-    for (const QString &output : QDir(out()).entryList(QDir::Files))
-        QVERIFY(QFile::remove(out(output)));
+    const QStringList written = takeFiles(out()).keys();
 
     useLogs(u"script"_s);
     const ShellRun ended = runUnderDash(script, how, m_scratch->path());
@@ -243,14 +270,13 @@ void tst_LastRun::scriptGivesConvertTheProgramsVectors()
     for (auto it = outputs.cbegin(); it != outputs.cend(); ++it)
         QCOMPARE(program.value(it.key()),
                  (QStringList{u"convert"_s, it.key(), u"-flip"_s, u"PNG:"_s + it.value()}));
-    QCOMPARE(QDir(out()).entryList(QDir::Files).size(), names.size());
+    QCOMPARE(written.size(), names.size());
+    QCOMPARE(nativeEntries(out()), written);
 }
 
 void tst_LastRun::scriptWritesTheProgramsBytes_data()
 {
-    QTest::addColumn<QString>("how");
-    QTest::newRow("one after the other") << QString();
-    QTest::newRow("-j 4") << u"-j 4"_s;
+    addRowsForNames({{"one after the other", QString()}, {"-j 4", u"-j 4"_s}});
 }
 
 // The real converter: what the script writes is byte for byte what the program wrote. BMP,
@@ -258,34 +284,22 @@ void tst_LastRun::scriptWritesTheProgramsBytes_data()
 void tst_LastRun::scriptWritesTheProgramsBytes()
 {
     QFETCH(QString, how);
-    const QStringList names = hostileFileNames();
+    QFETCH(QStringList, names);
     for (const QString &name : names)
         QVERIFY2(m_tools->make(in(name), magickFormatOf(name), {8 + int(name.size() % 5), 6}),
-                 qPrintable(name));
+                 qPrintable(displayFileName(name)));
     prepareRun(names, u"BMP"_s);
     clickProcess();
-    QMap<QString, QByteArray> program;
-    for (const QString &output : QDir(out()).entryList(QDir::Files)) {
-        QFile file(out(output));
-        QVERIFY(file.open(QIODevice::ReadOnly));
-        program.insert(output, file.readAll());
-        file.close();
-        QVERIFY(file.remove());
-    }
+    const QMap<QString, QByteArray> program = takeFiles(out());
     QCOMPARE(program.size(), names.size());
     const QString script = saveScript();
 
     const ShellRun ended = runUnderDash(script, how, m_scratch->path());
     QVERIFY2(ended.status == 0, ended.err.constData());
-    QMap<QString, QByteArray> replayed;
-    for (const QString &output : QDir(out()).entryList(QDir::Files)) {
-        QFile file(out(output));
-        QVERIFY(file.open(QIODevice::ReadOnly));
-        replayed.insert(output, file.readAll());
-    }
+    const QMap<QString, QByteArray> replayed = takeFiles(out());
     QCOMPARE(replayed.keys(), program.keys());
     for (const QString &output : program.keys())
-        QVERIFY2(replayed.value(output) == program.value(output), qPrintable(output));
+        QVERIFY2(replayed.value(output) == program.value(output), qPrintable(displayFileName(output)));
 }
 
 // Two of five fail; "Select failed files" selects exactly those two, "Process" runs them

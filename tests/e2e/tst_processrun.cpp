@@ -24,6 +24,7 @@
 #include "imagetools.h"
 #include "support/environment.h"
 #include "support/modalscript.h"
+#include "support/nativefiles.h"
 #include "support/recordinghost.h"
 #include "ui/filelistbox.h"
 #include "ui/form1.h"

@@ -8,14 +8,30 @@
 #include <QTest>
 
 #include <memory>
+#include <utility>
 
+#include "engine/nativename.h"
 #include "engine/runscript.h"
 #include "engine/standins.h"
 #include "support/environment.h"
 #include "support/hostilenames.h"
+#include "support/nativefiles.h"
 #include "support/shellrun.h"
 
 using namespace Qt::StringLiterals;
+
+namespace {
+
+// The ways the script runs its conversions: a row tag, and the script's options.
+QList<std::pair<const char *, QString>> waysToRun()
+{
+    return {{"one after the other", QString()},
+            {"-j 4", u"-j 4"_s},
+            {"--jobs | sh", u"--jobs | sh"_s},
+            {"--jobs | parallel", u"--jobs | parallel --will-cite"_s}};
+}
+
+} // namespace
 
 class tst_RunScript : public QObject {
     Q_OBJECT
@@ -70,6 +86,7 @@ void tst_RunScript::init()
 void tst_RunScript::cleanup()
 {
     m_environment.reset();
+    removeTree(m_root->path());
     m_root.reset();
 }
 
@@ -89,10 +106,9 @@ RunRecord tst_RunScript::recordOf(const QStringList &names, const QString &forma
     const CommandComposer composer(record.settings);
     int row = 0;
     for (const QString &name : names) {
-        QFile input(composer.compose(name).sourcePath);
-        if (!input.exists() && (!input.open(QIODevice::WriteOnly) || input.write("image") <= 0))
-            qFatal("cannot make an input");
         const FileCommand command = composer.compose(name);
+        if (!writeNativeFile(command.sourcePath, "image"))
+            qFatal("cannot make an input");
         FileRecord file;
         file.row = row++;
         file.fileName = name;
@@ -136,20 +152,22 @@ QStringList tst_RunScript::leftovers() const
 void tst_RunScript::reachesConvertUnchanged_data()
 {
     QTest::addColumn<QString>("how");
-    QTest::newRow("one after the other") << QString();
-    QTest::newRow("-j 4") << u"-j 4"_s;
-    QTest::newRow("--jobs | sh") << u"--jobs | sh"_s;
-    QTest::newRow("--jobs | parallel") << u"--jobs | parallel --will-cite"_s;
+    QTest::addColumn<QStringList>("names");
+    for (const auto &[tag, how] : waysToRun()) {
+        QTest::newRow(tag) << how << hostileFileNames();
+        QTest::addRow("%s, not UTF-8", tag) << how << nonUtf8FileNames();
+    }
 }
 
-// Every file's vector, stand-in and temporary names put back, is the one the run composed;
-// every output has its real name and came from its own input.
+// Every file's vector, stand-in and temporary names put back, is the one the run composed,
+// byte for byte; every output has its real name and came from its own input.
 void tst_RunScript::reachesConvertUnchanged()
 {
     QFETCH(QString, how);
+    QFETCH(QStringList, names);
     if (how.contains(u"parallel") && QStandardPaths::findExecutable(u"parallel"_s).isEmpty())
         QSKIP("GNU parallel is not installed");
-    const RunRecord record = recordOf(hostileFileNames());
+    const RunRecord record = recordOf(names);
 
     const ShellRun ended = run(record, how);
     QVERIFY2(ended.status == 0, ended.err.constData());
@@ -164,13 +182,15 @@ void tst_RunScript::reachesConvertUnchanged()
     QList<QStringList> calls = readNormalisedCalls(m_root->filePath(u"arguments.log"_s),
                                                    m_root->filePath(u"paths.log"_s), realOutputs(record));
     QCOMPARE(calls.size(), record.files.size());
+    QStringList outputs;
     for (const FileRecord &file : record.files) {
-        QVERIFY2(calls.contains(file.composedArguments), qPrintable(file.fileName));
-        QFile output(file.destinationPath);
-        QVERIFY2(output.open(QIODevice::ReadOnly), qPrintable(file.destinationPath));
-        const QByteArray made = "converted " + QFile::encodeName(file.sourcePath) + '\n';
-        QCOMPARE(output.read(made.size()), made);
+        QVERIFY2(calls.contains(file.composedArguments), qPrintable(displayFileName(file.fileName)));
+        const QByteArray made = "converted " + encodeFileName(file.sourcePath) + '\n';
+        QCOMPARE(readNativeFile(file.destinationPath).left(made.size()), made);
+        outputs << QFileInfo(file.destinationPath).fileName();
     }
+    outputs.sort();
+    QCOMPARE(nativeEntries(out()), outputs);
     QCOMPARE(leftovers(), QStringList());
     QVERIFY(!QFileInfo::exists(temp() + u"/pwned"_s));
     QVERIFY(!QFileInfo::exists(m_root->filePath(u"pwned"_s)));
@@ -386,7 +406,9 @@ void tst_RunScript::oneImageMagickThreadWhenSeveralRun()
 
 void tst_RunScript::runWithoutFilesSucceeds_data()
 {
-    reachesConvertUnchanged_data();
+    QTest::addColumn<QString>("how");
+    for (const auto &[tag, how] : waysToRun())
+        QTest::newRow(tag) << how;
 }
 
 void tst_RunScript::runWithoutFilesSucceeds()

@@ -3,6 +3,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include "engine/nativename.h"
+
 ScopedEnvironment::~ScopedEnvironment()
 {
     for (auto it = m_saved.crbegin(); it != m_saved.crend(); ++it) {
@@ -49,7 +51,7 @@ QList<QStringList> readArgumentLog(const QString &path)
         const int count = fields.at(i++).toInt();
         QStringList arguments;
         for (int n = 0; n < count && i < fields.size(); ++n)
-            arguments += QFile::decodeName(fields.at(i++));
+            arguments += decodeFileName(fields.at(i++));
         calls += arguments;
     }
     return calls;
@@ -65,8 +67,8 @@ QList<QStringList> readNormalisedCalls(const QString &argumentLog, const QString
     const QByteArrayList paths = file.readAll().split('\0');
     for (qsizetype i = 0; i < calls.size() && 2 * i + 1 < paths.size(); ++i) {
         QStringList &call = calls[i];
-        const QString source = QFile::decodeName(paths.at(2 * i));
-        QString output = QFile::decodeName(paths.at(2 * i + 1));
+        const QString source = decodeFileName(paths.at(2 * i));
+        QString output = decodeFileName(paths.at(2 * i + 1));
         if (QFileInfo(output).fileName().startsWith(u".pictomill-"))
             output = realOutputs.value(source, output);
         call[1] = source;

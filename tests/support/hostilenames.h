@@ -2,6 +2,8 @@
 
 #include <QStringList>
 
+#include "engine/nativename.h"
+
 // File names that a shell would split, expand or run, or that ImageMagick would read as
 // patterns or options: every one of them must reach the converter unchanged.
 inline QStringList hostileFileNames()
@@ -19,4 +21,12 @@ inline QStringList hostileFileNames()
         QStringLiteral("\nstarts with a newline.png"),
         QStringLiteral("'quoted'.png"),
     };
+}
+
+// Names that are not UTF-8, held as engine/nativename.h holds them: two that show alike, and
+// one that ImageMagick would also misread.
+inline QStringList nonUtf8FileNames()
+{
+    return {decodeFileName("\xff.png"), decodeFileName("\xef\xbf\xbd.png"),
+            decodeFileName("caf\xe9 100%.TGA")};
 }

@@ -14,11 +14,13 @@
 
 #include <memory>
 
+#include "engine/nativename.h"
 #include "engine/runscript.h"
 #include "engine/runsummary.h"
 #include "host/embeddedhost.h"
 #include "host/host.h"
 #include "support/modalscript.h"
+#include "support/nativefiles.h"
 #include "ui/filelistbox.h"
 #include "ui/form1.h"
 #include "ui/lastrundialog.h"
@@ -83,6 +85,7 @@ private slots:
     void summaryAndTableOfAStoppedRun();
     void buttonWaitsForARun();
     void selectFailedFilesSelectsExactlyThose();
+    void selectFailedFilesTellsLookAlikesApart();
     void saveAsScriptWritesTheRun();
     void copyPutsSummaryAndTableOnTheClipboard();
 
@@ -121,6 +124,7 @@ void tst_LastRunDialog::cleanup()
 {
     Form1::unload();
     QDir::setCurrent(m_savedCurrent);
+    removeTree(m_dir->path());
 }
 
 void tst_LastRunDialog::summaryAndTableOfAStoppedRun()
@@ -187,6 +191,36 @@ void tst_LastRunDialog::selectFailedFilesSelectsExactlyThose()
     QCOMPARE(list->currentIndex().row(), 1);
 }
 
+// Two names that show alike, one of them not UTF-8: the one that failed is selected, by its
+// bytes, and not the one that converted.
+void tst_LastRunDialog::selectFailedFilesTellsLookAlikesApart()
+{
+    const QString stray = decodeFileName("\xff.tga");
+    const QString replacement = decodeFileName("\xef\xbf\xbd.tga");
+    for (const QString &name : {stray, replacement})
+        QVERIFY(writeNativeFile(m_dir->filePath(name), {}));
+    FileListBox *list = m_form->file1;
+    list->refresh();
+    QTRY_VERIFY(list->names().contains(stray) && list->names().contains(replacement));
+    for (const QString &name : {replacement, stray}) {
+        RunRecord record;
+        record.files = {fileThat(u"a.tga"_s, FileRecord::End::Converted),
+                        fileThat(stray, FileRecord::End::Converted),
+                        fileThat(replacement, FileRecord::End::Converted)};
+        record.files[name == stray ? 1 : 2].end = FileRecord::End::Failed;
+        m_form->keepRunRecord(record);
+
+        ModalScript answers({ModalScript::clickButton(u"Select failed files"_s)});
+        QTest::mouseClick(m_form->zq_button5, Qt::LeftButton);
+        QCOMPARE(answers.answered(), 1);
+        QStringList selected;
+        for (int row = 0; row < list->count(); ++row)
+            if (list->isSelected(row))
+                selected << list->name(row);
+        QCOMPARE(selected, QStringList{name});
+    }
+}
+
 // Saved through the program's own file dialog: the script as the run makes it, executable;
 // a file of that name is replaced only when the user says so.
 void tst_LastRunDialog::saveAsScriptWritesTheRun()
@@ -223,13 +257,17 @@ void tst_LastRunDialog::saveAsScriptWritesTheRun()
     QCOMPARE(contents(path), runScript(record));
 }
 
+// A name that is not UTF-8 is shown and copied as the file list shows it, also in a reason.
 void tst_LastRunDialog::copyPutsSummaryAndTableOnTheClipboard()
 {
-    LastRunDialog dialog(stoppedRun());
+    RunRecord record = stoppedRun();
+    record.files[1] = fileThat(decodeFileName("b\xff.tga"), FileRecord::End::Skipped);
+    record.files[1].reason = u"\""_s + record.files[1].destinationPath + u"\" exists already"_s;
+    LastRunDialog dialog(record);
+    QCOMPARE(tableRows(dialog.table).value(0), u"b\uFFFD.tga | \"/out/b\uFFFD.PNG\" exists already"_s);
     dialog.copyButton->click();
     QCOMPARE(QGuiApplication::clipboard()->text(),
-             dialog.summary->text()
-                 + u"\nb.tga\tconvert was killed by signal 11: convert: segmentation fault\n"_s
+             dialog.summary->text() + u"\nb\uFFFD.tga\t\"/out/b\uFFFD.PNG\" exists already\n"_s
                  + u"d.tga\tstopped while convert was running\ne.tga\tnot started\n"_s);
 }
 

@@ -1,6 +1,7 @@
 #include "host/hostwindow.h"
 
 #include <algorithm>
+#include <utility>
 
 #include <QCloseEvent>
 #include <QHBoxLayout>
@@ -14,13 +15,28 @@
 
 namespace {
 constexpr int ConsoleHeight = 130;
+constexpr int StatusMilliseconds = 200;
+
+QString percentText(double figure)
+{
+    return QString::number(qRound64(figure)) + u'%';
 }
+
+int barValue(double figure)
+{
+    return int(std::clamp<qint64>(qRound64(figure), 0, 100));
+}
+} // namespace
 
 HostWindow::HostWindow()
     : m_formArea(new QWidget(this))
 {
     setObjectName(QStringLiteral("HostWindow"));
     setWindowTitle(QStringLiteral("Pictomill"));
+    m_statusTimer.setSingleShot(true);
+    m_statusTimer.setInterval(StatusMilliseconds);
+    connect(&m_statusTimer, &QTimer::timeout, this, &HostWindow::showPendingFigure);
+    m_sinceStatus.start();
     auto *layout = new QVBoxLayout(this);
     layout->setSizeConstraint(QLayout::SetFixedSize);
     layout->setContentsMargins(0, 0, 0, 6);
@@ -84,14 +100,32 @@ void HostWindow::showForm(QWidget *form)
 void HostWindow::openStatus(const QString &caption)
 {
     m_statusCaption->setText(caption);
+    m_statusTimer.stop();
+    m_figurePending = false;
     showStatusPercent(0);
     m_status->setCurrentIndex(1);
     repaintStatus();
 }
 
+// A run of many small files sends a figure every few milliseconds; drawing each would hold
+// up the run, so the bar shows the latest figure at most every StatusMilliseconds.
 void HostWindow::setStatusFigure(double figure)
 {
-    showStatusPercent(figure);
+    m_pendingFigure = figure;
+    m_figurePending = true;
+    if (m_sinceStatus.hasExpired(StatusMilliseconds))
+        showPendingFigure();
+    else if (!m_statusTimer.isActive())
+        m_statusTimer.start();
+}
+
+void HostWindow::showPendingFigure()
+{
+    m_statusTimer.stop();
+    m_sinceStatus.restart();
+    if (!std::exchange(m_figurePending, false))
+        return;
+    showStatusPercent(m_pendingFigure);
     repaintStatus();
 }
 
@@ -99,13 +133,14 @@ void HostWindow::setStatusFigure(double figure)
 // stays full past 100.
 void HostWindow::showStatusPercent(double figure)
 {
-    const qint64 percent = qRound64(figure);
-    m_statusBar->setValue(int(std::clamp<qint64>(percent, 0, 100)));
-    m_statusBar->setFormat(QString::number(percent) + u'%');
+    m_statusBar->setValue(barValue(figure));
+    m_statusBar->setFormat(percentText(figure));
 }
 
 void HostWindow::closeStatus()
 {
+    m_statusTimer.stop();
+    m_figurePending = false;
     m_status->setCurrentIndex(0);
     repaintStatus();
 }
@@ -122,12 +157,12 @@ QString HostWindow::statusCaption() const
 
 QString HostWindow::statusFigureText() const
 {
-    return m_statusBar->text();
+    return m_figurePending ? percentText(m_pendingFigure) : m_statusBar->text();
 }
 
 int HostWindow::statusBarValue() const
 {
-    return m_statusBar->value();
+    return m_figurePending ? barValue(m_pendingFigure) : m_statusBar->value();
 }
 
 void HostWindow::appendConsoleLine(const QString &line)

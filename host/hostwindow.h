@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QElapsedTimer>
 #include <QPointer>
+#include <QTimer>
 #include <QWidget>
 
 class ErrorConsole;
@@ -47,6 +49,7 @@ private:
     QWidget *createConsole();
     void repaintStatus();
     void showStatusPercent(double figure);
+    void showPendingFigure();
 
     QPointer<QWidget> m_form;
     QWidget *m_formArea;
@@ -54,4 +57,8 @@ private:
     QLabel *m_statusCaption;
     QProgressBar *m_statusBar;
     ErrorConsole *m_console;
+    QTimer m_statusTimer; // shows the latest figure once a burst of them is over
+    QElapsedTimer m_sinceStatus;
+    double m_pendingFigure = 0;
+    bool m_figurePending = false;
 };

@@ -115,7 +115,8 @@ void tst_EmbeddedHost::figureReadsAsRoundedPercent()
     QCOMPARE(window.statusBarValue(), bar);
     auto *progress = window.findChild<QProgressBar *>(u"StatusBar"_s);
     QVERIFY(progress->isVisible() && progress->isTextVisible());
-    QCOMPARE(progress->text(), text);
+    // Figures that come in a burst are drawn together: the bar shows the latest one soon.
+    QTRY_COMPARE(progress->text(), text);
     QCOMPARE(window.findChild<QLabel *>(u"StatusCaption"_s)->text(), u"Pictomilling..."_s);
 }
 

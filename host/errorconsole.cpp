@@ -64,8 +64,8 @@ void ErrorConsole::flush()
     m_text->appendPlainText(m_pending.join(u'\n'));
     m_pending.clear();
     m_text->verticalScrollBar()->setValue(m_text->verticalScrollBar()->maximum());
-    if (m_text->isVisible())
-        m_text->viewport()->repaint();
+    // Painted with whatever else is pending when the event loop next runs, as the run lets it.
+    m_text->viewport()->update();
 }
 
 QPlainTextEdit *ErrorConsole::text()

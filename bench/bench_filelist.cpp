@@ -15,25 +15,12 @@
 #include <QTemporaryDir>
 #include <QThread>
 
+#include "bench/benchfolder.h"
 #include "engine/filelisting.h"
 #include "engine/wildcard.h"
 #include "ui/filelistbox.h"
 
 namespace {
-
-void makeFiles(const QString &folder, int count)
-{
-    for (int i = 0; i < count; ++i) {
-        // Mixed case and two extensions, so that sorting and matching have work to do.
-        const QString name = QStringLiteral("%1/%2Image_%3.%4")
-                                 .arg(folder, i % 2 ? QStringLiteral("a") : QStringLiteral("B"))
-                                 .arg(i, 6, 10, QLatin1Char('0'))
-                                 .arg(i % 4 ? QStringLiteral("tga") : QStringLiteral("PNG"));
-        const int fd = ::open(QFile::encodeName(name).constData(), O_CREAT | O_WRONLY, 0644);
-        if (fd >= 0)
-            ::close(fd);
-    }
-}
 
 // Best of several runs, in milliseconds: the least disturbed by the rest of the machine.
 double bestOf(int runs, const std::function<void()> &work)
@@ -46,17 +33,6 @@ double bestOf(int runs, const std::function<void()> &work)
         best = std::min(best, took.count());
     }
     return best;
-}
-
-double residentMegabytes()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray &line : status.readAll().split('\n'))
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024;
-    return 0;
 }
 
 } // namespace

@@ -27,6 +27,7 @@
 #include <unistd.h>
 
 #include "app/startup.h"
+#include "bench/benchfolder.h"
 #include "host/host.h"
 #include "support/recordinghost.h"
 #include "ui/filelistbox.h"
@@ -40,21 +41,6 @@ constexpr int SmallFolderFiles = 10;
 constexpr int Rounds = 7;
 
 RecordingHost *theHost = nullptr;
-
-void makeFiles(const QString &folder, int count)
-{
-    QDir().mkpath(folder);
-    for (int i = 0; i < count; ++i) {
-        // Mixed case and two extensions, so that sorting and matching have work to do.
-        const QString name = QStringLiteral("%1/%2Image_%3.%4")
-                                 .arg(folder, i % 2 ? QStringLiteral("a") : QStringLiteral("B"))
-                                 .arg(i, 6, 10, QLatin1Char('0'))
-                                 .arg(i % 4 ? QStringLiteral("tga") : QStringLiteral("PNG"));
-        const int fd = ::open(QFile::encodeName(name).constData(), O_CREAT | O_WRONLY, 0644);
-        if (fd >= 0)
-            ::close(fd);
-    }
-}
 
 // Presses OK in every message box that opens: the run's error path ends each round.
 void answerMessages()
@@ -169,18 +155,6 @@ double processToFirstLaunch(Form1 &form, const QString &out)
         form.file1->selectAll(); // the run's end reads the folder again, which clears the selection
     }
     return median(times);
-}
-
-// The resident memory of the whole process.
-double residentMegabytes()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray &line : status.readAll().split('\n'))
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024;
-    return 0;
 }
 
 // What the run reads from the window before it starts: the file list's names and selection.

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QByteArray>
+#include <QDir>
+#include <QFile>
+#include <QString>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+// What the folder benchmarks share: a big folder made quickly, and the memory it costs.
+
+// Empty files in mixed case with two extensions, so that sorting and matching have work to do.
+inline void makeFiles(const QString &folder, int count)
+{
+    QDir().mkpath(folder);
+    for (int i = 0; i < count; ++i) {
+        const QString name = QStringLiteral("%1/%2Image_%3.%4")
+                                 .arg(folder, i % 2 ? QStringLiteral("a") : QStringLiteral("B"))
+                                 .arg(i, 6, 10, QLatin1Char('0'))
+                                 .arg(i % 4 ? QStringLiteral("tga") : QStringLiteral("PNG"));
+        const int fd = ::open(QFile::encodeName(name).constData(), O_CREAT | O_WRONLY, 0644);
+        if (fd >= 0)
+            ::close(fd);
+    }
+}
+
+// The resident memory of the whole process, in MB.
+inline double residentMegabytes()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray &line : status.readAll().split('\n'))
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024;
+    return 0;
+}

@@ -2,7 +2,8 @@
 // event loop running after each, as in a run), the time per line in each thousand, and the
 // same with a million lines already held; then a run over 10,000 files with a converter
 // that only writes each output, through the embedded host against the same run through a host that
-// only records.
+// only records: the wall time, and the time the window's thread spent working (which the
+// machine's other load moves much less).
 //   bench_console [FILE_COUNT]   (10000 when not given)
 #include <QApplication>
 #include <QDir>
@@ -16,6 +17,7 @@
 #include <vector>
 
 #include <fcntl.h>
+#include <time.h>
 #include <unistd.h>
 
 #include "engine/conversionrun.h"
@@ -109,14 +111,27 @@ RunInputs inputsFor(const QString &in, const QString &out, int files)
     return inputs;
 }
 
-double timedRun(const RunInputs &inputs, Host &host)
+double threadMilliseconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) / 1e6;
+}
+
+struct RunTimes {
+    double wall = 1e18;
+    double thread = 1e18;
+};
+
+RunTimes timedRun(const RunInputs &inputs, Host &host)
 {
     BenchWindow window;
     HostRunReporter reporter(host);
     QElapsedTimer clock;
+    const double threadBefore = threadMilliseconds();
     clock.start();
     runConversion(inputs, reporter, window);
-    return static_cast<double>(clock.nsecsElapsed()) / 1e6;
+    return {static_cast<double>(clock.nsecsElapsed()) / 1e6, threadMilliseconds() - threadBefore};
 }
 
 void runFigures(const QString &root, int files)
@@ -136,20 +151,23 @@ void runFigures(const QString &root, int files)
         RecordingHost warmUp;
         timedRun(inputs, warmUp);
     }
-    double best[2] = {1e18, 1e18};
+    RunTimes best[2];
     for (int round = 0; round < RunRounds; ++round) {
         for (int turn = 0; turn < 2; ++turn) {
             const bool embeddedTurn = (round + turn) % 2 == 0;
             RecordingHost recording;
-            const double took = timedRun(inputs, embeddedTurn ? static_cast<Host &>(*host) : recording);
-            double &slot = best[embeddedTurn ? 0 : 1];
-            slot = std::min(slot, took);
+            const RunTimes took = timedRun(inputs, embeddedTurn ? static_cast<Host &>(*host) : recording);
+            RunTimes &slot = best[embeddedTurn ? 0 : 1];
+            slot = {std::min(slot.wall, took.wall), std::min(slot.thread, took.thread)};
         }
     }
-    std::printf("a run over %d files with the stand-in converter (best of %d)\n", files, RunRounds);
-    std::printf("  through a host that only records: %9.1f ms\n", best[1]);
-    std::printf("  through the embedded host:        %9.1f ms  (%.3f of recording)  target within 10%%\n",
-                best[0], best[0] / best[1]);
+    std::printf("a run over %d files with the stand-in converter (best of %d; wall time, and in brackets "
+                "the window's thread at work)\n",
+                files, RunRounds);
+    std::printf("  through a host that only records: %9.1f ms  (%8.1f ms)\n", best[1].wall, best[1].thread);
+    std::printf("  through the embedded host:        %9.1f ms  (%8.1f ms)\n", best[0].wall, best[0].thread);
+    std::printf("  embedded against recording:       %9.3f     (%8.3f)     target within 10%%\n",
+                best[0].wall / best[1].wall, best[0].thread / best[1].thread);
     std::printf("  Error Console lines held: %d\n", host->window().console()->document()->blockCount());
     Form1::unload();
     releaseHostApp();

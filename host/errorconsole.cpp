@@ -6,14 +6,10 @@
 #include <QScrollBar>
 #include <QVBoxLayout>
 
-namespace {
-// Often enough to look live, seldom enough that a flood of lines costs a few paints a second.
-constexpr int BatchMilliseconds = 50;
-} // namespace
-
 ErrorConsole::ErrorConsole(QWidget *parent)
     : QGroupBox(QStringLiteral("Error Console"), parent)
     , m_text(new QPlainTextEdit(this))
+    , m_batch(RefreshMilliseconds, [this] { showPending(); })
 {
     setObjectName(QStringLiteral("ErrorConsole"));
     m_text->setObjectName(QStringLiteral("ConsoleText"));
@@ -37,28 +33,21 @@ ErrorConsole::ErrorConsole(QWidget *parent)
     layout->addLayout(buttons);
     connect(copyButton, &QPushButton::clicked, this, &ErrorConsole::copy);
     connect(clearButton, &QPushButton::clicked, this, &ErrorConsole::clear);
-
-    m_flushTimer.setSingleShot(true);
-    m_flushTimer.setInterval(BatchMilliseconds);
-    connect(&m_flushTimer, &QTimer::timeout, this, &ErrorConsole::flush);
-    m_sinceFlush.start();
 }
 
 void ErrorConsole::appendLine(const QString &line)
 {
     m_pending.append(line);
-    // A run handles events only between its steps: a batch due is shown at once, the rest
-    // when the event loop next runs.
-    if (m_sinceFlush.hasExpired(BatchMilliseconds))
-        flush();
-    else if (!m_flushTimer.isActive())
-        m_flushTimer.start();
+    m_batch.request();
 }
 
 void ErrorConsole::flush()
 {
-    m_flushTimer.stop();
-    m_sinceFlush.restart();
+    m_batch.runNow();
+}
+
+void ErrorConsole::showPending()
+{
     if (m_pending.isEmpty())
         return;
     m_text->appendPlainText(m_pending.join(u'\n'));
@@ -84,6 +73,7 @@ void ErrorConsole::copy()
 
 void ErrorConsole::clear()
 {
+    m_batch.cancel();
     m_pending.clear();
     m_text->clear();
 }

@@ -1,17 +1,17 @@
 #pragma once
 
-#include <QElapsedTimer>
 #include <QGroupBox>
 #include <QStringList>
-#include <QTimer>
+
+#include "host/throttle.h"
 
 class QPlainTextEdit;
 
 // The embedded host's Error Console: every line the program reports, all of it kept, with
 // Copy (the selection, or every line) and Clear. A run reports a line per file and a noisy
-// converter many more, so lines are gathered and shown in batches: one insertion, one
-// scroll to the end and one repaint per batch, at the same cost whether the console holds
-// ten lines or a million.
+// converter many more, so lines are gathered and shown in batches, at most one every
+// RefreshMilliseconds: one insertion, one scroll to the end and one repaint per batch, at
+// the same cost whether the console holds ten lines or a million.
 class ErrorConsole : public QGroupBox {
     Q_OBJECT
 
@@ -25,11 +25,11 @@ public:
     QPlainTextEdit *text();
 
 private:
+    void showPending();
     void copy();
     void clear();
 
     QPlainTextEdit *m_text;
     QStringList m_pending;
-    QTimer m_flushTimer;
-    QElapsedTimer m_sinceFlush;
+    Throttle m_batch;
 };

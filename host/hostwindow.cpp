@@ -15,7 +15,6 @@
 
 namespace {
 constexpr int ConsoleHeight = 130;
-constexpr int StatusMilliseconds = 200;
 
 QString percentText(double figure)
 {
@@ -30,13 +29,10 @@ int barValue(double figure)
 
 HostWindow::HostWindow()
     : m_formArea(new QWidget(this))
+    , m_figureShown(RefreshMilliseconds, [this] { showPendingFigure(); })
 {
     setObjectName(QStringLiteral("HostWindow"));
     setWindowTitle(QStringLiteral("Pictomill"));
-    m_statusTimer.setSingleShot(true);
-    m_statusTimer.setInterval(StatusMilliseconds);
-    connect(&m_statusTimer, &QTimer::timeout, this, &HostWindow::showPendingFigure);
-    m_sinceStatus.start();
     auto *layout = new QVBoxLayout(this);
     layout->setSizeConstraint(QLayout::SetFixedSize);
     layout->setContentsMargins(0, 0, 0, 6);
@@ -100,7 +96,7 @@ void HostWindow::showForm(QWidget *form)
 void HostWindow::openStatus(const QString &caption)
 {
     m_statusCaption->setText(caption);
-    m_statusTimer.stop();
+    m_figureShown.cancel();
     m_figurePending = false;
     showStatusPercent(0);
     m_status->setCurrentIndex(1);
@@ -108,21 +104,16 @@ void HostWindow::openStatus(const QString &caption)
 }
 
 // A run of many small files sends a figure every few milliseconds; drawing each would hold
-// up the run, so the bar shows the latest figure at most every StatusMilliseconds.
+// up the run, so the bar shows the latest figure at most every RefreshMilliseconds.
 void HostWindow::setStatusFigure(double figure)
 {
     m_pendingFigure = figure;
     m_figurePending = true;
-    if (m_sinceStatus.hasExpired(StatusMilliseconds))
-        showPendingFigure();
-    else if (!m_statusTimer.isActive())
-        m_statusTimer.start();
+    m_figureShown.request();
 }
 
 void HostWindow::showPendingFigure()
 {
-    m_statusTimer.stop();
-    m_sinceStatus.restart();
     if (!std::exchange(m_figurePending, false))
         return;
     showStatusPercent(m_pendingFigure);
@@ -139,7 +130,7 @@ void HostWindow::showStatusPercent(double figure)
 
 void HostWindow::closeStatus()
 {
-    m_statusTimer.stop();
+    m_figureShown.cancel();
     m_figurePending = false;
     m_status->setCurrentIndex(0);
     repaintStatus();

@@ -1,9 +1,9 @@
 #pragma once
 
-#include <QElapsedTimer>
 #include <QPointer>
-#include <QTimer>
 #include <QWidget>
+
+#include "host/throttle.h"
 
 class ErrorConsole;
 class QLabel;
@@ -57,8 +57,7 @@ private:
     QLabel *m_statusCaption;
     QProgressBar *m_statusBar;
     ErrorConsole *m_console;
-    QTimer m_statusTimer; // shows the latest figure once a burst of them is over
-    QElapsedTimer m_sinceStatus;
+    Throttle m_figureShown; // shows the latest figure once a burst of them is over
     double m_pendingFigure = 0;
     bool m_figurePending = false;
 };

@@ -3,38 +3,29 @@
 // converter (the vectors it was given) and with the real ImageMagick (the outputs' bytes).
 #include <QApplication>
 #include <QCheckBox>
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QListWidget>
-#include <QTemporaryDir>
 #include <QTest>
 
-#include <memory>
 #include <utility>
 
 #include <unistd.h>
 
-#include "app/startup.h"
 #include "engine/nativename.h"
-#include "host/host.h"
-#include "imagetools.h"
-#include "support/environment.h"
 #include "support/hostilenames.h"
 #include "support/modalscript.h"
 #include "support/nativefiles.h"
-#include "support/recordinghost.h"
 #include "support/shellrun.h"
 #include "ui/filelistbox.h"
 #include "ui/form1.h"
 #include "ui/zqbutton3.h"
+#include "windowfixture.h"
 
 using namespace Qt::StringLiterals;
 
 namespace {
-
-const QString HostClass = u"Corvane.Corvane_Class"_s;
 
 QString magickFormatOf(const QString &name)
 {
@@ -74,7 +65,7 @@ QMap<QString, QByteArray> takeFiles(const QString &folder)
 
 } // namespace
 
-class tst_LastRun : public QObject {
+class tst_LastRun : public QObject, public WindowFixture {
     Q_OBJECT
 
 private slots:
@@ -89,12 +80,6 @@ private slots:
     void failedFilesAreSelectedAndRunAgain();
 
 private:
-    QString in(const QString &name = {}) const { return inFolder(u"in"_s, name); }
-    QString out(const QString &name = {}) const { return inFolder(u"out"_s, name); }
-    QString inFolder(const QString &folder, const QString &name) const
-    {
-        return m_root->filePath(name.isEmpty() ? folder : folder + u'/' + name);
-    }
     QString logFile(const QString &name) const { return m_scratch->filePath(name); }
     void prepareRun(const QStringList &names, const QString &format = u"PNG"_s);
     void clickProcess(QList<ModalScript::Action> answers = {});
@@ -104,47 +89,22 @@ private:
     void useLogs(const QString &tag);
     QStringList selectedNames() const;
 
-    std::unique_ptr<QTemporaryDir> m_root; // in/, out/ and tmp/ (temporary files)
-    std::unique_ptr<QTemporaryDir> m_scratch;
-    std::unique_ptr<ImageTools> m_tools;
-    std::unique_ptr<ScopedEnvironment> m_environment;
-    QString m_savedCurrent;
     QString m_logTag;
-    Form1 *m_form = nullptr;
 };
 
 void tst_LastRun::initTestCase()
 {
-    registerHostClass(HostClass, [] {
-        auto host = std::make_unique<RecordingHost>();
-        host->onSendFormObject = [](QWidget *form, qint16 &) { form->show(); };
-        return host;
-    });
+    registerRecordingHost();
 }
 
 void tst_LastRun::init()
 {
-    m_root = std::make_unique<QTemporaryDir>();
-    m_scratch = std::make_unique<QTemporaryDir>();
-    QVERIFY(m_root->isValid() && m_scratch->isValid());
-    for (const char *folder : {"in", "out", "tmp"})
-        QVERIFY(QDir(m_root->path()).mkdir(QString::fromLatin1(folder)));
-    m_tools = std::make_unique<ImageTools>(m_scratch->path());
-    m_environment = std::make_unique<ScopedEnvironment>();
-    m_environment->set("TMPDIR", QFile::encodeName(m_root->filePath(u"tmp"_s)));
-    m_savedCurrent = QDir::currentPath();
-    QVERIFY(QDir::setCurrent(m_root->path()));
-    Main();
-    m_form = &Form1::instance();
-    QVERIFY(QTest::qWaitForWindowExposed(m_form));
+    openWindow();
 }
 
 void tst_LastRun::cleanup()
 {
-    Form1::unload();
-    releaseHostApp();
-    QDir::setCurrent(m_savedCurrent);
-    m_environment.reset();
+    closeWindow();
     const QStringList temporary = nativeEntries(m_root->filePath(u"tmp"_s));
     const QStringList outputs = nativeEntries(out());
     removeTree(m_root->path());
@@ -158,15 +118,7 @@ void tst_LastRun::prepareRun(const QStringList &names, const QString &format)
 {
     m_form->Text1->setText(in());
     QCOMPARE(m_form->file1->path(), in());
-    FileListBox *list = m_form->file1;
-    for (const QString &name : names) {
-        const int row = int(list->names().indexOf(name));
-        QVERIFY2(row >= 0, qPrintable(name));
-        const QModelIndex index = list->model()->index(row, 0);
-        list->scrollTo(index);
-        QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::ControlModifier,
-                          list->visualRect(index).center());
-    }
+    selectFiles(names);
     QCOMPARE(selectedNames().size(), names.size());
     const QList<QListWidgetItem *> flip = m_form->List1->findItems(u"-flip"_s, Qt::MatchExactly);
     QCOMPARE(flip.size(), 1);

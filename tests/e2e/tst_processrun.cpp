@@ -12,17 +12,10 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QScopeGuard>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
-#include <memory>
-
-#include "app/startup.h"
 #include "engine/nativename.h"
-#include "host/host.h"
-#include "imagetools.h"
-#include "support/environment.h"
 #include "support/modalscript.h"
 #include "support/nativefiles.h"
 #include "support/recordinghost.h"
@@ -30,12 +23,12 @@
 #include "ui/form1.h"
 #include "ui/runcontroller.h"
 #include "ui/zqbutton3.h"
+#include "windowfixture.h"
 
 using namespace Qt::StringLiterals;
 
 namespace {
 
-const QString HostClass = u"Corvane.Corvane_Class"_s;
 const QString Question =
     u"A destination folder has not been specified, or (Use dest folder) has bot been "
     u"checked,\r\nThe files will be saved to the source folder.  Do you want to continue?"_s;
@@ -99,7 +92,7 @@ struct Input {
 
 } // namespace
 
-class tst_ProcessRun : public QObject {
+class tst_ProcessRun : public QObject, public WindowFixture {
     Q_OBJECT
 
 private slots:
@@ -146,18 +139,11 @@ private slots:
     void fullDisk();
 
 private:
-    QString in(const QString &name = {}) const { return inFolder(u"in"_s, name); }
-    QString out(const QString &name = {}) const { return inFolder(u"out"_s, name); }
-    QString inFolder(const QString &folder, const QString &name) const
-    {
-        return m_root->filePath(name.isEmpty() ? folder : folder + u'/' + name);
-    }
     void makeInputs(const QList<Input> &inputs);
     void touchInputs(const QStringList &names);
     void openFolder(const QString &folder);
 
     // What a user does in the window.
-    void selectFiles(const QStringList &names);
     void selectRange(const QString &first, const QString &last);
     void checkOperation(const QString &text);
     void pickFormat(const QString &format);
@@ -165,55 +151,29 @@ private:
     void clickProcess();
     void verifyPngOutputs(const QList<Input> &converted, const QString &operations,
                           const TreeSnapshot &before);
-
-    std::unique_ptr<QTemporaryDir> m_root; // in/, out/ and tmp/ (the run's temporary folder)
-    std::unique_ptr<QTemporaryDir> m_scratch;
-    std::unique_ptr<ImageTools> m_tools;
-    std::unique_ptr<ScopedEnvironment> m_environment;
-    QString m_savedCurrent;
-    Form1 *m_form = nullptr;
 };
 
 void tst_ProcessRun::initTestCase()
 {
-    registerHostClass(HostClass, [] {
-        auto host = std::make_unique<RecordingHost>();
+    registerRecordingHost([](RecordingHost &host) {
         for (const char *pen : {"background", "outline", "text", "textbackground", "trim"})
-            host->setPen(QString::fromLatin1(pen), 0x00C0B0A0);
-        host->onSendFormObject = [](QWidget *form, qint16 &) { form->show(); };
-        theHost = host.get();
-        return host;
+            host.setPen(QString::fromLatin1(pen), 0x00C0B0A0);
+        theHost = &host;
     });
 }
 
 void tst_ProcessRun::init()
 {
-    m_root = std::make_unique<QTemporaryDir>();
-    m_scratch = std::make_unique<QTemporaryDir>();
-    QVERIFY(m_root->isValid() && m_scratch->isValid());
-    for (const char *folder : {"in", "out", "tmp"})
-        QVERIFY(QDir(m_root->path()).mkdir(QString::fromLatin1(folder)));
-    m_tools = std::make_unique<ImageTools>(m_scratch->path());
-    m_environment = std::make_unique<ScopedEnvironment>();
-    // The run's temporary files (the converter's, the stand-in names) land where the test
-    // sees them, and must be gone when the run ends.
-    m_environment->set("TMPDIR", QFile::encodeName(m_root->filePath(u"tmp"_s)));
-    m_savedCurrent = QDir::currentPath();
-    QVERIFY(QDir::setCurrent(m_root->path()));
-
-    Main();
-    m_form = &Form1::instance();
-    QVERIFY(QTest::qWaitForWindowExposed(m_form));
+    openWindow();
+    if (QTest::currentTestFailed())
+        return;
     QCOMPARE(m_form->Text1->text(), m_root->path());
 }
 
 void tst_ProcessRun::cleanup()
 {
-    Form1::unload();
-    releaseHostApp();
+    closeWindow();
     theHost = nullptr;
-    QDir::setCurrent(m_savedCurrent);
-    m_environment.reset();
     removeTree(m_root->path());
     QVERIFY(!QApplication::overrideCursor());
 }
@@ -236,20 +196,6 @@ void tst_ProcessRun::openFolder(const QString &folder)
 {
     m_form->Text1->setText(folder);
     QCOMPARE(m_form->file1->path(), folder);
-}
-
-void tst_ProcessRun::selectFiles(const QStringList &names)
-{
-    FileListBox *list = m_form->file1;
-    for (const QString &name : names) {
-        const int row = int(list->names().indexOf(name));
-        QVERIFY2(row >= 0, qPrintable(name));
-        const QModelIndex index = list->model()->index(row, 0);
-        list->scrollTo(index);
-        QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::ControlModifier,
-                          list->visualRect(index).center());
-        QVERIFY(list->isSelected(row));
-    }
 }
 
 void tst_ProcessRun::selectRange(const QString &first, const QString &last)

@@ -1,0 +1,70 @@
+#include "windowfixture.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTest>
+
+#include "app/startup.h"
+#include "host/host.h"
+#include "support/recordinghost.h"
+#include "ui/filelistbox.h"
+#include "ui/form1.h"
+
+void WindowFixture::registerRecordingHost(const std::function<void(RecordingHost &)> &configure)
+{
+    registerHostClass(QStringLiteral("Corvane.Corvane_Class"), [configure] {
+        auto host = std::make_unique<RecordingHost>();
+        host->onSendFormObject = [](QWidget *form, qint16 &) { form->show(); };
+        if (configure)
+            configure(*host);
+        return host;
+    });
+}
+
+void WindowFixture::openWindow()
+{
+    m_root = std::make_unique<QTemporaryDir>();
+    m_scratch = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_root->isValid() && m_scratch->isValid());
+    for (const char *folder : {"in", "out", "tmp"})
+        QVERIFY(QDir(m_root->path()).mkdir(QString::fromLatin1(folder)));
+    m_tools = std::make_unique<ImageTools>(m_scratch->path());
+    m_environment = std::make_unique<ScopedEnvironment>();
+    // The run's temporary files (the converter's, the stand-in names) land where the test
+    // sees them, and must be gone when the run ends.
+    m_environment->set("TMPDIR", QFile::encodeName(m_root->filePath(QStringLiteral("tmp"))));
+    m_savedCurrent = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(m_root->path()));
+
+    Main();
+    m_form = &Form1::instance();
+    QVERIFY(QTest::qWaitForWindowExposed(m_form));
+}
+
+void WindowFixture::closeWindow()
+{
+    Form1::unload();
+    m_form = nullptr;
+    releaseHostApp();
+    QDir::setCurrent(m_savedCurrent);
+    m_environment.reset();
+}
+
+QString WindowFixture::inFolder(const QString &folder, const QString &name) const
+{
+    return m_root->filePath(name.isEmpty() ? folder : folder + u'/' + name);
+}
+
+void WindowFixture::selectFiles(const QStringList &names)
+{
+    FileListBox *list = m_form->file1;
+    for (const QString &name : names) {
+        const int row = int(list->names().indexOf(name));
+        QVERIFY2(row >= 0, qPrintable(name));
+        const QModelIndex index = list->model()->index(row, 0);
+        list->scrollTo(index);
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::ControlModifier,
+                          list->visualRect(index).center());
+        QVERIFY(list->isSelected(row));
+    }
+}

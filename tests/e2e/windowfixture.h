@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+
+#include <functional>
+#include <memory>
+
+#include "imagetools.h"
+#include "support/environment.h"
+
+class Form1;
+class RecordingHost;
+
+// What the end-to-end tests of the window share. Each test runs in a folder of its own,
+// the current folder, with in/, out/ and tmp/ (the run's temporary folder: TMPDIR), beside a
+// scratch folder for images and logs; the window is loaded through Main() by a recording
+// host, and the environment is put back after the test.
+class WindowFixture {
+protected:
+    // The host Main() finds; configure sets up each one made.
+    static void registerRecordingHost(const std::function<void(RecordingHost &)> &configure = {});
+
+    // From init(): the folders, the environment and the window, shown.
+    void openWindow();
+    // From cleanup(): the window unloaded and the host released; the folders stay for the
+    // test to look at and remove.
+    void closeWindow();
+
+    QString in(const QString &name = {}) const { return inFolder(QStringLiteral("in"), name); }
+    QString out(const QString &name = {}) const { return inFolder(QStringLiteral("out"), name); }
+    QString inFolder(const QString &folder, const QString &name) const;
+    // Adds each name to the selection by a Ctrl+click on its row, as a user does.
+    void selectFiles(const QStringList &names);
+
+    std::unique_ptr<QTemporaryDir> m_root;
+    std::unique_ptr<QTemporaryDir> m_scratch;
+    std::unique_ptr<ImageTools> m_tools;
+    std::unique_ptr<ScopedEnvironment> m_environment;
+    Form1 *m_form = nullptr;
+
+private:
+    QString m_savedCurrent;
+};

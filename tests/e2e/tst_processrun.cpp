@@ -148,6 +148,8 @@ private:
     void checkOperation(const QString &text);
     void pickFormat(const QString &format);
     void useDestination(const QString &folder);
+    // The usual run: these files of in/ selected, the format picked, written into out/.
+    void setUpRun(const QStringList &names, const QString &format = u"PNG"_s);
     void clickProcess();
     void verifyPngOutputs(const QList<Input> &converted, const QString &operations,
                           const TreeSnapshot &before);
@@ -237,6 +239,14 @@ void tst_ProcessRun::useDestination(const QString &folder)
     m_form->Text2->clear();
     QTest::keyClicks(m_form->Text2, folder);
     QCOMPARE(m_form->Text2->text(), folder);
+}
+
+void tst_ProcessRun::setUpRun(const QStringList &names, const QString &format)
+{
+    openFolder(in());
+    selectFiles(names);
+    pickFormat(format);
+    useDestination(out());
 }
 
 // The run goes on in the event loop after the click: waits for its end.
@@ -437,10 +447,7 @@ void tst_ProcessRun::framesOfOneInputAreItsOutput()
     joined.start(u"convert"_s, {first, first, u"-flop"_s, u"GIF:"_s + in(u"two"_s)});
     QVERIFY(joined.waitForFinished() && joined.exitCode() == 0);
     QVERIFY(QFile::rename(in(u"two"_s), in(name)));
-    openFolder(in());
-    selectFiles({name});
-    pickFormat(u"PNG"_s);
-    useDestination(out());
+    setUpRun({name});
 
     ModalScript messages;
     clickProcess();
@@ -551,10 +558,7 @@ void tst_ProcessRun::clashInTheMiddleStopsTheRun()
 void tst_ProcessRun::noConverterOnPath()
 {
     makeInputs({{u"a.tga"_s, u"TGA"_s, {8, 6}}, {u"b.tga"_s, u"TGA"_s, {8, 6}}});
-    openFolder(in());
-    selectFiles({u"a.tga"_s, u"b.tga"_s});
-    pickFormat(u"PNG"_s);
-    useDestination(out());
+    setUpRun({u"a.tga"_s, u"b.tga"_s});
     const TreeSnapshot before = snapshotTree(m_root->path());
 
     ModalScript messages({ModalScript::press(QMessageBox::Ok)});
@@ -602,10 +606,7 @@ void tst_ProcessRun::failedConversionsAreReported()
         makeInputs({{u"b [x].tga"_s, u"TGA"_s, {8, 6}}});
     else
         touchInputs(broken);
-    openFolder(in());
-    selectFiles({u"a.tga"_s, u"b [x].tga"_s});
-    pickFormat(format);
-    useDestination(out());
+    setUpRun({u"a.tga"_s, u"b [x].tga"_s}, format);
 
     ModalScript messages({ModalScript::press(QMessageBox::Ok)});
     clickProcess();
@@ -693,10 +694,7 @@ void tst_ProcessRun::sharedOutputsAreRefused()
     const QString tga = decodeFileName(stem + ".tga");
     const QString bmp = decodeFileName(stem + ".bmp");
     makeInputs({{tga, u"TGA"_s, {8, 6}}, {bmp, u"BMP"_s, {8, 6}}});
-    openFolder(in());
-    selectFiles({bmp, tga});
-    pickFormat(u"PNG"_s);
-    useDestination(out());
+    setUpRun({bmp, tga});
     const TreeSnapshot before = snapshotTree(m_root->path());
 
     ModalScript messages({ModalScript::press(QMessageBox::Ok)});
@@ -719,10 +717,7 @@ void tst_ProcessRun::sharedOutputsAreRefused()
 void tst_ProcessRun::failingStatusOpenLeavesNothingHalfDone()
 {
     touchInputs({u"a.tga"_s});
-    openFolder(in());
-    selectFiles({u"a.tga"_s});
-    pickFormat(u"PNG"_s);
-    useDestination(out());
+    setUpRun({u"a.tga"_s});
     const TreeSnapshot before = snapshotTree(m_root->path());
 
     theHost->throwOn(u"Crv_StatusOpen"_s);
@@ -863,10 +858,7 @@ void tst_ProcessRun::inputDuringARunIsDiscarded()
 {
     QFETCH(QString, input);
     touchInputs({u"a.tga"_s});
-    openFolder(in());
-    selectFiles({u"a.tga"_s});
-    pickFormat(u"PNG"_s);
-    useDestination(out());
+    setUpRun({u"a.tga"_s});
     const QString destination = m_form->Text2->text();
 
     ScopedEnvironment slow;
@@ -915,10 +907,7 @@ void tst_ProcessRun::inputDuringARunIsDiscarded()
 void tst_ProcessRun::windowRepaintsDuringALongWait()
 {
     touchInputs({u"a.tga"_s});
-    openFolder(in());
-    selectFiles({u"a.tga"_s});
-    pickFormat(u"PNG"_s);
-    useDestination(out());
+    setUpRun({u"a.tga"_s});
 
     ScopedEnvironment slow;
     slow.putFirstOnPath(QStringLiteral(FAKECONVERT_DIR));
@@ -1000,10 +989,7 @@ void tst_ProcessRun::stopInTheWindow()
 {
     QFETCH(bool, severalAtOnce);
     touchInputs({u"a.tga"_s, u"slow b.tga"_s, u"slow c.tga"_s});
-    openFolder(in());
-    selectFiles({u"a.tga"_s, u"slow b.tga"_s, u"slow c.tga"_s});
-    pickFormat(u"PNG"_s);
-    useDestination(out());
+    setUpRun({u"a.tga"_s, u"slow b.tga"_s, u"slow c.tga"_s});
     if (severalAtOnce)
         QTest::mouseClick(m_form->Check2, Qt::LeftButton);
     QCOMPARE(m_form->Check2->isChecked(), severalAtOnce);
@@ -1092,10 +1078,7 @@ void tst_ProcessRun::existingFilesQuestion()
     QFile older(out(u"a.PNG"_s));
     QVERIFY(older.open(QIODevice::WriteOnly) && older.write("older") > 0);
     older.close();
-    openFolder(in());
-    selectFiles({u"a.tga"_s, u"b.tga"_s});
-    pickFormat(u"PNG"_s);
-    useDestination(out());
+    setUpRun({u"a.tga"_s, u"b.tga"_s});
 
     ModalScript messages({ModalScript::press(QMessageBox::StandardButton(button))});
     clickProcess();
@@ -1128,10 +1111,7 @@ void tst_ProcessRun::closeWhileConvertersRun()
 {
     QFETCH(bool, wait);
     touchInputs({u"slow [a].tga"_s});
-    openFolder(in());
-    selectFiles({u"slow [a].tga"_s});
-    pickFormat(u"PNG"_s);
-    useDestination(out());
+    setUpRun({u"slow [a].tga"_s});
     m_form->runController().setTuning({300, 2000});
 
     ScopedEnvironment slow;

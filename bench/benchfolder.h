@@ -10,6 +10,14 @@
 
 // What the folder benchmarks share: a big folder made quickly, and the memory it costs.
 
+// An empty file, made with one system call.
+inline void touchFile(const QString &path)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_CREAT | O_WRONLY, 0644);
+    if (fd >= 0)
+        ::close(fd);
+}
+
 // Empty files in mixed case with two extensions, so that sorting and matching have work to do.
 inline void makeFiles(const QString &folder, int count)
 {
@@ -19,9 +27,7 @@ inline void makeFiles(const QString &folder, int count)
                                  .arg(folder, i % 2 ? QStringLiteral("a") : QStringLiteral("B"))
                                  .arg(i, 6, 10, QLatin1Char('0'))
                                  .arg(i % 4 ? QStringLiteral("tga") : QStringLiteral("PNG"));
-        const int fd = ::open(QFile::encodeName(name).constData(), O_CREAT | O_WRONLY, 0644);
-        if (fd >= 0)
-            ::close(fd);
+        touchFile(name);
     }
 }
 

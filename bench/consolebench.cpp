@@ -16,10 +16,9 @@
 #include <cstdio>
 #include <vector>
 
-#include <fcntl.h>
 #include <time.h>
-#include <unistd.h>
 
+#include "bench/benchfolder.h"
 #include "engine/conversionrun.h"
 #include "host/embeddedhost.h"
 #include "host/host.h"
@@ -102,10 +101,7 @@ RunInputs inputsFor(const QString &in, const QString &out, int files)
     QDir().mkpath(out);
     for (int row = 0; row < files; ++row) {
         const QString name = QStringLiteral("image%1.tga").arg(row, 6, 10, QLatin1Char('0'));
-        const int fd =
-            ::open(QFile::encodeName(in + QLatin1Char('/') + name).constData(), O_CREAT | O_WRONLY, 0644);
-        if (fd >= 0)
-            ::close(fd);
+        touchFile(in + QLatin1Char('/') + name);
         inputs.files += FileRow{row, name, true};
     }
     return inputs;

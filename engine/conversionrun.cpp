@@ -379,11 +379,19 @@ void ConversionRun::onEnded(int index, const ProcessOutcome &outcome)
     slot.process = nullptr;
     if (slot.late) {
         --m_late;
-        reportLate(lines);
+        // A file before it may still hold the console: then these lines wait their turn too.
+        const bool reported = index < m_head;
+        if (reported)
+            reportLate(lines);
+        else
+            slot.pending += lines;
         emit lateFileEnded(record);
         if (m_state == State::Ended && convertersRunning() == 0)
             emit convertersEnded();
-        maybeEnd();
+        if (reported)
+            maybeEnd();
+        else
+            advance();
         return;
     }
     --m_running;

@@ -49,6 +49,8 @@ void ConverterProcess::terminate(int graceMs)
     if (m_pid <= 0 || m_terminated)
         return;
     m_terminated = true;
+    // Stopped: it ends as stopped, never as left running after the wait.
+    m_timeout->stop();
     ::kill(m_pid, SIGTERM);
     m_kill = new QTimer(this);
     m_kill->setSingleShot(true);

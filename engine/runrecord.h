@@ -12,9 +12,10 @@ struct FileRecord {
     enum class End {
         NotStarted,   // the run ended (refused, stopped, failed) before this file's turn
         Converted,    // the converter ended well and every output has its real name
-        Failed,       // the converter failed, was killed, or wrote nothing usable
-        Skipped,      // not launched: an existing output the user chose to keep, a source that
-                      // is no longer a regular file, a frame that would replace another file...
+        Failed,       // the converter failed, was killed, or wrote nothing usable; or, not
+                      // launched, the source is no longer a regular file; or a frame would
+                      // replace another file
+        Skipped,      // not launched: an existing output the user chose to keep
         Stopped,      // running when the user pressed Stop, and ended by it
         StillRunning, // still running when the run ended (the wait ran out)
     };

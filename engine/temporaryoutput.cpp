@@ -11,6 +11,7 @@
 #include "engine/launcher.h"
 #include "engine/nativename.h"
 #include "engine/outputfiles.h"
+#include "engine/runchecks.h"
 
 namespace {
 
@@ -34,7 +35,7 @@ TemporaryOutput::TemporaryOutput(const QString &destinationPath, const QString &
     do {
         m_name = QStringLiteral(".pictomill-%1")
                      .arg(QRandomGenerator::global()->generate64(), 16, 16, QLatin1Char('0'));
-    } while (QFileInfo::exists(file(-1)) || QFileInfo::exists(file(0)));
+    } while (nameExists(file(-1)) || nameExists(file(0)));
 }
 
 TemporaryOutput::~TemporaryOutput()
@@ -53,16 +54,18 @@ QString TemporaryOutput::file(int frame) const
     return frame < 0 ? single : numberedOutputPath(single, m_format, frame);
 }
 
+// Past frames already given their real names, up to the last the converter wrote.
 void TemporaryOutput::removeAll()
 {
     removeFile(file(-1));
-    for (int frame = 0; removeFile(file(frame)); ++frame) {
+    for (int frame = 0; removeFile(file(frame)) || frame < m_frames; ++frame) {
     }
 }
 
 QStringList TemporaryOutput::commit(const ReplaceCheck &check, QString *error)
 {
     const QStringList produced = outputFiles(file(-1), m_format);
+    m_frames = static_cast<int>(produced.size());
     const bool numbered = !produced.isEmpty() && produced.first() != file(-1);
     QStringList targets;
     for (qsizetype frame = 0; frame < produced.size(); ++frame)

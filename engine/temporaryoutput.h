@@ -36,5 +36,6 @@ private:
     QString m_destinationPath;
     QString m_format;
     QString m_folder;
-    QString m_name; // without the format's suffix
+    QString m_name;   // without the format's suffix
+    int m_frames = 0; // what the converter wrote, as commit found it
 };

@@ -81,6 +81,7 @@ private slots:
     void existingFilesAreReplacedOnlyWhenAsked();
     void framesReplaceNothingUnasked_data();
     void framesReplaceNothingUnasked();
+    void frameThatCannotTakeItsNameLeavesNothing();
     void sourceSwappedAfterListing_data();
     void sourceSwappedAfterListing();
     void noisyConverterIsCut();
@@ -780,6 +781,26 @@ void tst_ConversionRun::framesReplaceNothingUnasked()
     QVERIFY(frame.open(QIODevice::ReadOnly));
     QVERIFY2(frame.readAll().startsWith(frame1), qPrintable(frame.fileName()));
     QCOMPARE(QFile::exists(out(QStringLiteral("anim-0.PNG"))), why.isEmpty());
+    verifyNothingLeft();
+}
+
+// Replace chosen, but a folder holds the second frame's name: the file fails, and neither
+// that frame nor the one after it stays behind under its temporary name.
+void tst_ConversionRun::frameThatCannotTakeItsNameLeavesNothing()
+{
+    makeFiles({QStringLiteral("anim.gif")});
+    QFile earlier(out(QStringLiteral("anim-0.PNG")));
+    QVERIFY(earlier.open(QIODevice::WriteOnly) && earlier.write("kept") > 0);
+    earlier.close();
+    QVERIFY(QDir(out()).mkdir(QStringLiteral("anim-1.PNG")));
+    m_environment->set("FAKECONVERT_FRAMES_ON", "anim.gif=3");
+    QCOMPARE(runConversion(inputs(rows({QStringLiteral("anim.gif")})), m_host, m_window),
+             RunOutcome::FinishedWithFailures);
+    QCOMPARE(m_window.asked.size(), 1);
+    const QString failure = m_host.firstArguments(Print).value(1).toString();
+    QVERIFY2(failure.startsWith(QStringLiteral("anim.gif was not converted: cannot rename")),
+             qPrintable(failure));
+    QVERIFY(QFileInfo(out(QStringLiteral("anim-1.PNG"))).isDir());
     verifyNothingLeft();
 }
 

@@ -175,8 +175,12 @@ void HostWindow::repaintStatus()
 
 void HostWindow::closeEvent(QCloseEvent *event)
 {
-    // Whoever handed the form over decides what closing means for it.
+    // Whoever handed the form over decides what closing means for it: the window closes once
+    // the form is gone, and stays while its owner keeps it (waiting for converters to end).
     if (m_form)
         emit closing();
-    event->accept();
+    if (m_form)
+        event->ignore();
+    else
+        event->accept();
 }

@@ -38,7 +38,8 @@ public:
     QPlainTextEdit *console();
 
 signals:
-    // The window is being closed while it holds a form.
+    // The window is being closed while it holds a form; it stays open unless the form is
+    // destroyed meanwhile.
     void closing();
 
 protected:

@@ -175,15 +175,19 @@ void RunController::process()
 
 void RunController::runFinished()
 {
-    m_form.zq_button4->setEnabled(false);
+    // Closing waits for the converters still running: Stop stays the way out.
+    m_form.zq_button4->setEnabled(m_closing);
     if (!m_closing)
         m_blocker.reset();
     m_busy.reset();
     emit runEnded(m_run->record());
 }
 
+// The run, and the converters earlier runs left running after the wait.
 void RunController::stop()
 {
+    for (const auto &run : m_earlier)
+        run->stop();
     if (m_run)
         m_run->stop();
 }
@@ -209,11 +213,10 @@ void RunController::closeWhenConvertersEnd()
     m_closing = true;
     if (!m_blocker)
         m_blocker = std::make_unique<InputBlocker>(m_form.zq_button4);
-    if (stopThem) {
-        for (const auto &run : m_earlier)
-            run->stop();
+    if (stopThem)
         stop();
-    }
+    else
+        m_form.zq_button4->setEnabled(true); // waiting: Stop is the way out of a converter that hangs
     checkConvertersEnded();
 }
 

@@ -163,11 +163,17 @@ void tst_EmbeddedHost::unknownPenThrows()
     QVERIFY_THROWS_EXCEPTION(std::exception, m_host->Crv_GetInterfacePen(u"shadow"_s));
 }
 
+// The owner decides: while it keeps the form, the window stays; once the form is gone, it closes.
 void tst_EmbeddedHost::closingTheHostWindowTellsWhoHandedTheFormOver()
 {
     QSignalSpy closing(&m_host->window(), &HostWindow::closing);
-    QVERIFY(m_host->window().close());
+    QVERIFY(!m_host->window().close());
     QCOMPARE(closing.size(), 1);
+    QVERIFY(m_host->window().isVisible());
+
+    connect(&m_host->window(), &HostWindow::closing, this, [this] { delete m_form.data(); });
+    QVERIFY(m_host->window().close());
+    QCOMPARE(closing.size(), 2);
     QVERIFY(!m_host->window().isVisible());
 }
 

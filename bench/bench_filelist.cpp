@@ -1,6 +1,6 @@
 // Measures how long the file list takes to list, and to list again, a folder of many files,
-// one key typed into the wildcard box against a plain read of the folder, and the memory
-// the listed folder takes.
+// pattern changes and one key typed into the wildcard box, each against a plain read and sort
+// of the folder in the same process, and the memory the listed folder takes.
 //   bench_filelist [FILE_COUNT]   (100000 when not given)
 
 #include <chrono>
@@ -35,6 +35,12 @@ double bestOf(int runs, const std::function<void()> &work)
     return best;
 }
 
+// One timed figure and its ratio to the plain read, with what else there is to say.
+void printFigure(const char *what, double ms, double plain, const char *note = "")
+{
+    std::printf("%-34s %8.1f ms  %6.2f of the plain read%s\n", what, ms, ms / plain, note);
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -61,28 +67,32 @@ int main(int argc, char *argv[])
         list.grab(); // lay out and draw the rows that show
     });
     const double listed = residentMegabytes();
-    std::printf("file list, first listing:        %8.1f ms (%d rows)\n", first, list.count());
-    std::printf("memory of the listed folder:     %8.1f MB (process %.1f MB)\n", listed - before, listed);
+
+    // Measured after the memory, so that what it frees is not counted as the list's.
+    const double plain = bestOf(5, [&] { plainSortedNames(dir.path()); });
+    std::printf("%-34s %8.1f ms  (the reference)\n", "plain readdir and std::sort:", plain);
+
+    printFigure("file list, first listing:", first, plain);
+    std::printf("  %d rows; memory of the listed folder %.1f MB, process %.1f MB before and %.1f MB "
+                "after (%.2f of before)\n",
+                list.count(), listed - before, before, listed, listed / before);
     const double again = bestOf(5, [&] {
         list.refresh();
         list.grab();
     });
-    std::printf("file list, reading again:        %8.1f ms\n", again);
+    printFigure("file list, reading again:", again, plain);
     const double pattern = bestOf(5, [&] {
         list.setPattern(QStringLiteral("*.tga"));
         list.grab();
         list.setPattern(QStringLiteral("*.*"));
         list.grab();
     });
-    std::printf("file list, two pattern changes:  %8.1f ms\n", pattern);
+    printFigure("file list, two pattern changes:", pattern, plain);
 
     const WildcardPattern all(QStringLiteral("*.*"));
-    const double read = bestOf(5, [&] { listFolderFiles(dir.path(), all); });
-    std::printf("read and sort, every file:       %8.1f ms\n", read);
-
+    printFigure("read and sort, every file:", bestOf(5, [&] { listFolderFiles(dir.path(), all); }), plain);
     const WildcardPattern some(QStringLiteral("*.png"));
-    const double readSome = bestOf(5, [&] { listFolderFiles(dir.path(), some); });
-    std::printf("read and sort, \"*.png\":          %8.1f ms\n", readSome);
+    printFigure("read and sort, \"*.png\":", bestOf(5, [&] { listFolderFiles(dir.path(), some); }), plain);
 
     // A key in the wildcard box applies the text before the key, then the text after it.
     list.setPattern(QStringLiteral("*.tg"));
@@ -96,7 +106,6 @@ int main(int argc, char *argv[])
                                   list.grab();
                               })
                        / 2;
-    std::printf("one key typed, handled and drawn: %7.1f ms (%.2f of one plain read)  target < 30 ms\n", key,
-                key / read);
+    printFigure("one key typed, handled and drawn:", key, plain, "  target < 30 ms");
     return 0;
 }

@@ -5,10 +5,16 @@
 #include <QFile>
 #include <QString>
 
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include <dirent.h>
 #include <fcntl.h>
 #include <unistd.h>
 
-// What the folder benchmarks share: a big folder made quickly, and the memory it costs.
+// What the folder benchmarks share: a big folder made quickly, a plain read of it to measure
+// against, and the memory it costs.
 
 // An empty file, made with one system call.
 inline void touchFile(const QString &path)
@@ -29,6 +35,22 @@ inline void makeFiles(const QString &folder, int count)
                                  .arg(i % 4 ? QStringLiteral("tga") : QStringLiteral("PNG"));
         touchFile(name);
     }
+}
+
+// The reference a listing is measured against: the folder's visible names read with plain
+// opendir/readdir and sorted byte by byte, with nothing kept for another pattern.
+inline std::vector<std::string> plainSortedNames(const QString &folder)
+{
+    std::vector<std::string> names;
+    DIR *dir = ::opendir(QFile::encodeName(folder).constData());
+    if (!dir)
+        return names;
+    while (const dirent *entry = ::readdir(dir))
+        if (entry->d_name[0] != '.')
+            names.emplace_back(entry->d_name);
+    ::closedir(dir);
+    std::sort(names.begin(), names.end());
+    return names;
 }
 
 // The resident memory of the whole process, in MB.

@@ -1,9 +1,10 @@
 // The embedded host's Error Console under many lines: 10,000 lines appended one by one (the
-// event loop running after each, as in a run), the time per line in each thousand, and the
-// same with a million lines already held; then a run over 10,000 files with a converter
-// that only writes each output, through the embedded host against the same run through a host that
-// only records: the wall time, and the time the window's thread spent working (which the
-// machine's other load moves much less).
+// event loop running after each, as in a run), the time per line in each thousand, against a
+// bare text box taking the same lines in the same process, and the same with a million lines
+// already held; then a run over 10,000 files with a converter that only writes each output,
+// through the embedded host against the same run through a host that only records: the wall
+// time, and the time the window's thread spent working (which the machine's other load moves
+// much less).
 //   bench_console [FILE_COUNT]   (10000 when not given)
 #include <QApplication>
 #include <QDir>
@@ -14,6 +15,8 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <functional>
+#include <numeric>
 #include <vector>
 
 #include <time.h>
@@ -32,6 +35,9 @@ namespace {
 constexpr int Lines = 10000;
 constexpr int Chunk = 1000;
 constexpr int HeldLines = 1000000;
+// The bare box paints after every line, at a cost per line that stays the same from the first
+// thousand on: more would only lengthen the run.
+constexpr int BareLines = 1000;
 constexpr int RunRounds = 3;
 
 QString lineFor(int i)
@@ -40,35 +46,60 @@ QString lineFor(int i)
         .arg(i, 6, 10, QLatin1Char('0'));
 }
 
-// Microseconds per line for each thousand lines appended.
-std::vector<double> appendLines(HostWindow &window, int first)
+// Microseconds per line for each thousand lines appended, the event loop run after each line.
+std::vector<double> appendLines(const std::function<void(const QString &)> &append, int first,
+                                int lines = Lines)
 {
     std::vector<double> perLine;
     QElapsedTimer clock;
-    for (int chunk = 0; chunk < Lines / Chunk; ++chunk) {
+    for (int chunk = 0; chunk < lines / Chunk; ++chunk) {
         clock.start();
         for (int i = 0; i < Chunk; ++i) {
-            window.appendConsoleLine(lineFor(first + chunk * Chunk + i));
+            append(lineFor(first + chunk * Chunk + i));
             QCoreApplication::processEvents();
         }
         perLine.push_back(static_cast<double>(clock.nsecsElapsed()) / 1e3 / Chunk);
     }
-    window.console(); // the last batch
     return perLine;
+}
+
+double mean(const std::vector<double> &values)
+{
+    return std::accumulate(values.begin(), values.end(), 0.0) / static_cast<double>(values.size());
+}
+
+// The reference: a bare text box of the console's size, set up as the console's (no wrap, no
+// undo), taking each line as it comes and painting when the event loop runs.
+double bareMicrosecondsPerLine(QSize size)
+{
+    QPlainTextEdit bare;
+    bare.setReadOnly(true);
+    bare.setLineWrapMode(QPlainTextEdit::NoWrap);
+    bare.setUndoRedoEnabled(false);
+    bare.resize(size);
+    bare.show();
+    return mean(appendLines([&](const QString &line) { bare.appendPlainText(line); }, 0, BareLines));
 }
 
 void consoleFigures()
 {
     HostWindow window;
     window.show();
-    appendLines(window, -Lines); // the first lines also load fonts and lay out the window: not counted
+    const auto toConsole = [&](const QString &line) { window.appendConsoleLine(line); };
+    appendLines(toConsole, -Lines); // the first lines also load fonts and lay out the window: not counted
     window.console()->clear();
-    const std::vector<double> perLine = appendLines(window, 0);
+    const std::vector<double> perLine = appendLines(toConsole, 0);
+    window.console(); // the last batch
+    const double bare = bareMicrosecondsPerLine(window.console()->size());
     std::printf("10,000 lines into the Error Console, one by one with the event loop run after each\n");
     for (size_t i = 0; i < perLine.size(); ++i)
         std::printf("  lines %5zu to %5zu: %7.2f us a line\n", i * Chunk + 1, (i + 1) * Chunk, perLine[i]);
     std::printf("  last thousand against the first: %.2f  target about 1 (flat)\n",
                 perLine.back() / perLine.front());
+    std::printf("  a bare QPlainTextEdit, one appendPlainText a line (the first %d lines): %.2f us a line\n",
+                BareLines, bare);
+    std::printf("  the console against the bare box: %.4f (%.2f us a line)\n", mean(perLine) / bare,
+                mean(perLine));
 
     // Held lines go in as one batch: what is measured is the cost of the next ones.
     QStringList held;
@@ -77,7 +108,8 @@ void consoleFigures()
     for (const QString &line : held)
         window.appendConsoleLine(line);
     window.console();
-    const std::vector<double> afterMillion = appendLines(window, HeldLines);
+    const std::vector<double> afterMillion = appendLines(toConsole, HeldLines);
+    window.console();
     std::printf("  with %d lines already held: %.2f us a line (first thousand: %.2f), ratio %.2f\n",
                 window.console()->document()->blockCount(), afterMillion.back(), perLine.front(),
                 afterMillion.back() / perLine.front());

@@ -680,7 +680,6 @@ void Form1::List1_ItemCheck(int)
         if (row < FunctionArgs.size())
             FunctionArgs[row] = *argument;
     } else if (findCatalogueRow(item->text())) {
-        item->setCheckState(Qt::Unchecked);
-        item->setToolTip(operationToolTip(item->text()));
+        item->setCheckState(Qt::Unchecked); // its tooltip follows the check state
     }
 }

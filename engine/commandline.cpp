@@ -119,6 +119,11 @@ CommandComposer::CommandComposer(ConversionSettings settings, PathStyle style)
     m_settings.format = trimmedFormat(m_settings.format);
 }
 
+QString CommandComposer::sourcePath(const QString &fileName) const
+{
+    return joinPath(m_settings.sourceFolder, fileName, m_style);
+}
+
 QString CommandComposer::outputName(const QString &fileName) const
 {
     return StripExtension(fileName) + QLatin1Char('.') + m_settings.format;
@@ -133,7 +138,7 @@ FileCommand CommandComposer::compose(const QString &fileName) const
 {
     FileCommand command;
     command.fileName = fileName;
-    command.sourcePath = joinPath(m_settings.sourceFolder, fileName, m_style);
+    command.sourcePath = sourcePath(fileName);
     const QString base = joinPath(m_settings.destinationFolder, StripExtension(fileName), m_style);
     command.destinationPath = ::destinationPath(base, m_settings.format);
     command.commandLine = commandLine(command.sourcePath, m_operationText, m_settings.format, base);

@@ -72,7 +72,9 @@ public:
     explicit CommandComposer(ConversionSettings settings, PathStyle style = platformPathStyle());
 
     FileCommand compose(const QString &fileName) const;
-    // The output's name in the destination folder, and its path, as compose() gives them.
+    // The source's path, the output's name in the destination folder and its path, as
+    // compose() gives them.
+    QString sourcePath(const QString &fileName) const;
     QString outputName(const QString &fileName) const;
     QString destinationPath(const QString &fileName) const;
     const QString &destinationFolder() const { return m_settings.destinationFolder; }

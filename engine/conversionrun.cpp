@@ -77,12 +77,12 @@ QString ConversionRun::outputName(int index) const
 
 QString ConversionRun::sourcePath(int index) const
 {
-    return joinPath(m_inputs.settings.sourceFolder, fileName(index), m_composer.style());
+    return m_composer.sourcePath(fileName(index));
 }
 
 QString ConversionRun::destinationPath(int index) const
 {
-    return joinPath(m_composer.destinationFolder(), outputName(index), m_composer.style());
+    return m_composer.destinationPath(fileName(index));
 }
 
 void ConversionRun::fillPaths(int index)
@@ -135,9 +135,7 @@ bool ConversionRun::prepare()
 
     // An output can replace a file, its source among them, only when its name is taken: the file
     // itself, or the first frame of an earlier run.
-    QSet<QString> present = entryNames(m_composer.destinationFolder());
-    present.remove(QStringLiteral("."));
-    present.remove(QStringLiteral(".."));
+    const QSet<QString> present = entryNames(m_composer.destinationFolder());
     QStringList existing;
     QList<int> replacing;
     for (int i = 0; !present.isEmpty() && i < count; ++i) {
@@ -480,17 +478,12 @@ void ConversionRun::errorPath()
     end(RunOutcome::Stopped);
 }
 
-// Every file's lines up to the last one launched, then one line for the whole run.
+// Every file's lines up to the last one launched (each has ended by now), then one line for
+// the whole run.
 void ConversionRun::stoppedEnd()
 {
     try {
-        for (; m_head < m_next; ++m_head) {
-            Slot &slot = m_files[m_head];
-            while (!slot.pending.isEmpty())
-                m_reporter->logLine(slot.pending.takeFirst());
-            if (slot.complete && slot.progress)
-                m_reporter->reportProgress(100.0 / static_cast<double>(fileCount()) * slot.row);
-        }
+        flush();
         m_reporter->logLine(stoppedLine(m_record.count(FileRecord::End::Converted), fileCount()));
         m_reporter->closeStatus();
     } catch (...) { // the run is over either way

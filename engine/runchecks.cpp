@@ -42,7 +42,8 @@ QSet<QString> entryNames(const QString &folder)
     if (!dir)
         return names;
     while (const dirent *entry = ::readdir(dir))
-        names.insert(decodeFileName(entry->d_name));
+        if (std::strcmp(entry->d_name, ".") != 0 && std::strcmp(entry->d_name, "..") != 0)
+            names.insert(decodeFileName(entry->d_name));
     ::closedir(dir);
     return names;
 }

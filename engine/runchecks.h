@@ -6,7 +6,7 @@
 
 // The checks a run makes on the file system before it starts and before each launch.
 
-// The names in a folder, read once; empty when it cannot be read.
+// The names in a folder ("." and ".." aside), read once; empty when it cannot be read.
 QSet<QString> entryNames(const QString &folder);
 
 // Why the source can no longer be converted (it is gone, or no regular file even through a

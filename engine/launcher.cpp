@@ -299,6 +299,13 @@ ChildEnvironment::ChildEnvironment()
 {
     for (char **entry = environ; *entry; ++entry)
         m_entries += QByteArray(*entry);
+    pointAtEntries();
+}
+
+// The pointer array the launch hands over, rebuilt whenever the entries change.
+void ChildEnvironment::pointAtEntries()
+{
+    m_pointers.clear();
     for (QByteArray &entry : m_entries)
         m_pointers.push_back(entry.data());
     m_pointers.push_back(nullptr);
@@ -310,10 +317,7 @@ void ChildEnvironment::setUnlessSet(const QByteArray &name, const QByteArray &va
         if (entry.startsWith(name + '='))
             return;
     m_entries += name + '=' + value;
-    m_pointers.clear();
-    for (QByteArray &entry : m_entries)
-        m_pointers.push_back(entry.data());
-    m_pointers.push_back(nullptr);
+    pointAtEntries();
 }
 
 int processHandle(qint32 pid)
@@ -356,7 +360,7 @@ qint32 launchConverter(const QStringList &arguments, const ChildEnvironment *env
 ProcessOutcome WaitForProcess(qint32 pid, const WaitOptions &options)
 {
     const bool ours = children().count(pid) > 0;
-    const int pidfd = static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
+    const int pidfd = processHandle(pid);
     if (pidfd < 0 && !ours)
         return {};
     bool ended = false;

@@ -57,6 +57,8 @@ public:
     char *const *get() const { return m_pointers.data(); }
 
 private:
+    void pointAtEntries();
+
     QByteArrayList m_entries;
     std::vector<char *> m_pointers;
 };

@@ -16,6 +16,7 @@
 #include <unistd.h>
 
 #include "engine/conversionrun.h"
+#include "support/convertergate.h"
 #include "support/environment.h"
 #include "support/recordinghost.h"
 
@@ -403,10 +404,15 @@ void tst_ConversionRun::duplicateOutputsAreRefused()
 void tst_ConversionRun::eventLoopRunsDuringARun()
 {
     makeFiles({QStringLiteral("a.tga")});
-    m_environment->set("FAKECONVERT_SLEEP_MS", "300");
+    // The converter ends once the test's timer has ticked during the run a few times.
+    ConverterGate gate(*m_environment, m_dir->filePath(QStringLiteral("gate")));
     int ticks = 0;
     QTimer timer;
-    QObject::connect(&timer, &QTimer::timeout, [&] { ticks += m_host.callsNamed(Status).isEmpty() ? 1 : 0; });
+    QObject::connect(&timer, &QTimer::timeout, [&] {
+        ticks += m_host.callsNamed(Status).isEmpty() ? 1 : 0;
+        if (ticks >= 3)
+            gate.open();
+    });
     timer.start(20);
     QCOMPARE(runConversion(inputs(rows({QStringLiteral("a.tga")})), m_host, m_window), RunOutcome::Finished);
     QVERIFY2(ticks >= 3, qPrintable(QString::number(ticks)));
@@ -417,10 +423,12 @@ void tst_ConversionRun::leftRunningIsReportedAndFinishedLater()
     // A name that needs stand-ins: its output gets its real name only once the converter ends.
     const QStringList names{QStringLiteral("slow[1].tga"), QStringLiteral("quick.tga")};
     makeFiles(names);
-    m_environment->set("FAKECONVERT_SLEEP_MS", "600");
-    m_host.onCall = [](const HostCall &call) {
+    // The slow one waits for the gate, made once the run has ended; the quick one, launched
+    // after the slow one's progress figure, does not.
+    ConverterGate gate(*m_environment, m_dir->filePath(QStringLiteral("gate")));
+    m_host.onCall = [this](const HostCall &call) {
         if (call.name == Status)
-            qputenv("FAKECONVERT_SLEEP_MS", "0");
+            m_environment->unset("FAKECONVERT_WAIT_FOR");
     };
     QCOMPARE(runConversion(inputs(rows(names)), m_host, m_window, {200, 50}), RunOutcome::Finished);
     const QVariantList printed = m_host.firstArguments(Print);
@@ -432,6 +440,7 @@ void tst_ConversionRun::leftRunningIsReportedAndFinishedLater()
     QVERIFY(!QFile::exists(out(QStringLiteral("slow[1].PNG"))));
     QCOMPARE(launches().at(0).at(1).endsWith(QStringLiteral("/in.tga")), true);
 
+    QVERIFY(gate.open());
     QTRY_VERIFY(QFile::exists(out(QStringLiteral("slow[1].PNG"))));
     QCOMPARE(QDir(out()).entryList(QDir::Files | QDir::Hidden),
              QStringList({QStringLiteral("quick.PNG"), QStringLiteral("slow[1].PNG")}));
@@ -615,7 +624,7 @@ void tst_ConversionRun::lateEndsAreReported()
 {
     QFETCH(bool, fails);
     makeFiles({QStringLiteral("a.tga")});
-    m_environment->set("FAKECONVERT_SLEEP_MS", "2000");
+    ConverterGate gate(*m_environment, m_dir->filePath(QStringLiteral("gate")));
     if (fails)
         m_environment->set("FAKECONVERT_FAIL_ON", "a.tga");
     const auto conversion = startRun(inputs(rows({QStringLiteral("a.tga")})), {300, 2000});
@@ -629,6 +638,7 @@ void tst_ConversionRun::lateEndsAreReported()
     QCOMPARE(conversion->record().files.at(0).end, FileRecord::End::StillRunning);
     QVERIFY(!QFile::exists(out(QStringLiteral("a.PNG"))));
 
+    QVERIFY(gate.open());
     QVERIFY(late.wait(10000));
     const FileRecord &a = conversion->record().files.at(0);
     const QVariantList printed = m_host.firstArguments(Print);

@@ -19,6 +19,7 @@
 #include "support/convertergate.h"
 #include "support/environment.h"
 #include "support/recordinghost.h"
+#include "support/recordingview.h"
 
 namespace {
 
@@ -26,23 +27,6 @@ const QString Open = QStringLiteral("Crv_StatusOpen");
 const QString Print = QStringLiteral("crv_printerror");
 const QString Status = QStringLiteral("Crv_status");
 const QString Close = QStringLiteral("crv_StatusClose");
-
-// The window's side of a run, recorded.
-class RecordingWindow : public RunView {
-public:
-    QStringList messages;
-    int rereads = 0;
-    QList<QStringList> asked; // the existing files of each question
-    ExistingFiles answer = ExistingFiles::Replace;
-
-    void showMessage(const QString &text) override { messages += text; }
-    ExistingFiles askAboutExistingFiles(const QStringList &existing) override
-    {
-        asked += existing;
-        return answer;
-    }
-    void rereadFileList() override { ++rereads; }
-};
 
 } // namespace
 
@@ -103,7 +87,7 @@ private:
     std::unique_ptr<ScopedEnvironment> m_environment;
     QString m_log;
     RecordingHost m_host;
-    RecordingWindow m_window;
+    RecordingView m_window;
 };
 
 void tst_ConversionRun::init()
@@ -119,7 +103,7 @@ void tst_ConversionRun::init()
     m_environment->set("TMPDIR", QFile::encodeName(m_dir->filePath(QStringLiteral("tmp"))));
     m_environment->unset("MAGICK_THREAD_LIMIT");
     m_host = RecordingHost();
-    m_window = RecordingWindow();
+    m_window = RecordingView();
 }
 
 void tst_ConversionRun::cleanup()
@@ -227,7 +211,7 @@ void tst_ConversionRun::noFileSelected()
     // Said in one message; nothing starts, the host hears nothing.
     for (const QList<FileRow> &files : {none, QList<FileRow>{}}) {
         m_host.clear();
-        m_window = RecordingWindow();
+        m_window = RecordingView();
         QCOMPARE(runConversion(inputs(files), m_host, m_window), RunOutcome::Refused);
         QCOMPARE(m_host.callNames(), QStringList());
         QCOMPARE(m_window.rereads, 0);
@@ -507,7 +491,7 @@ void tst_ConversionRun::severalAtOnceReportAsOneAtATime()
         for (const QString &name : QDir(out()).entryList(QDir::Files))
             QVERIFY(QFile::remove(out(name)));
         m_host.clear();
-        m_window = RecordingWindow();
+        m_window = RecordingView();
         RunInputs run = inputs(rows(names));
         run.convertersAtOnce = atOnce;
         const auto conversion = startRun(run);

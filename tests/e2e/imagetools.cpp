@@ -11,15 +11,9 @@
 #include <system_error>
 
 #include "engine/nativename.h"
+#include "support/nativefiles.h"
 
 namespace {
-
-// File names here may hold any bytes, which Qt's file classes do not keep: the standard
-// library's paths are the bytes themselves.
-std::filesystem::path nativePath(const QString &path)
-{
-    return encodeFileName(path).toStdString();
-}
 
 QString pathText(const std::filesystem::path &path)
 {

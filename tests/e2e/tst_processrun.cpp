@@ -13,9 +13,9 @@
 #include <QRegularExpression>
 #include <QScopeGuard>
 #include <QTest>
-#include <QTimer>
 
 #include "engine/nativename.h"
+#include "support/convertergate.h"
 #include "support/modalscript.h"
 #include "support/nativefiles.h"
 #include "support/recordinghost.h"
@@ -151,6 +151,8 @@ private:
     // The usual run: these files of in/ selected, the format picked, written into out/.
     void setUpRun(const QStringList &names, const QString &format = u"PNG"_s);
     void clickProcess();
+    void startProcess(); // clickProcess without waiting
+    void waitForRunEnd();
     void verifyPngOutputs(const QList<Input> &converted, const QString &operations,
                           const TreeSnapshot &before);
 };
@@ -252,8 +254,18 @@ void tst_ProcessRun::setUpRun(const QStringList &names, const QString &format)
 // The run goes on in the event loop after the click: waits for its end.
 void tst_ProcessRun::clickProcess()
 {
+    startProcess();
+    waitForRunEnd();
+}
+
+void tst_ProcessRun::startProcess()
+{
     theHost->clear();
     QTest::mouseClick(m_form->zq_button1, Qt::LeftButton);
+}
+
+void tst_ProcessRun::waitForRunEnd()
+{
     QTRY_VERIFY_WITH_TIMEOUT(!m_form->isRunning(), 120000);
 }
 
@@ -863,11 +875,13 @@ void tst_ProcessRun::inputDuringARunIsDiscarded()
 
     ScopedEnvironment slow;
     slow.putFirstOnPath(QStringLiteral(FAKECONVERT_DIR));
-    slow.set("FAKECONVERT_SLEEP_MS", "300");
-    bool sent = false;
-    QTimer::singleShot(100, m_form, [&] {
-        sent = theHost->callsNamed(u"Crv_StatusOpen"_s).size() == 1
-               && theHost->callsNamed(u"Crv_status"_s).isEmpty();
+    ConverterGate gate(slow, m_root->filePath(u"gate"_s)); // opened once the input is in
+    ModalScript messages;
+    startProcess();
+    const bool sent = m_form->runController().convertersRunning() == 1
+                      && theHost->callsNamed(u"Crv_StatusOpen"_s).size() == 1
+                      && theHost->callsNamed(u"Crv_status"_s).isEmpty();
+    {
         QWindow *window = m_form->windowHandle();
         m_form->Text2->setFocus();
         if (input == u"click") {
@@ -891,11 +905,12 @@ void tst_ProcessRun::inputDuringARunIsDiscarded()
             QDropEvent drop(inside, Qt::CopyAction, &text, Qt::LeftButton, {});
             QApplication::sendEvent(m_form->Text2, &drop);
         }
-    });
-    ModalScript messages;
-    clickProcess();
-    QVERIFY(sent);     // during the run
-    QTest::qWait(100); // anything queued would arrive now
+    }
+    QVERIFY(gate.open());
+    waitForRunEnd();
+    QVERIFY(sent);                        // during the run
+    QCoreApplication::sendPostedEvents(); // anything queued would arrive now
+    QCoreApplication::processEvents();
     QCOMPARE(theHost->callsNamed(u"Crv_StatusOpen"_s).size(), 1);
     QCOMPARE(m_form->Text2->text(), destination);
     QVERIFY(m_form->isVisible());
@@ -911,7 +926,7 @@ void tst_ProcessRun::windowRepaintsDuringALongWait()
 
     ScopedEnvironment slow;
     slow.putFirstOnPath(QStringLiteral(FAKECONVERT_DIR));
-    slow.set("FAKECONVERT_SLEEP_MS", "300");
+    ConverterGate gate(slow, m_root->filePath(u"gate"_s)); // opened once the window has painted
     struct PaintCounter : QObject {
         int paints = 0;
         bool eventFilter(QObject *, QEvent *event) override
@@ -922,15 +937,15 @@ void tst_ProcessRun::windowRepaintsDuringALongWait()
     } counter;
     m_form->List2->viewport()->installEventFilter(&counter);
     int paintsWhileWaiting = -1;
-    QTimer::singleShot(50, m_form, [&] {
-        counter.paints = 0;
-        m_form->List2->viewport()->update();
-    });
-    QTimer::singleShot(200, m_form, [&] {
-        if (theHost->callsNamed(u"Crv_status"_s).isEmpty())
-            paintsWhileWaiting = counter.paints;
-    });
-    clickProcess();
+    startProcess();
+    QCOMPARE(m_form->runController().convertersRunning(), 1);
+    counter.paints = 0;
+    m_form->List2->viewport()->update();
+    QTRY_VERIFY_WITH_TIMEOUT(counter.paints > 0, 30000);
+    if (theHost->callsNamed(u"Crv_status"_s).isEmpty())
+        paintsWhileWaiting = counter.paints;
+    QVERIFY(gate.open());
+    waitForRunEnd();
     QVERIFY(paintsWhileWaiting > 0);
 }
 
@@ -1116,7 +1131,8 @@ void tst_ProcessRun::closeWhileConvertersRun()
 
     ScopedEnvironment slow;
     slow.putFirstOnPath(QStringLiteral(FAKECONVERT_DIR));
-    slow.set("FAKECONVERT_SLEEP_MS", "1500");
+    // The converter ends only when the test lets it: after the wait and the question.
+    ConverterGate gate(slow, m_root->filePath(u"gate"_s));
     {
         ModalScript messages({ModalScript::press(QMessageBox::Ok)});
         clickProcess();
@@ -1127,6 +1143,10 @@ void tst_ProcessRun::closeWhileConvertersRun()
     QCOMPARE(m_form->runController().convertersRunning(), 1);
     ModalScript question({ModalScript::press(wait ? QMessageBox::Yes : QMessageBox::No)});
     QTest::mouseClick(m_form->zq_button2, Qt::LeftButton);
+    if (wait) {
+        QVERIFY(Form1::isLoaded()); // until the converter ends
+        QVERIFY(gate.open());
+    }
     QTRY_VERIFY_WITH_TIMEOUT(!Form1::isLoaded(), 10000);
     m_form = nullptr;
     QCOMPARE(question.texts(),

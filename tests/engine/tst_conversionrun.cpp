@@ -16,8 +16,10 @@
 #include <unistd.h>
 
 #include "engine/conversionrun.h"
+#include "support/convertergate.h"
 #include "support/environment.h"
 #include "support/recordinghost.h"
+#include "support/recordingview.h"
 
 namespace {
 
@@ -25,23 +27,6 @@ const QString Open = QStringLiteral("Crv_StatusOpen");
 const QString Print = QStringLiteral("crv_printerror");
 const QString Status = QStringLiteral("Crv_status");
 const QString Close = QStringLiteral("crv_StatusClose");
-
-// The window's side of a run, recorded.
-class RecordingWindow : public RunView {
-public:
-    QStringList messages;
-    int rereads = 0;
-    QList<QStringList> asked; // the existing files of each question
-    ExistingFiles answer = ExistingFiles::Replace;
-
-    void showMessage(const QString &text) override { messages += text; }
-    ExistingFiles askAboutExistingFiles(const QStringList &existing) override
-    {
-        asked += existing;
-        return answer;
-    }
-    void rereadFileList() override { ++rereads; }
-};
 
 } // namespace
 
@@ -103,7 +88,7 @@ private:
     std::unique_ptr<ScopedEnvironment> m_environment;
     QString m_log;
     RecordingHost m_host;
-    RecordingWindow m_window;
+    RecordingView m_window;
 };
 
 void tst_ConversionRun::init()
@@ -119,7 +104,7 @@ void tst_ConversionRun::init()
     m_environment->set("TMPDIR", QFile::encodeName(m_dir->filePath(QStringLiteral("tmp"))));
     m_environment->unset("MAGICK_THREAD_LIMIT");
     m_host = RecordingHost();
-    m_window = RecordingWindow();
+    m_window = RecordingView();
 }
 
 void tst_ConversionRun::cleanup()
@@ -227,7 +212,7 @@ void tst_ConversionRun::noFileSelected()
     // Said in one message; nothing starts, the host hears nothing.
     for (const QList<FileRow> &files : {none, QList<FileRow>{}}) {
         m_host.clear();
-        m_window = RecordingWindow();
+        m_window = RecordingView();
         QCOMPARE(runConversion(inputs(files), m_host, m_window), RunOutcome::Refused);
         QCOMPARE(m_host.callNames(), QStringList());
         QCOMPARE(m_window.rereads, 0);
@@ -404,10 +389,15 @@ void tst_ConversionRun::duplicateOutputsAreRefused()
 void tst_ConversionRun::eventLoopRunsDuringARun()
 {
     makeFiles({QStringLiteral("a.tga")});
-    m_environment->set("FAKECONVERT_SLEEP_MS", "300");
+    // The converter ends once the test's timer has ticked during the run a few times.
+    ConverterGate gate(*m_environment, m_dir->filePath(QStringLiteral("gate")));
     int ticks = 0;
     QTimer timer;
-    QObject::connect(&timer, &QTimer::timeout, [&] { ticks += m_host.callsNamed(Status).isEmpty() ? 1 : 0; });
+    QObject::connect(&timer, &QTimer::timeout, [&] {
+        ticks += m_host.callsNamed(Status).isEmpty() ? 1 : 0;
+        if (ticks >= 3)
+            gate.open();
+    });
     timer.start(20);
     QCOMPARE(runConversion(inputs(rows({QStringLiteral("a.tga")})), m_host, m_window), RunOutcome::Finished);
     QVERIFY2(ticks >= 3, qPrintable(QString::number(ticks)));
@@ -418,10 +408,12 @@ void tst_ConversionRun::leftRunningIsReportedAndFinishedLater()
     // A name that needs stand-ins: its output gets its real name only once the converter ends.
     const QStringList names{QStringLiteral("slow[1].tga"), QStringLiteral("quick.tga")};
     makeFiles(names);
-    m_environment->set("FAKECONVERT_SLEEP_MS", "600");
-    m_host.onCall = [](const HostCall &call) {
+    // The slow one waits for the gate, made once the run has ended; the quick one, launched
+    // after the slow one's progress figure, does not.
+    ConverterGate gate(*m_environment, m_dir->filePath(QStringLiteral("gate")));
+    m_host.onCall = [this](const HostCall &call) {
         if (call.name == Status)
-            qputenv("FAKECONVERT_SLEEP_MS", "0");
+            m_environment->unset("FAKECONVERT_WAIT_FOR");
     };
     QCOMPARE(runConversion(inputs(rows(names)), m_host, m_window, {200, 50}), RunOutcome::Finished);
     const QVariantList printed = m_host.firstArguments(Print);
@@ -433,6 +425,7 @@ void tst_ConversionRun::leftRunningIsReportedAndFinishedLater()
     QVERIFY(!QFile::exists(out(QStringLiteral("slow[1].PNG"))));
     QCOMPARE(launches().at(0).at(1).endsWith(QStringLiteral("/in.tga")), true);
 
+    QVERIFY(gate.open());
     QTRY_VERIFY(QFile::exists(out(QStringLiteral("slow[1].PNG"))));
     QCOMPARE(QDir(out()).entryList(QDir::Files | QDir::Hidden),
              QStringList({QStringLiteral("quick.PNG"), QStringLiteral("slow[1].PNG")}));
@@ -499,7 +492,7 @@ void tst_ConversionRun::severalAtOnceReportAsOneAtATime()
         for (const QString &name : QDir(out()).entryList(QDir::Files))
             QVERIFY(QFile::remove(out(name)));
         m_host.clear();
-        m_window = RecordingWindow();
+        m_window = RecordingView();
         RunInputs run = inputs(rows(names));
         run.convertersAtOnce = atOnce;
         const auto conversion = startRun(run);
@@ -616,7 +609,7 @@ void tst_ConversionRun::lateEndsAreReported()
 {
     QFETCH(bool, fails);
     makeFiles({QStringLiteral("a.tga")});
-    m_environment->set("FAKECONVERT_SLEEP_MS", "2000");
+    ConverterGate gate(*m_environment, m_dir->filePath(QStringLiteral("gate")));
     if (fails)
         m_environment->set("FAKECONVERT_FAIL_ON", "a.tga");
     const auto conversion = startRun(inputs(rows({QStringLiteral("a.tga")})), {300, 2000});
@@ -630,6 +623,7 @@ void tst_ConversionRun::lateEndsAreReported()
     QCOMPARE(conversion->record().files.at(0).end, FileRecord::End::StillRunning);
     QVERIFY(!QFile::exists(out(QStringLiteral("a.PNG"))));
 
+    QVERIFY(gate.open());
     QVERIFY(late.wait(10000));
     const FileRecord &a = conversion->record().files.at(0);
     const QVariantList printed = m_host.firstArguments(Print);

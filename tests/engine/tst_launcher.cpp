@@ -13,6 +13,7 @@
 
 #include "engine/commandline.h"
 #include "engine/launcher.h"
+#include "support/convertergate.h"
 #include "support/environment.h"
 
 namespace {
@@ -163,7 +164,8 @@ void tst_Launcher::endedBeforeTheWait()
 
 void tst_Launcher::leftRunningIsReapedFromTheEventLoop()
 {
-    m_environment->set("FAKECONVERT_SLEEP_MS", "700");
+    // The child ends only once the gate is made, after the wait has run out.
+    ConverterGate gate(*m_environment, m_dir->filePath(QStringLiteral("gate")));
     m_environment->set("FAKECONVERT_STDERR", "late words");
     m_environment->set("FAKECONVERT_EXIT", "2");
     const qint32 pid = launchConverter(plainArguments());
@@ -179,6 +181,7 @@ void tst_Launcher::leftRunningIsReapedFromTheEventLoop()
     QVERIFY(processExists(pid));                        // not killed
     QCOMPARE(convertersLeftRunning(), 1);
 
+    QVERIFY(gate.open());
     QTRY_VERIFY(late.has_value());
     QCOMPARE(int(late->end), int(End::Exited));
     QCOMPARE(late->exitStatus, 2);
@@ -189,13 +192,14 @@ void tst_Launcher::leftRunningIsReapedFromTheEventLoop()
 
 void tst_Launcher::leftRunningIsReapedAtTheNextLaunch()
 {
-    m_environment->set("FAKECONVERT_SLEEP_MS", "300");
+    ConverterGate gate(*m_environment, m_dir->filePath(QStringLiteral("gate")));
     const qint32 pid = launchConverter(plainArguments());
     bool ended = false;
     WaitOptions options;
     options.timeoutMs = 50;
     options.whenEndedLater = [&ended](const ProcessOutcome &) { ended = true; };
     QCOMPARE(int(WaitForProcess(pid, options).end), int(End::StillRunning));
+    QVERIFY(gate.open()); // the next launch goes through it too
 
     // No event processing: the child is a zombie until someone reaps it. A busy machine may
     // take a while to get it there.
@@ -203,7 +207,6 @@ void tst_Launcher::leftRunningIsReapedAtTheNextLaunch()
     while (processState(pid) != 'Z' && !patience.hasExpired())
         QThread::msleep(10);
     QCOMPARE(processState(pid), 'Z');
-    m_environment->set("FAKECONVERT_SLEEP_MS", "0");
     const qint32 next = launchConverter(plainArguments());
     QVERIFY(ended);
     QVERIFY(!processExists(pid));

@@ -9,17 +9,10 @@
 #include "engine/conversionrun.h"
 #include "engine/standins.h"
 #include "support/recordinghost.h"
+#include "support/recordingview.h"
 
 // Converts files whose names ImageMagick would misread, with the real converter.
 namespace {
-
-class QuietWindow : public RunView {
-public:
-    QStringList messages;
-    void showMessage(const QString &text) override { messages += text; }
-    ExistingFiles askAboutExistingFiles(const QStringList &) override { return ExistingFiles::Replace; }
-    void rereadFileList() override {}
-};
 
 // Runs ImageMagick on plain names only: a link with a plain name in a folder of its own.
 QString magick(const QString &program, QStringList arguments, const QString &file, const QString &suffix,
@@ -168,7 +161,7 @@ void tst_StandIns::hostileNamesAreConvertedExactly()
     const QStringList foldersBefore = privateFolders();
 
     RecordingHost host;
-    QuietWindow window;
+    RecordingView window;
     const QList<OperationArgument> flip{{QStringLiteral("-flip"), {QStringLiteral("-flip")}}};
     const RunInputs run{{in, out, QStringLiteral("PNG"), flip}, {{0, name, true}}};
     QCOMPARE(runConversion(run, host, window), RunOutcome::Finished);
@@ -198,7 +191,7 @@ void tst_StandIns::existingLookalikeIsLeftAlone()
     const QByteArray lookalike = digest(dir.filePath(QStringLiteral("a1.JPG")));
 
     RecordingHost host;
-    QuietWindow window;
+    RecordingView window;
     const RunInputs run{{dir.path(), dir.path(), QStringLiteral("JPG"), {}},
                         {{0, QStringLiteral("a[1].tga"), true}}};
     QCOMPARE(runConversion(run, host, window), RunOutcome::Finished);
@@ -221,7 +214,7 @@ void tst_StandIns::framesKeepTheirRealName()
     QVERIFY2(made.isEmpty(), qPrintable(made));
 
     RecordingHost host;
-    QuietWindow window;
+    RecordingView window;
     const RunInputs run{{dir.path(), dir.path(), QStringLiteral("PNG"), {}},
                         {{0, QStringLiteral("m[0].gif"), true}}};
     QCOMPARE(runConversion(run, host, window), RunOutcome::Finished);

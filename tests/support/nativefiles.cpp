@@ -7,14 +7,10 @@
 
 #include "engine/nativename.h"
 
-namespace {
-
 std::filesystem::path nativePath(const QString &path)
 {
     return encodeFileName(path).toStdString();
 }
-
-} // namespace
 
 bool writeNativeFile(const QString &path, QByteArrayView content)
 {

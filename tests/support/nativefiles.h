@@ -5,9 +5,13 @@
 #include <QString>
 #include <QStringList>
 
+#include <filesystem>
+
 // Files whose names may hold any bytes, held as engine/nativename.h holds them; Qt's file
 // classes would turn the bytes that are not UTF-8 into U+FFFD and miss the file.
 
+// The path as the standard library holds it: the bytes themselves.
+std::filesystem::path nativePath(const QString &path);
 // Creates or truncates the file and writes content to it.
 bool writeNativeFile(const QString &path, QByteArrayView content);
 // The file's content; empty when it cannot be read.

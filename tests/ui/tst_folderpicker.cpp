@@ -44,7 +44,7 @@ void press(QWidget *modal, QDialogButtonBox::StandardButton which)
     QPushButton *button = dialog->findChild<QDialogButtonBox *>()->button(which);
     // The dialog reads its folders in the background and enables "Open" only once it knows
     // the selected one exists; under load that can take a while.
-    if (!QTest::qWaitFor([button] { return button->isEnabled(); })) {
+    if (!QTest::qWaitFor([button] { return button->isEnabled(); }, 30000)) {
         dialog->reject(); // fail here rather than wait for the test's time limit
         QFAIL("the dialog's button is disabled");
     }

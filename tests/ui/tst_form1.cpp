@@ -545,7 +545,7 @@ void tst_Form1::browseChosenReplacesTheDestination()
             name->clearFocus();
         dialog->selectFile(m_dir->path());
         QPushButton *open = dialog->findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Open);
-        QVERIFY(QTest::qWaitFor([open] { return open->isEnabled(); }));
+        QVERIFY(QTest::qWaitFor([open] { return open->isEnabled(); }, 30000));
         open->click();
     }});
     m_form->zq_button3->click();

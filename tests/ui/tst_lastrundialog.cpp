@@ -65,12 +65,6 @@ QStringList tableRows(const QTableWidget *table)
     return rows;
 }
 
-QByteArray contents(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
 } // namespace
 
 class tst_LastRunDialog : public QObject {
@@ -234,7 +228,7 @@ void tst_LastRunDialog::saveAsScriptWritesTheRun()
         QCOMPARE(answers.seen().size(), 1);
         QCOMPARE(answers.seen().first().title, u"Save as script"_s);
     }
-    QCOMPARE(contents(path), runScript(record));
+    QCOMPARE(readNativeFile(path), runScript(record));
     QVERIFY(QFileInfo(path).permissions() & QFileDevice::ExeOwner);
     QCOMPARE(dialog.note->text(), u"Saved as "_s + path);
 
@@ -248,13 +242,13 @@ void tst_LastRunDialog::saveAsScriptWritesTheRun()
         QCOMPARE(answers.seen().size(), 3); // asked, declined, then the file dialog again: cancelled
         QCOMPARE(answers.seen().at(1).kind, u"message"_s);
     }
-    QCOMPARE(contents(path), QByteArray("mine"));
+    QCOMPARE(readNativeFile(path), QByteArray("mine"));
     {
         ModalScript answers({ModalScript::chooseFile(path), ModalScript::press(QMessageBox::Yes)});
         dialog.saveButton->click();
         QCOMPARE(answers.answered(), 2);
     }
-    QCOMPARE(contents(path), runScript(record));
+    QCOMPARE(readNativeFile(path), runScript(record));
 }
 
 // A name that is not UTF-8 is shown and copied as the file list shows it, also in a reason.

@@ -1116,8 +1116,10 @@ void tst_ProcessRun::existingFilesQuestion()
 void tst_ProcessRun::closeWhileConvertersRun_data()
 {
     QTest::addColumn<bool>("wait");
-    QTest::newRow("Wait") << true;
-    QTest::newRow("Stop them") << false;
+    QTest::addColumn<bool>("stopWhileWaiting"); // Stop pressed while the close waits
+    QTest::newRow("Wait") << true << false;
+    QTest::newRow("Wait, then Stop") << true << true;
+    QTest::newRow("Stop them") << false << false;
 }
 
 // A converter outlives its run's wait; closing the window then asks, and leaves nothing behind
@@ -1125,6 +1127,7 @@ void tst_ProcessRun::closeWhileConvertersRun_data()
 void tst_ProcessRun::closeWhileConvertersRun()
 {
     QFETCH(bool, wait);
+    QFETCH(bool, stopWhileWaiting);
     touchInputs({u"slow [a].tga"_s});
     setUpRun({u"slow [a].tga"_s});
     m_form->runController().setTuning({300, 2000});
@@ -1143,16 +1146,21 @@ void tst_ProcessRun::closeWhileConvertersRun()
     QCOMPARE(m_form->runController().convertersRunning(), 1);
     ModalScript question({ModalScript::press(wait ? QMessageBox::Yes : QMessageBox::No)});
     QTest::mouseClick(m_form->zq_button2, Qt::LeftButton);
+    const bool converted = wait && !stopWhileWaiting;
     if (wait) {
-        QVERIFY(Form1::isLoaded()); // until the converter ends
-        QVERIFY(gate.open());
+        QVERIFY(Form1::isLoaded());               // until the converter ends
+        QVERIFY(m_form->zq_button4->isEnabled()); // the way out of one that hangs
+        if (stopWhileWaiting)
+            QTest::mouseClick(m_form->zq_button4, Qt::LeftButton);
+        else
+            QVERIFY(gate.open());
     }
     QTRY_VERIFY_WITH_TIMEOUT(!Form1::isLoaded(), 10000);
     m_form = nullptr;
     QCOMPARE(question.texts(),
              QStringList{u"A converter is still running. Wait for it to end, or stop it?"_s});
-    QCOMPARE(QFile::exists(out(u"slow [a].PNG"_s)), wait);
-    QCOMPARE(QDir(out()).entryList(QDir::Files | QDir::Hidden).size(), wait ? 1 : 0);
+    QCOMPARE(QFile::exists(out(u"slow [a].PNG"_s)), converted);
+    QCOMPARE(QDir(out()).entryList(QDir::Files | QDir::Hidden).size(), converted ? 1 : 0);
     QCOMPARE(QDir(m_root->filePath(u"tmp"_s)).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
              QStringList());
 }

@@ -2,11 +2,8 @@
 // run them again; save the run as a script and run that under dash, with the stand-in
 // converter (the vectors it was given) and with the real ImageMagick (the outputs' bytes).
 #include <QApplication>
-#include <QCheckBox>
 #include <QFile>
 #include <QFileInfo>
-#include <QLineEdit>
-#include <QListWidget>
 #include <QTest>
 
 #include <utility>
@@ -116,18 +113,12 @@ void tst_LastRun::cleanup()
 // The files selected in the list, -flip checked, the format picked, written into out/.
 void tst_LastRun::prepareRun(const QStringList &names, const QString &format)
 {
-    m_form->Text1->setText(in());
-    QCOMPARE(m_form->file1->path(), in());
+    openFolder(in());
     selectFiles(names);
     QCOMPARE(selectedNames().size(), names.size());
-    const QList<QListWidgetItem *> flip = m_form->List1->findItems(u"-flip"_s, Qt::MatchExactly);
-    QCOMPARE(flip.size(), 1);
-    flip.first()->setCheckState(Qt::Checked);
-    QListWidgetItem *picked = m_form->List2->findItems(format, Qt::MatchExactly).value(0);
-    QVERIFY(picked);
-    m_form->List2->setCurrentItem(picked);
-    QTest::mouseClick(m_form->Check1, Qt::LeftButton);
-    m_form->Text2->setText(QFileInfo(out()).canonicalFilePath());
+    checkOperation(u"-flip"_s);
+    pickFormat(format);
+    useDestination(QFileInfo(out()).canonicalFilePath());
 }
 
 void tst_LastRun::clickProcess(QList<ModalScript::Action> answers)

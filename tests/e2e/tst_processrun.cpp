@@ -141,13 +141,9 @@ private slots:
 private:
     void makeInputs(const QList<Input> &inputs);
     void touchInputs(const QStringList &names);
-    void openFolder(const QString &folder);
 
     // What a user does in the window.
     void selectRange(const QString &first, const QString &last);
-    void checkOperation(const QString &text);
-    void pickFormat(const QString &format);
-    void useDestination(const QString &folder);
     // The usual run: these files of in/ selected, the format picked, written into out/.
     void setUpRun(const QStringList &names, const QString &format = u"PNG"_s);
     void clickProcess();
@@ -196,12 +192,6 @@ void tst_ProcessRun::touchInputs(const QStringList &names)
     }
 }
 
-void tst_ProcessRun::openFolder(const QString &folder)
-{
-    m_form->Text1->setText(folder);
-    QCOMPARE(m_form->file1->path(), folder);
-}
-
 void tst_ProcessRun::selectRange(const QString &first, const QString &last)
 {
     FileListBox *list = m_form->file1;
@@ -210,37 +200,6 @@ void tst_ProcessRun::selectRange(const QString &first, const QString &last)
     QVERIFY(from.isValid() && to.isValid());
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(from).center());
     QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::ShiftModifier, list->visualRect(to).center());
-}
-
-// With the keyboard, as a user does: the row made current, then Space.
-void tst_ProcessRun::checkOperation(const QString &text)
-{
-    QListWidget *list = m_form->List1;
-    const QList<QListWidgetItem *> found = list->findItems(text, Qt::MatchExactly);
-    QCOMPARE(found.size(), 1);
-    list->setFocus();
-    list->setCurrentItem(found.first(), QItemSelectionModel::NoUpdate);
-    QTest::keyClick(list, Qt::Key_Space);
-}
-
-void tst_ProcessRun::pickFormat(const QString &format)
-{
-    QListWidget *list = m_form->List2;
-    const QList<QListWidgetItem *> found = list->findItems(format, Qt::MatchExactly);
-    QVERIFY(!found.isEmpty());
-    list->scrollToItem(found.first());
-    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(found.first()).center());
-    QCOMPARE(list->selectedItems(), QList<QListWidgetItem *>{found.first()});
-}
-
-void tst_ProcessRun::useDestination(const QString &folder)
-{
-    if (!m_form->Check1->isChecked())
-        QTest::mouseClick(m_form->Check1, Qt::LeftButton);
-    QVERIFY(m_form->Check1->isChecked());
-    m_form->Text2->clear();
-    QTest::keyClicks(m_form->Text2, folder);
-    QCOMPARE(m_form->Text2->text(), folder);
 }
 
 void tst_ProcessRun::setUpRun(const QStringList &names, const QString &format)

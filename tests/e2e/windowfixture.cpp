@@ -1,7 +1,10 @@
 #include "windowfixture.h"
 
+#include <QCheckBox>
 #include <QDir>
 #include <QFile>
+#include <QLineEdit>
+#include <QListWidget>
 #include <QTest>
 
 #include "app/startup.h"
@@ -67,4 +70,41 @@ void WindowFixture::selectFiles(const QStringList &names)
                           list->visualRect(index).center());
         QVERIFY(list->isSelected(row));
     }
+}
+
+void WindowFixture::openFolder(const QString &folder)
+{
+    m_form->Text1->setText(folder);
+    QCOMPARE(m_form->file1->path(), folder);
+}
+
+// With the keyboard, as a user does: the row made current, then Space.
+void WindowFixture::checkOperation(const QString &text)
+{
+    QListWidget *list = m_form->List1;
+    const QList<QListWidgetItem *> found = list->findItems(text, Qt::MatchExactly);
+    QCOMPARE(found.size(), 1);
+    list->setFocus();
+    list->setCurrentItem(found.first(), QItemSelectionModel::NoUpdate);
+    QTest::keyClick(list, Qt::Key_Space);
+}
+
+void WindowFixture::pickFormat(const QString &format)
+{
+    QListWidget *list = m_form->List2;
+    const QList<QListWidgetItem *> found = list->findItems(format, Qt::MatchExactly);
+    QVERIFY(!found.isEmpty());
+    list->scrollToItem(found.first());
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(found.first()).center());
+    QCOMPARE(list->selectedItems(), QList<QListWidgetItem *>{found.first()});
+}
+
+void WindowFixture::useDestination(const QString &folder)
+{
+    if (!m_form->Check1->isChecked())
+        QTest::mouseClick(m_form->Check1, Qt::LeftButton);
+    QVERIFY(m_form->Check1->isChecked());
+    m_form->Text2->clear();
+    QTest::keyClicks(m_form->Text2, folder);
+    QCOMPARE(m_form->Text2->text(), folder);
 }

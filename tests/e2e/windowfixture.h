@@ -31,8 +31,13 @@ protected:
     QString in(const QString &name = {}) const { return inFolder(QStringLiteral("in"), name); }
     QString out(const QString &name = {}) const { return inFolder(QStringLiteral("out"), name); }
     QString inFolder(const QString &folder, const QString &name) const;
-    // Adds each name to the selection by a Ctrl+click on its row, as a user does.
+    // What a user does in the window.
+    void openFolder(const QString &folder);
+    // Adds each name to the selection by a Ctrl+click on its row.
     void selectFiles(const QStringList &names);
+    void checkOperation(const QString &text);
+    void pickFormat(const QString &format);
+    void useDestination(const QString &folder);
 
     std::unique_ptr<QTemporaryDir> m_root;
     std::unique_ptr<QTemporaryDir> m_scratch;

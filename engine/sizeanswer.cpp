@@ -1,0 +1,12 @@
+#include "engine/sizeanswer.h"
+
+#include <algorithm>
+
+bool isSizeAnswer(QStringView answer)
+{
+    const QStringView number = answer.endsWith(u'%') ? answer.chopped(1) : answer;
+    if (number.isEmpty()
+        || !std::all_of(number.begin(), number.end(), [](QChar c) { return c >= u'0' && c <= u'9'; }))
+        return false;
+    return std::any_of(number.begin(), number.end(), [](QChar c) { return c != u'0'; });
+}

@@ -27,13 +27,6 @@ bool isPlainExtension(const QString &suffix)
     return plain.match(suffix).hasMatch();
 }
 
-QString privateFolderBase()
-{
-    const QString temp = QDir::tempPath();
-    return temp.startsWith(QLatin1Char('/')) && !holdsInterpretedCharacters(temp) ? temp
-                                                                                  : QStringLiteral("/tmp");
-}
-
 void makeLink(const QString &target, const QString &link)
 {
     if (::symlink(encodeFileName(target).constData(), encodeFileName(link).constData()) != 0)
@@ -41,6 +34,13 @@ void makeLink(const QString &target, const QString &link)
 }
 
 } // namespace
+
+QString privateFolderBase()
+{
+    const QString temp = QDir::tempPath();
+    return temp.startsWith(QLatin1Char('/')) && !holdsInterpretedCharacters(temp) ? temp
+                                                                                  : QStringLiteral("/tmp");
+}
 
 bool holdsInterpretedCharacters(const QString &path)
 {

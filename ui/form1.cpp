@@ -40,6 +40,7 @@
 #include "ui/lastrundialog.h"
 #include "ui/listcolumns.h"
 #include "ui/operationprompt.h"
+#include "ui/previewwindow.h"
 #include "ui/runcontroller.h"
 #include "ui/zqbutton3.h"
 
@@ -84,7 +85,9 @@ constexpr ControlDesign controlDesigns[] = {
     {u"zq_button4", 1365, 6570, 1245, 345, 9.75, u"Stop", u"Stop the run: no file is left half written."},
     {u"zq_button5", 2670, 6570, 1245, 345, 9.75, u"Last run...",
      u"What the last run did: re-run its failures or save it as a script."},
-    {u"Check2", 4020, 6630, 1800, 225, 0, nullptr,
+    {u"zq_button6", 3975, 6570, 1245, 345, 9.75, u"Pre&view...",
+     u"Look first: the current selected file before and after, rendered by the run's own command."},
+    {u"Check2", 5280, 6630, 1800, 225, 0, nullptr,
      u"Run one converter per core; fewer when memory is short."},
 };
 
@@ -95,8 +98,9 @@ constexpr qint32 WindowBackColor = 0xF0DCD4;
 
 // Keyboard focus order; the labels, the band and the image take no focus.
 constexpr const char16_t *tabOrder[] = {
-    u"file1",  u"Pattern1",   u"Text1",      u"Dir1",       u"List1",  u"List2",      u"Text2",
-    u"Check1", u"zq_button1", u"zq_button4", u"zq_button5", u"Check2", u"zq_button2", u"zq_button3",
+    u"file1",      u"Pattern1",   u"Text1",  u"Dir1",       u"List1",
+    u"List2",      u"Text2",      u"Check1", u"zq_button1", u"zq_button4",
+    u"zq_button5", u"zq_button6", u"Check2", u"zq_button2", u"zq_button3",
 };
 
 // The formats in their designed order, with the modern ones in their alphabetical places:
@@ -138,7 +142,8 @@ constexpr ButtonColouring buttonColourings[] = {
     {&Form1::zq_button1, "FaceColor"},     {&Form1::zq_button2, "FaceColor"},
     {&Form1::zq_button3, "FaceColor"},     {&Form1::zq_button4, "BackdropColor"},
     {&Form1::zq_button4, "FaceColor"},     {&Form1::zq_button5, "BackdropColor"},
-    {&Form1::zq_button5, "FaceColor"},
+    {&Form1::zq_button5, "FaceColor"},     {&Form1::zq_button6, "BackdropColor"},
+    {&Form1::zq_button6, "FaceColor"},
 };
 
 constexpr int ListColumns1 = 2;
@@ -254,6 +259,8 @@ void Form1::createControls()
     Check2 = makeControl<QCheckBox>(this, u"Check2");
     zq_button5 = makeControl<ZQButton3>(this, u"zq_button5");
     zq_button5->setEnabled(false);
+    zq_button6 = makeControl<ZQButton3>(this, u"zq_button6");
+    zq_button6->setEnabled(false);
 
     Image1->hide();
     Pattern1->setEditable(true);
@@ -264,7 +271,7 @@ void Form1::createControls()
         setBoxColours(box);
     // The two buttons on the band paint their own backdrop; the one beside the destination
     // box shows the window's background around its face.
-    for (ZQButton3 *onBand : {zq_button1, zq_button2, zq_button4, zq_button5})
+    for (ZQButton3 *onBand : {zq_button1, zq_button2, zq_button4, zq_button5, zq_button6})
         onBand->setBackdropColorIsAmbient(false);
     zq_button4->setEnabled(false);
     Check2->setText(QStringLiteral("Use all %1 cores").arg(QThread::idealThreadCount()));
@@ -378,6 +385,10 @@ void Form1::connectHandlers()
     connect(zq_button3, &QAbstractButton::clicked, this, [this] { zq_button3_Click(); });
     connect(zq_button4, &QAbstractButton::clicked, this, [this] { zq_button4_Click(); });
     connect(zq_button5, &QAbstractButton::clicked, this, [this] { zq_button5_Click(); });
+    connect(zq_button6, &QAbstractButton::clicked, this, [this] { zq_button6_Click(); });
+    connect(file1->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+            [this] { enablePreview(); });
+    connect(List2, &QListWidget::itemSelectionChanged, this, [this] { enablePreview(); });
     Label5->installEventFilter(this);
     Label6->installEventFilter(this);
 }
@@ -656,6 +667,21 @@ void Form1::zq_button5_Click()
     LastRunDialog dialog(*m_lastRun, this);
     if (dialog.exec() == LastRunDialog::SelectFailed)
         selectFilesNotConverted(*file1, *m_lastRun);
+}
+
+// Not modal: it follows this window's settings and selection while it is open.
+void Form1::zq_button6_Click()
+{
+    if (!m_preview)
+        m_preview = new PreviewWindow(*this);
+    m_preview->show();
+    m_preview->raise();
+    m_preview->activateWindow();
+}
+
+void Form1::enablePreview()
+{
+    zq_button6->setEnabled(file1->selectionModel()->hasSelection() && !List2->selectedItems().isEmpty());
 }
 
 void Form1::keepRunRecord(RunRecord record)

@@ -13,6 +13,7 @@ class QLabel;
 class QLineEdit;
 class QListWidget;
 class QModelIndex;
+class PreviewWindow;
 class QTreeView;
 class RunController;
 class ZQButton3;
@@ -79,6 +80,7 @@ public:
     ZQButton3 *zq_button4; // "Stop", enabled only during a run
     QCheckBox *Check2;     // several converters at once
     ZQButton3 *zq_button5; // "Last run...": enabled once a run has ended
+    ZQButton3 *zq_button6; // "Preview...": with a file selected and a save format picked
 
     // Event handlers, each named after its control and event.
     void Dir1_SelChanged(const QModelIndex &hOldItem, const QModelIndex &hNewItem, int CausedBy);
@@ -93,6 +95,8 @@ public:
     void zq_button4_Click();
     void List1_ItemCheck(int Item);
     void zq_button5_Click();
+    void zq_button6_Click();
+    PreviewWindow *previewWindow() const { return m_preview; } // once opened
 
     // Keeps the record of the run that has just ended, in memory only, until the next one.
     void keepRunRecord(RunRecord record);
@@ -122,6 +126,7 @@ private:
     void colourBand();
     void colourButtons();
     void unloadValueDialog();
+    void enablePreview();
 
     RunController *m_runs;
     int m_backColor = 0;
@@ -129,4 +134,5 @@ private:
     // Set when Pattern1's row changed and the pick that follows is already handled.
     bool m_patternRowJustSet = false;
     std::unique_ptr<RunRecord> m_lastRun;
+    PreviewWindow *m_preview = nullptr;
 };

@@ -151,7 +151,9 @@ void tst_Form1::controlsAsDesigned_data()
     const QByteArray cores = u"Use all %1 cores"_s.arg(QThread::idealThreadCount()).toUtf8();
     row("zq_button5", {178, 438, 83, 23}, 9.75, "Last run...",
         "What the last run did: re-run its failures or save it as a script.");
-    row("Check2", {268, 442, 120, 15}, 8.25, cores.constData(),
+    row("zq_button6", {265, 438, 83, 23}, 9.75, "Pre&view...",
+        "Look first: the current selected file before and after, rendered by the run's own command.");
+    row("Check2", {352, 442, 120, 15}, 8.25, cores.constData(),
         "Run one converter per core; fewer when memory is short.");
 }
 
@@ -198,8 +200,8 @@ void tst_Form1::windowAsDesigned()
     // Focus order, over the controls that take the focus.
     const QStringList designed{u"file1"_s,      u"Pattern1"_s,   u"Text1"_s,      u"Dir1"_s,
                                u"List1"_s,      u"List2"_s,      u"Text2"_s,      u"Check1"_s,
-                               u"zq_button1"_s, u"zq_button4"_s, u"zq_button5"_s, u"Check2"_s,
-                               u"zq_button2"_s, u"zq_button3"_s};
+                               u"zq_button1"_s, u"zq_button4"_s, u"zq_button5"_s, u"zq_button6"_s,
+                               u"Check2"_s,     u"zq_button2"_s, u"zq_button3"_s};
     QStringList order;
     QWidget *widget = m_form->file1;
     do {

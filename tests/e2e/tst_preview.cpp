@@ -1,0 +1,383 @@
+// "Preview..." end to end: the real window loaded by a recording host, the preview opened from
+// it and following it, the real ImageMagick rendering real images, and a stand-in converter
+// held at a gate where a render must still be running.
+#include <QApplication>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QLabel>
+#include <QListWidget>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <unistd.h>
+
+#include "engine/previewrenderer.h"
+#include "support/convertergate.h"
+#include "support/modalscript.h"
+#include "support/nativefiles.h"
+#include "support/recordinghost.h"
+#include "ui/filelistbox.h"
+#include "ui/form1.h"
+#include "ui/previewpane.h"
+#include "ui/previewwindow.h"
+#include "ui/zqbutton3.h"
+#include "windowfixture.h"
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+RecordingHost *theHost = nullptr;
+
+// Child processes of this test still there (reaped or not).
+int childProcesses()
+{
+    int count = 0;
+    QDirIterator proc(u"/proc"_s, QDir::Dirs | QDir::NoDotAndDotDot);
+    while (proc.hasNext()) {
+        QFile stat(proc.next() + u"/stat"_s);
+        if (!stat.open(QIODevice::ReadOnly))
+            continue;
+        const QByteArray text = stat.readAll();
+        const QList<QByteArray> fields = text.mid(text.lastIndexOf(')') + 2).split(' ');
+        if (fields.size() > 1 && fields.at(1).toLongLong() == ::getpid())
+            ++count;
+    }
+    return count;
+}
+
+QStringList filesUnder(const QString &folder)
+{
+    QStringList files;
+    QDirIterator it(folder, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext())
+        files += it.next();
+    return files;
+}
+
+} // namespace
+
+class tst_Preview : public QObject, public WindowFixture {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void previewIsWhatTheRunWrites_data();
+    void previewIsWhatTheRunWrites();
+    void buttonNeedsFileAndFormat();
+    void stepsThroughTheSelection();
+    void formatQtCannotReadShowsItsCopy();
+    void failingFileShowsTheConverterMessage();
+    void warningsShowUnderTheResult();
+    void burstOfChangesRendersOnce();
+    void newerRenderEndsTheSlowOne();
+    void closingMidRenderLeavesNothing();
+    void nothingStartsWhileARunLasts();
+
+private:
+    void setUp(const QStringList &names, const QString &format);
+    PreviewWindow *openPreview();
+    PreviewResult waitForRender(PreviewWindow *preview, QSignalSpy &spy);
+    void useStandIn(ScopedEnvironment &environment);
+};
+
+void tst_Preview::initTestCase()
+{
+    registerRecordingHost([](RecordingHost &host) { theHost = &host; });
+}
+
+void tst_Preview::init()
+{
+    openWindow();
+}
+
+void tst_Preview::cleanup()
+{
+    closeWindow();
+    theHost = nullptr;
+    QTRY_COMPARE(childProcesses(), 0);
+    removeTree(m_root->path());
+}
+
+void tst_Preview::setUp(const QStringList &names, const QString &format)
+{
+    openFolder(in());
+    selectFiles(names);
+    if (!format.isEmpty())
+        pickFormat(format);
+    useDestination(out());
+}
+
+PreviewWindow *tst_Preview::openPreview()
+{
+    if (!m_form->zq_button6->isEnabled())
+        return nullptr;
+    QTest::mouseClick(m_form->zq_button6, Qt::LeftButton);
+    PreviewWindow *preview = m_form->previewWindow();
+    if (preview && !QTest::qWaitForWindowExposed(preview))
+        return nullptr;
+    return preview;
+}
+
+PreviewResult tst_Preview::waitForRender(PreviewWindow *, QSignalSpy &spy)
+{
+    if (spy.isEmpty() && !spy.wait(60000))
+        return {};
+    return spy.takeFirst().at(0).value<PreviewResult>();
+}
+
+void tst_Preview::useStandIn(ScopedEnvironment &environment)
+{
+    environment.putFirstOnPath(QStringLiteral(FAKECONVERT_DIR));
+    environment.set("FAKECONVERT_LOG", QFile::encodeName(m_scratch->filePath(u"calls"_s)));
+}
+
+// The preview's command line is the run's logged line, and its result has the pixels the run
+// writes for the same settings.
+void tst_Preview::previewIsWhatTheRunWrites_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QStringList>("operations");
+    QTest::addColumn<QString>("format");
+    QTest::newRow("plain name") << u"photo.png"_s << QStringList{u"-flip"_s} << u"JPEG"_s;
+    QTest::newRow("name read as a pattern") << u"a%d [1].png"_s << QStringList{u"-negate"_s} << u"PNG"_s;
+    QTest::newRow("no operation") << u"plain.png"_s << QStringList{} << u"BMP"_s;
+    QTest::newRow("several operations")
+        << u"multi.png"_s << QStringList{u"-flip"_s, u"-flop"_s, u"-negate"_s} << u"GIF"_s;
+}
+
+void tst_Preview::previewIsWhatTheRunWrites()
+{
+    QFETCH(QString, name);
+    QFETCH(QStringList, operations);
+    QFETCH(QString, format);
+    QVERIFY(m_tools->make(in(name), u"PNG"_s, QSize(64, 48)));
+    setUp({name}, format);
+    for (const QString &operation : operations)
+        checkOperation(operation);
+    PreviewWindow *preview = openPreview();
+    QVERIFY(preview);
+    QSignalSpy spy(&preview->renderer(), &PreviewRenderer::rendered);
+    const PreviewResult shown = waitForRender(preview, spy);
+    QVERIFY2(!shown.failed, qPrintable(shown.reason));
+    QCOMPARE(preview->commandLine->text(), shown.commandLine);
+    QCOMPARE(preview->result->imageSize(), QSize(64, 48));
+    const QString previewPixels = m_tools->identify(shown.resultPath, u"%#"_s);
+    QVERIFY(!previewPixels.isEmpty());
+
+    ModalScript answers;
+    theHost->clear();
+    QTest::mouseClick(m_form->zq_button1, Qt::LeftButton);
+    QTRY_VERIFY(!m_form->isRunning());
+    const QVariantList logged = theHost->firstArguments(u"crv_printerror"_s);
+    QVERIFY(!logged.isEmpty());
+    QCOMPARE(logged.first().toString(), shown.commandLine);
+    const QString output = out(QString(name).chopped(4) + u'.' + format);
+    QCOMPARE(m_tools->identify(output, u"%#"_s), previewPixels);
+    QCOMPARE(QFileInfo(output).size(), shown.resultBytes);
+    // Its output went into a private folder, never into the destination.
+    QCOMPARE(QDir(out()).entryList(QDir::Files | QDir::Hidden).size(), 1);
+}
+
+void tst_Preview::buttonNeedsFileAndFormat()
+{
+    QVERIFY(m_tools->make(in(u"a.png"_s), u"PNG"_s, QSize(8, 8)));
+    QCOMPARE(m_form->zq_button6->text(), u"Pre&view..."_s);
+    QVERIFY(!m_form->zq_button6->isEnabled());
+    setUp({u"a.png"_s}, {});
+    QVERIFY(!m_form->zq_button6->isEnabled());
+    pickFormat(u"PNG"_s);
+    QVERIFY(m_form->zq_button6->isEnabled());
+    PreviewWindow *preview = openPreview();
+    QVERIFY(preview);
+    QVERIFY(!preview->isModal());
+    // Without a save format the preview says what is missing, and starts nothing.
+    m_form->List2->clearSelection();
+    QVERIFY(!m_form->zq_button6->isEnabled());
+    QTRY_COMPARE(preview->status->text(), u"Choose a save format."_s);
+    QCOMPARE(preview->renderer().convertersRunning(), 0);
+}
+
+void tst_Preview::stepsThroughTheSelection()
+{
+    for (const char *name : {"a.png", "b.png", "c.png"})
+        QVERIFY(m_tools->make(in(QString::fromLatin1(name)), u"PNG"_s, QSize(8, 8)));
+    setUp({u"a.png"_s, u"b.png"_s, u"c.png"_s}, u"PNG"_s);
+    PreviewWindow *preview = openPreview();
+    QVERIFY(preview);
+    QSignalSpy spy(&preview->renderer(), &PreviewRenderer::rendered);
+    QCOMPARE(waitForRender(preview, spy).fileName, u"a.png"_s);
+    QCOMPARE(preview->position->text(), u"1 of 3"_s);
+    QVERIFY(!preview->previousButton->isEnabled());
+    QTest::keyClick(preview, Qt::Key_Right);
+    QCOMPARE(preview->position->text(), u"2 of 3"_s);
+    QCOMPARE(waitForRender(preview, spy).fileName, u"b.png"_s);
+    QTest::keyClick(preview, Qt::Key_PageDown);
+    QCOMPARE(waitForRender(preview, spy).fileName, u"c.png"_s);
+    QVERIFY(!preview->nextButton->isEnabled());
+    QTest::keyClick(preview, Qt::Key_PageUp);
+    QTest::keyClick(preview, Qt::Key_Left);
+    QCOMPARE(preview->position->text(), u"1 of 3"_s);
+    QCOMPARE(waitForRender(preview, spy).fileName, u"a.png"_s);
+    QTest::mouseClick(preview->nextButton, Qt::LeftButton);
+    QCOMPARE(waitForRender(preview, spy).fileName, u"b.png"_s);
+}
+
+// AVIF: shown through its PNG copy, with the size the AVIF itself has.
+void tst_Preview::formatQtCannotReadShowsItsCopy()
+{
+    QVERIFY(m_tools->make(in(u"photo.png"_s), u"PNG"_s, QSize(40, 30)));
+    setUp({u"photo.png"_s}, u"AVIF"_s);
+    PreviewWindow *preview = openPreview();
+    QVERIFY(preview);
+    QSignalSpy spy(&preview->renderer(), &PreviewRenderer::rendered);
+    const PreviewResult shown = waitForRender(preview, spy);
+    QVERIFY2(!shown.failed, qPrintable(shown.reason));
+    QVERIFY(shown.resultPath.endsWith(u".AVIF"_s));
+    QVERIFY(shown.displayPath.endsWith(u".png"_s));
+    QCOMPARE(shown.resultBytes, QFileInfo(shown.resultPath).size());
+    QCOMPARE(preview->result->path(), shown.displayPath);
+    QCOMPARE(preview->result->imageSize(), QSize(40, 30));
+    QVERIFY(!preview->result->shownImage().isNull());
+    QVERIFY(preview->resultInfo->text().contains(fileSizeText(shown.resultBytes)));
+}
+
+void tst_Preview::failingFileShowsTheConverterMessage()
+{
+    QFile broken(in(u"broken.png"_s));
+    QVERIFY(broken.open(QIODevice::WriteOnly) && broken.write("not an image") > 0);
+    broken.close();
+    setUp({u"broken.png"_s}, u"PNG"_s);
+    PreviewWindow *preview = openPreview();
+    QVERIFY(preview);
+    QSignalSpy spy(&preview->renderer(), &PreviewRenderer::rendered);
+    const PreviewResult shown = waitForRender(preview, spy);
+    QVERIFY(shown.failed);
+    QCOMPARE(shown.reason, u"broken.png was not converted: convert exited with status 1"_s);
+    QVERIFY(!shown.messageLines.isEmpty());
+    QVERIFY(preview->result->message().startsWith(shown.reason + u'\n' + shown.messageLines.first()));
+    QCOMPARE(preview->status->text(), shown.reason);
+}
+
+void tst_Preview::warningsShowUnderTheResult()
+{
+    QVERIFY(m_tools->make(in(u"a.png"_s), u"PNG"_s, QSize(8, 8)));
+    ScopedEnvironment fake;
+    useStandIn(fake);
+    fake.set("FAKECONVERT_STDERR", "convert: a warning of some kind\n");
+    setUp({u"a.png"_s}, u"BMP"_s);
+    PreviewWindow *preview = openPreview();
+    QVERIFY(preview);
+    QSignalSpy spy(&preview->renderer(), &PreviewRenderer::rendered);
+    const PreviewResult shown = waitForRender(preview, spy);
+    QVERIFY(!shown.failed);
+    QCOMPARE(preview->status->text(), u"convert warned:\nconvert: a warning of some kind"_s);
+}
+
+// Typing and picking start no converter per change: one render follows the last.
+void tst_Preview::burstOfChangesRendersOnce()
+{
+    QVERIFY(m_tools->make(in(u"a.png"_s), u"PNG"_s, QSize(8, 8)));
+    ScopedEnvironment fake;
+    useStandIn(fake);
+    setUp({u"a.png"_s}, u"PNG"_s);
+    PreviewWindow *preview = openPreview();
+    QVERIFY(preview);
+    QSignalSpy spy(&preview->renderer(), &PreviewRenderer::rendered);
+    waitForRender(preview, spy);
+    QFile::remove(m_scratch->filePath(u"calls"_s));
+
+    for (const QString &format : {u"BMP"_s, u"GIF"_s, u"TGA"_s, u"PPM"_s})
+        pickFormat(format);
+    QTest::keyClicks(m_form->Text2, u"/sub"_s);
+    const PreviewResult shown = waitForRender(preview, spy);
+    QVERIFY(shown.commandLine.endsWith(u"PPM:\"%1/sub/a.PPM\""_s.arg(out())));
+    QTest::qWait(2 * PreviewWindow::PauseMs); // nothing more may follow
+    QCOMPARE(spy.size(), 0);
+    const QList<QStringList> calls = readArgumentLog(m_scratch->filePath(u"calls"_s));
+    QCOMPARE(calls.size(), 1);
+    QVERIFY(calls.first().last().startsWith(u"PPM:"_s));
+}
+
+void tst_Preview::newerRenderEndsTheSlowOne()
+{
+    QVERIFY(m_tools->make(in(u"a.png"_s), u"PNG"_s, QSize(8, 8)));
+    ScopedEnvironment fake;
+    useStandIn(fake);
+    ConverterGate gate(fake, m_scratch->filePath(u"gate"_s));
+    setUp({u"a.png"_s}, u"PNG"_s);
+    PreviewWindow *preview = openPreview();
+    QVERIFY(preview);
+    QTRY_COMPARE(preview->renderer().convertersRunning(), 1);
+    QCOMPARE(preview->status->text(), u"Rendering…"_s);
+    QTRY_COMPARE(childProcesses(), 1);
+
+    pickFormat(u"BMP"_s);
+    // The first got SIGTERM and is gone; the newer one waits at the gate.
+    QTRY_COMPARE(readArgumentLog(m_scratch->filePath(u"calls"_s)).size(), 2);
+    QTRY_COMPARE(preview->renderer().convertersRunning(), 1);
+    QTRY_COMPARE(childProcesses(), 1);
+    QSignalSpy spy(&preview->renderer(), &PreviewRenderer::rendered);
+    QVERIFY(gate.open());
+    const PreviewResult shown = waitForRender(preview, spy);
+    QVERIFY(shown.commandLine.endsWith(u".BMP\""_s));
+    QCOMPARE(childProcesses(), 0);
+    // Only the shown result stays, until the preview closes.
+    preview->close();
+    QTRY_COMPARE(filesUnder(m_root->filePath(u"tmp"_s)), QStringList());
+}
+
+void tst_Preview::closingMidRenderLeavesNothing()
+{
+    QVERIFY(m_tools->make(in(u"a.png"_s), u"PNG"_s, QSize(8, 8)));
+    ScopedEnvironment fake;
+    useStandIn(fake);
+    ConverterGate gate(fake, m_scratch->filePath(u"gate"_s));
+    setUp({u"a.png"_s}, u"PNG"_s);
+    PreviewWindow *preview = openPreview();
+    QVERIFY(preview);
+    QTRY_COMPARE(childProcesses(), 1);
+    QVERIFY(!filesUnder(m_root->filePath(u"tmp"_s)).isEmpty());
+    preview->close();
+    QTRY_COMPARE(childProcesses(), 0);
+    QTRY_COMPARE(filesUnder(m_root->filePath(u"tmp"_s)), QStringList());
+    QCOMPARE(filesUnder(out()), QStringList());
+}
+
+// The run's converters come first: the preview keeps what it shows and renders once the run ends.
+void tst_Preview::nothingStartsWhileARunLasts()
+{
+    QVERIFY(m_tools->make(in(u"a.png"_s), u"PNG"_s, QSize(8, 8)));
+    ScopedEnvironment fake;
+    useStandIn(fake);
+    setUp({u"a.png"_s}, u"PNG"_s);
+    PreviewWindow *preview = openPreview();
+    QVERIFY(preview);
+    QSignalSpy spy(&preview->renderer(), &PreviewRenderer::rendered);
+    waitForRender(preview, spy);
+    ConverterGate gate(fake, m_scratch->filePath(u"gate"_s));
+    QFile::remove(m_scratch->filePath(u"calls"_s));
+    ModalScript answers;
+    QTest::mouseClick(m_form->zq_button1, Qt::LeftButton);
+    QTRY_VERIFY(m_form->isRunning());
+    m_form->List2->findItems(u"BMP"_s, Qt::MatchExactly).first()->setSelected(true);
+    QTest::qWait(2 * PreviewWindow::PauseMs);
+    QCOMPARE(preview->renderer().convertersRunning(), 0);
+    QCOMPARE(readArgumentLog(m_scratch->filePath(u"calls"_s)).size(), 1); // the run's alone
+    QVERIFY(gate.open());
+    QTRY_VERIFY(!m_form->isRunning());
+    QCOMPARE(spy.size(), 0);
+    // The run reads the file list again, which drops the selection.
+    QTRY_COMPARE(preview->status->text(), u"No file is selected."_s);
+    selectFiles({u"a.png"_s});
+    const PreviewResult shown = waitForRender(preview, spy);
+    QVERIFY(shown.commandLine.endsWith(u".BMP\""_s));
+}
+
+QTEST_MAIN(tst_Preview)
+#include "tst_preview.moc"

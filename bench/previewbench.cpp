@@ -13,6 +13,8 @@
 #include <cstdlib>
 #include <vector>
 
+#include <sys/resource.h>
+
 #include "bench/plainspawn.h"
 #include "engine/previewrenderer.h"
 #include "ui/previewpane.h"
@@ -69,6 +71,31 @@ double previewRound(PreviewRenderer &renderer, PreviewPane &original, PreviewPan
     return static_cast<double>(clock.nsecsElapsed()) / 1e6;
 }
 
+long peakKilobytes()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss;
+}
+
+// A 100-megapixel JPEG to JPEG: what this process holds to show both sides, against the 400 MB
+// that the image takes unpacked.
+void hundredMegapixels(PreviewRenderer &renderer, PreviewPane &original, PreviewPane &result,
+                       const QString &folder)
+{
+    const QString source = folder + QStringLiteral("/large.jpg");
+    if (plainSpawnAndWait({QStringLiteral("convert"), QStringLiteral("-size"), QStringLiteral("10000x10000"),
+                           QStringLiteral("gradient:red-blue"), source})
+        != 0)
+        std::abort();
+    const long before = peakKilobytes();
+    const ConversionSettings settings{folder, folder, QStringLiteral("JPEG"), {}};
+    const double ms = previewRound(renderer, original, result, settings, QStringLiteral("large.jpg"));
+    std::printf("100-megapixel JPEG to JPEG: shown after %.0f ms; peak memory of this process %ld MB before, "
+                "%ld MB after (the image unpacked: 400 MB)\n",
+                ms, before / 1024, peakKilobytes() / 1024);
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -91,6 +118,7 @@ int main(int argc, char **argv)
         folder.path(),
         QStringLiteral("JPEG"),
         {{QStringLiteral("-scale 50%x50%"), {QStringLiteral("-scale"), QStringLiteral("50%x50%")}}}};
+    hundredMegapixels(renderer, original, result, folder.path());
     std::vector<double> plain, preview;
     plainRound(source, folder.filePath(QStringLiteral("plain.jpg"))); // warm the caches
     for (int round = 0; round < Rounds; ++round) {

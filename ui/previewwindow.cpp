@@ -56,7 +56,7 @@ PreviewWindow::PreviewWindow(Form1 &form)
     , m_renderer(new PreviewRenderer(QImageReader::supportedImageFormats(), this))
 {
     setObjectName(QStringLiteral("PreviewWindow"));
-    setWindowTitle(QStringLiteral("Pictomill: Preview"));
+    setWindowTitle(QStringLiteral("Preview"));
     createControls();
     layOut();
     m_pause.setSingleShot(true);
@@ -92,6 +92,7 @@ void PreviewWindow::createControls()
                                   std::pair{Qt::Key_Right, 1}, std::pair{Qt::Key_PageDown, 1}})
         connect(new QShortcut(QKeySequence(key), this), &QShortcut::activated, this,
                 [this, by] { stepBy(by); });
+    connect(new QShortcut(QKeySequence(Qt::Key_Escape), this), &QShortcut::activated, this, &QWidget::close);
     connect(actualSize, &QCheckBox::toggled, this, [this](bool actual) {
         original->setActualSize(actual);
         result->setActualSize(actual);
@@ -201,8 +202,12 @@ void PreviewWindow::refresh()
     m_lastRender = key;
     commandLine->setText(command.commandLine);
     const bool readable = QImageReader(command.sourcePath).canRead();
-    if (readable)
+    if (readable) {
         showOriginal(command.sourcePath, QFileInfo(command.sourcePath).size());
+    } else if (original->path() != command.sourcePath) {
+        original->setMessage(QStringLiteral("Rendering…")); // a copy Qt can read comes with the result
+        originalInfo->clear();
+    }
     status->setText(QStringLiteral("Rendering…"));
     m_renderer->render(inputs.settings, m_steps.current(), readable);
 }
@@ -228,8 +233,11 @@ void PreviewWindow::showResult(const PreviewResult &shown)
     const qint64 sourceBytes = QFileInfo(shown.sourcePath).size();
     if (!shown.originalDisplayPath.isEmpty())
         showOriginal(shown.originalDisplayPath, sourceBytes);
-    else if (original->path() != shown.sourcePath)
-        original->setMessage(QStringLiteral("The original cannot be shown."));
+    else if (original->path() != shown.sourcePath) {
+        original->setMessage(
+            QStringLiteral("The original cannot be shown: neither Qt nor ImageMagick reads it."));
+        originalInfo->setText(fileSizeText(sourceBytes));
+    }
     if (shown.failed) {
         result->setMessage((QStringList{shown.reason} + shown.messageLines).join(u'\n'));
         resultInfo->clear();

@@ -210,6 +210,11 @@ void PreviewRenderer::clear()
     m_shown = nullptr;
 }
 
+const PreviewResult *PreviewRenderer::shown() const
+{
+    return m_shown ? &m_shown->result() : nullptr;
+}
+
 int PreviewRenderer::convertersRunning() const
 {
     return (m_current && m_current->isRunning() ? 1 : 0) + static_cast<int>(m_stopping.size());

@@ -98,6 +98,7 @@ public:
     void clear();
 
     bool isRendering() const { return m_current != nullptr; }
+    const PreviewResult *shown() const; // the last finished render, while it stays
     int convertersRunning() const;
     void setTimeout(int ms) { m_timeoutMs = ms; }
     void setStopGrace(int ms) { m_graceMs = ms; }

@@ -29,6 +29,8 @@ public:
     ~PreviewWindow() override;
 
     PreviewRenderer &renderer() const { return *m_renderer; }
+    void setPause(int ms) { m_pause.setInterval(ms); }
+    bool renderPending() const { return m_pause.isActive(); } // a change waits for the pause to end
     void stepBy(int files); // through the selected files: -1 previous, 1 next
 
     QLabel *fileName;

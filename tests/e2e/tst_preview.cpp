@@ -82,6 +82,7 @@ private slots:
 private:
     void setUp(const QStringList &names, const QString &format);
     PreviewWindow *openPreview();
+    PreviewResult firstRender(PreviewWindow *preview);
     PreviewResult waitForRender(PreviewWindow *preview, QSignalSpy &spy);
     void useStandIn(ScopedEnvironment &environment);
 };
@@ -124,6 +125,15 @@ PreviewWindow *tst_Preview::openPreview()
     return preview;
 }
 
+// The render that opening the preview started: it may end before a spy could be set on it.
+PreviewResult tst_Preview::firstRender(PreviewWindow *preview)
+{
+    PreviewRenderer &renderer = preview->renderer();
+    if (!QTest::qWaitFor([&] { return renderer.shown() && !renderer.isRendering(); }, 60000))
+        return {};
+    return *renderer.shown();
+}
+
 PreviewResult tst_Preview::waitForRender(PreviewWindow *, QSignalSpy &spy)
 {
     if (spy.isEmpty() && !spy.wait(60000))
@@ -162,8 +172,8 @@ void tst_Preview::previewIsWhatTheRunWrites()
         checkOperation(operation);
     PreviewWindow *preview = openPreview();
     QVERIFY(preview);
-    QSignalSpy spy(&preview->renderer(), &PreviewRenderer::rendered);
-    const PreviewResult shown = waitForRender(preview, spy);
+    const PreviewResult shown = firstRender(preview);
+    QVERIFY(!shown.fileName.isEmpty());
     QVERIFY2(!shown.failed, qPrintable(shown.reason));
     QCOMPARE(preview->commandLine->text(), shown.commandLine);
     QCOMPARE(preview->result->imageSize(), QSize(64, 48));
@@ -210,8 +220,8 @@ void tst_Preview::stepsThroughTheSelection()
     setUp({u"a.png"_s, u"b.png"_s, u"c.png"_s}, u"PNG"_s);
     PreviewWindow *preview = openPreview();
     QVERIFY(preview);
+    QCOMPARE(firstRender(preview).fileName, u"a.png"_s);
     QSignalSpy spy(&preview->renderer(), &PreviewRenderer::rendered);
-    QCOMPARE(waitForRender(preview, spy).fileName, u"a.png"_s);
     QCOMPARE(preview->position->text(), u"1 of 3"_s);
     QVERIFY(!preview->previousButton->isEnabled());
     QTest::keyClick(preview, Qt::Key_Right);
@@ -235,8 +245,8 @@ void tst_Preview::formatQtCannotReadShowsItsCopy()
     setUp({u"photo.png"_s}, u"AVIF"_s);
     PreviewWindow *preview = openPreview();
     QVERIFY(preview);
-    QSignalSpy spy(&preview->renderer(), &PreviewRenderer::rendered);
-    const PreviewResult shown = waitForRender(preview, spy);
+    const PreviewResult shown = firstRender(preview);
+    QVERIFY(!shown.fileName.isEmpty());
     QVERIFY2(!shown.failed, qPrintable(shown.reason));
     QVERIFY(shown.resultPath.endsWith(u".AVIF"_s));
     QVERIFY(shown.displayPath.endsWith(u".png"_s));
@@ -255,8 +265,8 @@ void tst_Preview::failingFileShowsTheConverterMessage()
     setUp({u"broken.png"_s}, u"PNG"_s);
     PreviewWindow *preview = openPreview();
     QVERIFY(preview);
-    QSignalSpy spy(&preview->renderer(), &PreviewRenderer::rendered);
-    const PreviewResult shown = waitForRender(preview, spy);
+    const PreviewResult shown = firstRender(preview);
+    QVERIFY(!shown.fileName.isEmpty());
     QVERIFY(shown.failed);
     QCOMPARE(shown.reason, u"broken.png was not converted: convert exited with status 1"_s);
     QVERIFY(!shown.messageLines.isEmpty());
@@ -273,8 +283,8 @@ void tst_Preview::warningsShowUnderTheResult()
     setUp({u"a.png"_s}, u"BMP"_s);
     PreviewWindow *preview = openPreview();
     QVERIFY(preview);
-    QSignalSpy spy(&preview->renderer(), &PreviewRenderer::rendered);
-    const PreviewResult shown = waitForRender(preview, spy);
+    const PreviewResult shown = firstRender(preview);
+    QVERIFY(!shown.fileName.isEmpty());
     QVERIFY(!shown.failed);
     QCOMPARE(preview->status->text(), u"convert warned:\nconvert: a warning of some kind"_s);
 }
@@ -288,16 +298,17 @@ void tst_Preview::burstOfChangesRendersOnce()
     setUp({u"a.png"_s}, u"PNG"_s);
     PreviewWindow *preview = openPreview();
     QVERIFY(preview);
+    QVERIFY(!firstRender(preview).fileName.isEmpty());
     QSignalSpy spy(&preview->renderer(), &PreviewRenderer::rendered);
-    waitForRender(preview, spy);
     QFile::remove(m_scratch->filePath(u"calls"_s));
+    preview->setPause(2000); // longer than the burst takes, even on a loaded machine
 
     for (const QString &format : {u"BMP"_s, u"GIF"_s, u"TGA"_s, u"PPM"_s})
         pickFormat(format);
     QTest::keyClicks(m_form->Text2, u"/sub"_s);
     const PreviewResult shown = waitForRender(preview, spy);
     QVERIFY(shown.commandLine.endsWith(u"PPM:\"%1/sub/a.PPM\""_s.arg(out())));
-    QTest::qWait(2 * PreviewWindow::PauseMs); // nothing more may follow
+    QVERIFY(!preview->renderPending()); // nothing more follows
     QCOMPARE(spy.size(), 0);
     const QList<QStringList> calls = readArgumentLog(m_scratch->filePath(u"calls"_s));
     QCOMPARE(calls.size(), 1);
@@ -358,15 +369,16 @@ void tst_Preview::nothingStartsWhileARunLasts()
     setUp({u"a.png"_s}, u"PNG"_s);
     PreviewWindow *preview = openPreview();
     QVERIFY(preview);
+    QVERIFY(!firstRender(preview).fileName.isEmpty());
     QSignalSpy spy(&preview->renderer(), &PreviewRenderer::rendered);
-    waitForRender(preview, spy);
     ConverterGate gate(fake, m_scratch->filePath(u"gate"_s));
     QFile::remove(m_scratch->filePath(u"calls"_s));
     ModalScript answers;
     QTest::mouseClick(m_form->zq_button1, Qt::LeftButton);
     QTRY_VERIFY(m_form->isRunning());
     m_form->List2->findItems(u"BMP"_s, Qt::MatchExactly).first()->setSelected(true);
-    QTest::qWait(2 * PreviewWindow::PauseMs);
+    QVERIFY(preview->renderPending());
+    QTRY_VERIFY(!preview->renderPending());
     QCOMPARE(preview->renderer().convertersRunning(), 0);
     QCOMPARE(readArgumentLog(m_scratch->filePath(u"calls"_s)).size(), 1); // the run's alone
     QVERIFY(gate.open());

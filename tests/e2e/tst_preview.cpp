@@ -77,6 +77,7 @@ private slots:
     void burstOfChangesRendersOnce();
     void newerRenderEndsTheSlowOne();
     void closingMidRenderLeavesNothing();
+    void programEndMidRenderLeavesNothing();
     void nothingStartsWhileARunLasts();
 
 private:
@@ -358,6 +359,21 @@ void tst_Preview::closingMidRenderLeavesNothing()
     QTRY_COMPARE(childProcesses(), 0);
     QTRY_COMPARE(filesUnder(m_root->filePath(u"tmp"_s)), QStringList());
     QCOMPARE(filesUnder(out()), QStringList());
+}
+
+void tst_Preview::programEndMidRenderLeavesNothing()
+{
+    QVERIFY(m_tools->make(in(u"a.png"_s), u"PNG"_s, QSize(8, 8)));
+    ScopedEnvironment fake;
+    useStandIn(fake);
+    ConverterGate gate(fake, m_scratch->filePath(u"gate"_s));
+    setUp({u"a.png"_s}, u"PNG"_s);
+    QVERIFY(openPreview());
+    QTRY_COMPARE(childProcesses(), 1);
+    Form1::unload(); // as Close does, with the preview open
+    m_form = nullptr;
+    QCOMPARE(childProcesses(), 0);
+    QCOMPARE(filesUnder(m_root->filePath(u"tmp"_s)), QStringList());
 }
 
 // The run's converters come first: the preview keeps what it shows and renders once the run ends.

@@ -2,6 +2,7 @@
 // it and following it, the real ImageMagick rendering real images, and a stand-in converter
 // held at a gate where a render must still be running.
 #include <QApplication>
+#include <QCheckBox>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -71,6 +72,7 @@ private slots:
     void previewIsWhatTheRunWrites();
     void buttonNeedsFileAndFormat();
     void stepsThroughTheSelection();
+    void actualSizeShowsTheSameSpot();
     void formatQtCannotReadShowsItsCopy();
     void failingFileShowsTheConverterMessage();
     void warningsShowUnderTheResult();
@@ -237,6 +239,42 @@ void tst_Preview::stepsThroughTheSelection()
     QCOMPARE(waitForRender(preview, spy).fileName, u"a.png"_s);
     QTest::mouseClick(preview->nextButton, Qt::LeftButton);
     QCOMPARE(waitForRender(preview, spy).fileName, u"b.png"_s);
+}
+
+// Fitted, neither side is enlarged or read beyond what shows; at 100% both sides show the same
+// part, and a drag on either moves both.
+void tst_Preview::actualSizeShowsTheSameSpot()
+{
+    QVERIFY(m_tools->make(in(u"large.png"_s), u"PNG"_s, QSize(2400, 1800)));
+    QVERIFY(m_tools->make(in(u"small.png"_s), u"PNG"_s, QSize(20, 10)));
+    setUp({u"large.png"_s, u"small.png"_s}, u"JPEG"_s);
+    checkOperation(u"-flip"_s);
+    PreviewWindow *preview = openPreview();
+    QVERIFY(preview);
+    QVERIFY(!firstRender(preview).fileName.isEmpty());
+    const QSize pane = preview->result->size();
+    for (PreviewPane *side : {preview->original, preview->result}) {
+        QCOMPARE(side->imageSize(), QSize(2400, 1800));
+        QVERIFY(side->shownImage().width() <= pane.width() && side->shownImage().height() <= pane.height());
+    }
+    QTest::mouseClick(preview->actualSize, Qt::LeftButton);
+    QVERIFY(preview->actualSize->isChecked());
+    const QPointF before = preview->result->centre();
+    QTest::mousePress(preview->result, Qt::LeftButton, {}, QPoint(100, 100));
+    QTest::mouseMove(preview->result, QPoint(40, 70));
+    QTest::mouseRelease(preview->result, Qt::LeftButton, {}, QPoint(40, 70));
+    QCOMPARE(preview->original->centre(), preview->result->centre());
+    QVERIFY(preview->result->centre().x() > before.x());
+    // Only the part in view and a margin around it is read.
+    const QImage original = preview->original->shownImage();
+    const QImage result = preview->result->shownImage();
+    QVERIFY(!original.isNull() && !result.isNull());
+    QVERIFY(original.width() < 2400 && original.height() < 1800);
+
+    QSignalSpy spy(&preview->renderer(), &PreviewRenderer::rendered);
+    QTest::keyClick(preview, Qt::Key_Right);
+    QCOMPARE(waitForRender(preview, spy).fileName, u"small.png"_s);
+    QCOMPARE(preview->result->shownImage().size(), QSize(20, 10)); // never beyond 100%
 }
 
 // AVIF: shown through its PNG copy, with the size the AVIF itself has.

@@ -386,8 +386,10 @@ void Form1::connectHandlers()
     connect(zq_button4, &QAbstractButton::clicked, this, [this] { zq_button4_Click(); });
     connect(zq_button5, &QAbstractButton::clicked, this, [this] { zq_button5_Click(); });
     connect(zq_button6, &QAbstractButton::clicked, this, [this] { zq_button6_Click(); });
+    // A new listing drops the selection without a word of it.
     connect(file1->selectionModel(), &QItemSelectionModel::selectionChanged, this,
             [this] { enablePreview(); });
+    connect(file1->model(), &QAbstractItemModel::modelReset, this, [this] { enablePreview(); });
     connect(List2, &QListWidget::itemSelectionChanged, this, [this] { enablePreview(); });
     Label5->installEventFilter(this);
     Label6->installEventFilter(this);

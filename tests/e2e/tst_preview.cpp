@@ -440,6 +440,7 @@ void tst_Preview::nothingStartsWhileARunLasts()
     QCOMPARE(spy.size(), 0);
     // The run reads the file list again, which drops the selection.
     QTRY_COMPARE(preview->status->text(), u"No file is selected."_s);
+    QVERIFY(!m_form->zq_button6->isEnabled());
     selectFiles({u"a.png"_s});
     const PreviewResult shown = waitForRender(preview, spy);
     QVERIFY(shown.commandLine.endsWith(u".BMP\""_s));

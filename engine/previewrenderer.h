@@ -93,6 +93,8 @@ public:
 
     // sourceReadable: whether the window's image reader takes the source as it is.
     void render(const ConversionSettings &settings, const QString &fileName, bool sourceReadable = true);
+    // Stops the render under way; the finished one stays.
+    void stopRendering() { stopCurrent(); }
     // Stops every render and drops the finished one; nothing of the preview stays once the
     // converters have ended.
     void clear();

@@ -20,6 +20,7 @@
 #include "ui/form1.h"
 #include "ui/previewpane.h"
 #include "ui/runcontroller.h"
+#include "ui/zqbutton3.h"
 
 namespace {
 
@@ -139,7 +140,16 @@ void PreviewWindow::followForm()
     connect(m_form.Text1, &QLineEdit::textChanged, this, changed);
     connect(m_form.Text2, &QLineEdit::textChanged, this, changed);
     connect(m_form.Check1, &QCheckBox::toggled, this, changed);
-    // What changed while the run lasted is rendered once it has ended.
+    // The run's converters come first: a render under way stops when a run has started (the
+    // window's own handler of the click runs first), and what changed while the run lasted is
+    // rendered once it has ended.
+    connect(m_form.zq_button1, &QAbstractButton::clicked, this, [this] {
+        if (m_form.isRunning() && m_renderer->isRendering()) {
+            m_renderer->stopRendering();
+            m_lastRender.clear();
+            status->clear();
+        }
+    });
     connect(&m_form.runController(), &RunController::runEnded, this, changed);
 }
 

@@ -81,6 +81,7 @@ private slots:
     void closingMidRenderLeavesNothing();
     void programEndMidRenderLeavesNothing();
     void nothingStartsWhileARunLasts();
+    void aRunStopsTheRenderUnderWay();
 
 private:
     void setUp(const QStringList &names, const QString &format);
@@ -444,6 +445,31 @@ void tst_Preview::nothingStartsWhileARunLasts()
     selectFiles({u"a.png"_s});
     const PreviewResult shown = waitForRender(preview, spy);
     QVERIFY(shown.commandLine.endsWith(u".BMP\""_s));
+}
+
+void tst_Preview::aRunStopsTheRenderUnderWay()
+{
+    QVERIFY(m_tools->make(in(u"a.png"_s), u"PNG"_s, QSize(8, 8)));
+    ScopedEnvironment fake;
+    useStandIn(fake);
+    ConverterGate gate(fake, m_scratch->filePath(u"gate"_s));
+    setUp({u"a.png"_s}, u"PNG"_s);
+    PreviewWindow *preview = openPreview();
+    QVERIFY(preview);
+    QTRY_COMPARE(preview->renderer().convertersRunning(), 1);
+    ModalScript answers;
+    QTest::mouseClick(m_form->zq_button1, Qt::LeftButton);
+    QTRY_VERIFY(m_form->isRunning());
+    QTRY_COMPARE(preview->renderer().convertersRunning(), 0);
+    QTRY_COMPARE(childProcesses(), 1); // the run's own
+    QSignalSpy spy(&preview->renderer(), &PreviewRenderer::rendered);
+    QVERIFY(gate.open());
+    QTRY_VERIFY(!m_form->isRunning());
+    QTRY_COMPARE(preview->status->text(), u"No file is selected."_s);
+    selectFiles({u"a.png"_s});
+    const PreviewResult shown = waitForRender(preview, spy);
+    QCOMPARE(shown.fileName, u"a.png"_s);
+    QVERIFY(!shown.failed);
 }
 
 QTEST_MAIN(tst_Preview)

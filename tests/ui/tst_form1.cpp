@@ -64,6 +64,7 @@ private slots:
 
 private:
     QString touch(const QString &name);
+    int operationRow(const QString &text) const;
     QStringList patternsFromKeyPresses(const QString &typed);
     void pickFromList(QComboBox *box, int row);
 
@@ -104,6 +105,14 @@ void tst_Form1::cleanup()
     Form1::unload();
     QVERIFY(!Form1::isLoaded());
     QDir::setCurrent(m_savedCurrent);
+}
+
+int tst_Form1::operationRow(const QString &text) const
+{
+    const QList<QListWidgetItem *> found = m_form->List1->findItems(text, Qt::MatchExactly);
+    if (found.size() != 1)
+        qFatal("no operation row %s", qPrintable(text));
+    return m_form->List1->row(found.first());
 }
 
 QString tst_Form1::touch(const QString &name)
@@ -212,13 +221,28 @@ void tst_Form1::windowAsDesigned()
 
 void tst_Form1::listRowsAsDesigned()
 {
-    QCOMPARE(m_form->List1->count(), 38);
-    QCOMPARE(m_form->List1->item(0)->text(), u"-antialias"_s);
-    QCOMPARE(m_form->List1->item(14)->text(), u"-flip"_s);
-    QCOMPARE(m_form->List1->item(33)->text(), u"-solarize"_s);
-    QCOMPARE(m_form->List1->item(37)->text(), u"-wave"_s);
-    for (int row = 0; row < m_form->List1->count(); ++row)
+    // The designed rows in their order, the photo rows in their alphabetical places.
+    const QStringList designed{
+        u"-antialias"_s,   u"-blur"_s,     u"-charcoal"_s,  u"-colors"_s,   u"-comment"_s,    u"-contrast"_s,
+        u"-density"_s,     u"-depth"_s,    u"-despeckle"_s, u"-dither"_s,   u"-edge"_s,       u"-emboss"_s,
+        u"-enhance"_s,     u"-equalize"_s, u"-flip"_s,      u"-flop"_s,     u"-fuzz"_s,       u"-gamma"_s,
+        u"-gaussian"_s,    u"-implode"_s,  u"-median"_s,    u"-modulate"_s, u"-monochrome"_s, u"-negate"_s,
+        u"-noise"_s,       u"-paint"_s,    u"-quality"_s,   u"-raise"_s,    u"-rotate"_s,     u"-sample"_s,
+        u"-scale"_s,       u"-shade"_s,    u"-sharpen"_s,   u"-solarize"_s, u"-swirl"_s,      u"-threshold"_s,
+        u"-transparent"_s, u"-wave"_s};
+    const QStringList added{u"-auto-orient"_s, u"-resize"_s, u"-strip"_s};
+    QStringList rows;
+    for (int row = 0; row < m_form->List1->count(); ++row) {
         QVERIFY(m_form->List1->item(row)->flags() & Qt::ItemIsUserCheckable);
+        rows << m_form->List1->item(row)->text();
+    }
+    QStringList sorted = rows;
+    sorted.sort();
+    QCOMPARE(rows, sorted);
+    QStringList withoutAdded = rows;
+    for (const QString &row : added)
+        QCOMPARE(withoutAdded.removeAll(row), 1);
+    QCOMPARE(withoutAdded, designed);
 
     QCOMPARE(m_form->List2->count(), 74);
     QCOMPARE(m_form->List2->item(0)->text(), u"ART"_s);
@@ -278,7 +302,7 @@ void tst_Form1::loadEndState()
     QVERIFY(m_form->Text2->text().isEmpty());
     QVERIFY(!m_form->Check1->isChecked());
 
-    QCOMPARE(FunctionArgs.size(), 39);
+    QCOMPARE(FunctionArgs.size(), m_form->List1->count() + 1);
     for (const OperationArgument &slot : std::as_const(FunctionArgs))
         QVERIFY(slot.text.isEmpty() && slot.arguments.isEmpty());
 
@@ -442,53 +466,63 @@ void tst_Form1::operationChecksReachTheCheckHandlerRow()
     // The check handler works on the current row, so a check makes the toggled row current;
     // a change of a row that is no check does not.
     QListWidget *list = m_form->List1;
+    const int flip = operationRow(u"-flip"_s);
+    const int monochrome = operationRow(u"-monochrome"_s); // no prompt
     list->setCurrentRow(0, QItemSelectionModel::NoUpdate);
-    list->item(5)->setToolTip(u"a change that is no check"_s);
+    list->item(operationRow(u"-contrast"_s))->setToolTip(u"a change that is no check"_s);
     QCOMPARE(list->currentRow(), 0);
-    list->item(14)->setCheckState(Qt::Checked);
-    QCOMPARE(list->currentRow(), 14);
+    list->item(flip)->setCheckState(Qt::Checked);
+    QCOMPARE(list->currentRow(), flip);
 
     list->setFocus();
-    list->setCurrentRow(22, QItemSelectionModel::NoUpdate); // "-monochrome": no prompt
+    list->setCurrentRow(monochrome, QItemSelectionModel::NoUpdate);
     QTest::keyClick(list, Qt::Key_Space);
-    QCOMPARE(list->item(22)->checkState(), Qt::Checked);
+    QCOMPARE(list->item(monochrome)->checkState(), Qt::Checked);
     QVERIFY(list->selectedItems().isEmpty()); // checks are the list's only selection
 }
 
 void tst_Form1::operationRowsExplainThemselves_data()
 {
-    QTest::addColumn<int>("row");
+    QTest::addColumn<QString>("row");
     QTest::addColumn<QString>("does");
     QTest::addColumn<int>("value");         // answered in the value prompt dialog; -1: none
-    QTest::addColumn<QStringList>("typed"); // answered in the input boxes
+    QTest::addColumn<QStringList>("typed"); // answered in the input boxes or the resize prompt
     QTest::addColumn<QString>("adds");
     QTest::newRow("value row: its prompt's text")
-        << 28 << u"Apply Paeth rotation to the image"_s << 90 << QStringList() << u"-rotate 90"_s;
+        << u"-rotate"_s << u"Apply Paeth rotation to the image"_s << 90 << QStringList() << u"-rotate 90"_s;
     QTest::newRow("flag row: a plain description")
-        << 14 << u"Mirror the image from top to bottom"_s << -1 << QStringList() << u"-flip"_s;
+        << u"-flip"_s << u"Mirror the image from top to bottom"_s << -1 << QStringList() << u"-flip"_s;
     QTest::newRow("text row of one prompt: its title")
-        << 4 << u"Annotate image with comment"_s << -1 << QStringList{u"hello"_s} << u"-set comment hello"_s;
+        << u"-comment"_s << u"Annotate image with comment"_s << -1 << QStringList{u"hello"_s}
+        << u"-set comment hello"_s;
     QTest::newRow("text row of two sizes: a plain description")
-        << 6 << u"Set the resolution stored in the image (dots per inch); its pixels stay as they are"_s << -1
+        << u"-density"_s
+        << u"Set the resolution stored in the image (dots per inch); its pixels stay as they are"_s << -1
         << QStringList{u"300"_s, u"72"_s} << u"-units PixelsPerInch -density 72x300"_s;
+    QTest::newRow("resize row: a plain description")
+        << u"-resize"_s << u"Resize the image smoothly to fit a width and height, keeping its proportions"_s
+        << -1 << QStringList{u"1920"_s, QString()} << u"-resize 1920x>"_s;
 }
 
 // Unchecked, a row says what it does; checked, also what it adds to the command line.
 void tst_Form1::operationRowsExplainThemselves()
 {
-    QFETCH(int, row);
+    QFETCH(QString, row);
     QFETCH(QString, does);
     QFETCH(int, value);
     QFETCH(QStringList, typed);
     QFETCH(QString, adds);
-    QListWidgetItem *item = m_form->List1->item(row);
+    QListWidgetItem *item = m_form->List1->item(operationRow(row));
     QCOMPARE(item->toolTip(), does);
 
     QList<ModalScript::Action> answers;
     if (value >= 0)
         answers << ModalScript::slideTo(value);
-    for (const QString &text : typed)
-        answers << ModalScript::type(text);
+    if (row == u"-resize")
+        answers << ModalScript::resizeTo(typed.at(0), typed.at(1));
+    else
+        for (const QString &text : typed)
+            answers << ModalScript::type(text);
     ModalScript modals(answers);
     item->setCheckState(Qt::Checked);
     QCOMPARE(modals.answered(), answers.size());

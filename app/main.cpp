@@ -22,6 +22,7 @@ int main(int argc, char *argv[])
         QObject::connect(&Form1::instance(), &QObject::destroyed, &app, &QCoreApplication::quit);
         // In the background, so that the window paints at once; rows are greyed as it ends.
         checkFormatsInBackground(Form1::instance().List2);
+        Form1::instance().listImagesInBackground();
         status = app.exec();
     }
     Form1::unload();

@@ -26,6 +26,7 @@
 #include "engine/catalogue.h"
 #include "engine/filelisting.h"
 #include "engine/functionargs.h"
+#include "engine/imageformats.h"
 #include "engine/operationhelp.h"
 #include "engine/runrecord.h"
 #include "host/colorblend.h"
@@ -37,6 +38,7 @@
 #include "ui/filelistbox.h"
 #include "ui/folderpicker.h"
 #include "ui/genericoptions.h"
+#include "ui/imagewildcard.h"
 #include "ui/lastrundialog.h"
 #include "ui/listcolumns.h"
 #include "ui/operationprompt.h"
@@ -111,8 +113,10 @@ constexpr const char16_t *formatRows[] = {
     u"VIFF", u"WBMP", u"WEBP", u"WMF",   u"XBM",  u"XPM",  u"XWD",   u"YUV",
 };
 
+// The designed rows first, so "*.*" keeps its place; then every image, and the modern formats.
 constexpr const char16_t *wildcardRows[] = {
-    u"*.tga", u"*.bmp", u"*.jpg", u"*.png", u"*.psd", u"*.tif", u"*.*",
+    u"*.tga",  u"*.bmp", u"*.jpg",  u"*.png",  u"*.psd",  u"*.tif", u"*.*", AllImagesRowText.utf16(),
+    u"*.jpeg", u"*.gif", u"*.webp", u"*.heic", u"*.avif",
 };
 constexpr int AllFilesWildcardRow = 6;
 
@@ -309,6 +313,8 @@ void Form1::fillLists()
 
     for (const char16_t *row : wildcardRows)
         Pattern1->addItem(text(row));
+    setAllImagesExtensions(Pattern1, commonImageExtensions());
+    Pattern1->setMaxVisibleItems(Pattern1->count());
     Pattern1->setCurrentIndex(-1);
 }
 
@@ -532,19 +538,27 @@ void Form1::Text1_Change()
 
 void Form1::Pattern1_Change()
 {
-    file1->setPattern(Pattern1->currentText());
+    file1->setPattern(wildcardOf(Pattern1, Pattern1->currentText()));
 }
 
 void Form1::Pattern1_Click()
 {
-    file1->setPattern(Pattern1->currentText());
+    file1->setPattern(wildcardOf(Pattern1, Pattern1->currentText()));
 }
 
 void Form1::Pattern1_KeyPress(int)
 {
     // Comes before the key reaches the text, so a key that changes nothing (Enter) applies
     // the current text again.
-    file1->setPattern(Pattern1->currentText());
+    file1->setPattern(wildcardOf(Pattern1, Pattern1->currentText()));
+}
+
+void Form1::listImagesInBackground()
+{
+    ::listImagesInBackground(Pattern1, [this] {
+        if (Pattern1->currentText() == AllImagesRowText)
+            file1->setPattern(wildcardOf(Pattern1, Pattern1->currentText()));
+    });
 }
 
 void Form1::zq_button3_Click()

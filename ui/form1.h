@@ -94,6 +94,9 @@ public:
     void List1_ItemCheck(int Item);
     void zq_button5_Click();
 
+    // Asks the converter which image formats it reads, for the wildcard box's "All images".
+    void listImagesInBackground();
+
     // Keeps the record of the run that has just ended, in memory only, until the next one.
     void keepRunRecord(RunRecord record);
 

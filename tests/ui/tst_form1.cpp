@@ -52,6 +52,7 @@ private slots:
     void keyPressComesBeforeTheCharacter();
     void enterAppliesTheTextAgain();
     void pickingARowAppliesIt();
+    void allImagesListsOnlyImages();
 
     void operationChecksReachTheCheckHandlerRow();
     void operationRowsExplainThemselves_data();
@@ -258,8 +259,11 @@ void tst_Form1::listRowsAsDesigned()
     QStringList wildcards;
     for (int row = 0; row < m_form->Pattern1->count(); ++row)
         wildcards.append(m_form->Pattern1->itemText(row));
+    // The designed rows keep their places; every image and the modern formats follow.
     QCOMPARE(wildcards,
-             (QStringList{u"*.tga"_s, u"*.bmp"_s, u"*.jpg"_s, u"*.png"_s, u"*.psd"_s, u"*.tif"_s, u"*.*"_s}));
+             (QStringList{u"*.tga"_s, u"*.bmp"_s, u"*.jpg"_s, u"*.png"_s, u"*.psd"_s, u"*.tif"_s, u"*.*"_s,
+                          u"All images"_s, u"*.jpeg"_s, u"*.gif"_s, u"*.webp"_s, u"*.heic"_s, u"*.avif"_s}));
+    QCOMPARE(m_form->Pattern1->maxVisibleItems(), m_form->Pattern1->count());
 
     // Columns fill from top to bottom and scroll sideways.
     for (QListWidget *list : {m_form->List1, m_form->List2}) {
@@ -390,6 +394,7 @@ QStringList tst_Form1::patternsFromKeyPresses(const QString &typed)
 
 void tst_Form1::typingAWildcardSetsThePatternAfterEachEdit()
 {
+    const int rows = m_form->Pattern1->count();
     m_form->Pattern1->clearEditText();
     m_form->Pattern1->setFocus();
     QStringList patterns;
@@ -400,7 +405,7 @@ void tst_Form1::typingAWildcardSetsThePatternAfterEachEdit()
             QCOMPARE(m_form->file1->names(), QStringList{u"readme"_s}); // "*." : names without a dot
     }
     QCOMPARE(patterns, (QStringList{u"*"_s, u"*."_s, u"*.p"_s, u"*.pn"_s, u"*.png"_s}));
-    QCOMPARE(m_form->Pattern1->count(), 7); // nothing typed becomes a row
+    QCOMPARE(m_form->Pattern1->count(), rows); // nothing typed becomes a row
     QCOMPARE(m_form->file1->names(), (QStringList{u"b.PNG"_s, u"c.png"_s}));
 }
 
@@ -414,6 +419,7 @@ void tst_Form1::keyPressComesBeforeTheCharacter()
 
 void tst_Form1::enterAppliesTheTextAgain()
 {
+    const int rows = m_form->Pattern1->count();
     m_form->Pattern1->clearEditText();
     m_form->Pattern1->setFocus();
     QTest::keyClicks(m_form->Pattern1, u"*.png"_s);
@@ -421,7 +427,7 @@ void tst_Form1::enterAppliesTheTextAgain()
     QCOMPARE(m_form->file1->names(), (QStringList{u"b.PNG"_s, u"c.png"_s}));
     QTest::keyClick(m_form->Pattern1, Qt::Key_Return);
     QCOMPARE(m_form->file1->names(), (QStringList{u"b.PNG"_s, u"c.png"_s, u"d.png"_s}));
-    QCOMPARE(m_form->Pattern1->count(), 7);
+    QCOMPARE(m_form->Pattern1->count(), rows);
 }
 
 void tst_Form1::pickingARowAppliesIt()
@@ -442,6 +448,33 @@ void tst_Form1::pickingARowAppliesIt()
     QCOMPARE(m_form->file1->pattern(), u"*.bmp"_s);
     pickFromList(box, 3);
     QCOMPARE(m_form->file1->pattern(), u"*.png"_s);
+}
+
+// A camera's folder: the images and their sidecars, and a note. "All images" lists the images,
+// first by the common extensions, then by what the converter here says it reads.
+void tst_Form1::allImagesListsOnlyImages()
+{
+    QVERIFY(QDir(m_dir->path()).mkdir(u"camera"_s));
+    for (const char *name : {"a.jpg", "a.xmp", "b.webp", "c.PGM", "notes.txt"})
+        touch(u"camera/"_s + QString::fromLatin1(name));
+    m_form->Text1->setText(m_dir->filePath(u"camera"_s));
+    QComboBox *box = m_form->Pattern1;
+    const int row = box->findText(u"All images"_s);
+    pickFromList(box, row);
+    QCOMPARE(box->currentText(), u"All images"_s);
+    QCOMPARE(m_form->file1->names(), (QStringList{u"a.jpg"_s, u"b.webp"_s}));
+    QVERIFY(box->itemData(row, Qt::ToolTipRole).toString().contains(u"jpeg"_s));
+
+    m_form->listImagesInBackground();
+    QTRY_COMPARE_WITH_TIMEOUT(m_form->file1->names(), (QStringList{u"a.jpg"_s, u"b.webp"_s, u"c.PGM"_s}),
+                              60000);
+    QVERIFY(box->itemData(row, Qt::ToolTipRole).toString().contains(u"pgm"_s));
+
+    // Another row, and back: the row keeps the converter's answer.
+    pickFromList(box, box->findText(u"*.*"_s));
+    QCOMPARE(m_form->file1->count(), 5);
+    pickFromList(box, row);
+    QCOMPARE(m_form->file1->count(), 3);
 }
 
 void tst_Form1::pickFromList(QComboBox *box, int row)

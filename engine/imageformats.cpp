@@ -66,6 +66,14 @@ QStringList commonImageExtensions()
     return extensions;
 }
 
+QStringList knownImageExtensions()
+{
+    QStringList extensions;
+    for (const ImageFormat &format : imageFormats)
+        appendExtensions(extensions, format);
+    return extensions;
+}
+
 // A format's row: its name (a "*" behind it marks a native blob), its module, and its mode,
 // whose first letter is "r" when ImageMagick reads it. Lines that go on a description have
 // no mode.

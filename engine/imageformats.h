@@ -12,6 +12,9 @@
 // ImageMagick of today reads: the answer until the converter has given its own.
 QStringList commonImageExtensions();
 
+// The extensions of every image format the table knows, whatever the converter reads.
+QStringList knownImageExtensions();
+
 // The formats, by ImageMagick's names ("JPEG", "TIFF"), that the output of "convert -list
 // format" marks as readable.
 QStringList readableFormats(const QByteArray &listOutput);

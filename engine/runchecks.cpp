@@ -32,7 +32,7 @@ QString wayOut(const QStringList &sharing)
     for (const QString &name : sharing)
         if (!hasExtensionAmong(name, images))
             others << name;
-    QString text = QStringLiteral("\nSelect only one file of each name.");
+    QString text = QStringLiteral("\n\nSelect only one file of each name.");
     if (others.isEmpty())
         return text;
     const QString named = others.mid(0, MaxNamedOthers).join(QStringLiteral(", "))

@@ -70,6 +70,9 @@ void ResizePrompt::createControls(const QString &text)
     Check1->setChecked(true);
     Label5 = makeControl<QLabel>(this, u"Label5"_s);
     Label5->setWordWrap(true);
+    // Room for the longest reason, so that the dialog keeps its size as the answers change.
+    Label5->setMinimumHeight(3 * Label5->fontMetrics().lineSpacing());
+    Label5->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     Line1 = makeControl<QWidget>(this, u"Line1"_s);
     Line1->setFixedHeight(1);
     Line1->setAutoFillBackground(true);

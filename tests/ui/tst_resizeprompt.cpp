@@ -1,5 +1,6 @@
 #include <QCheckBox>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QTest>
 
@@ -71,11 +72,14 @@ void tst_ResizePrompt::okOnlyForGoodAnswers()
     QVERIFY(!prompt.Command1->isEnabled());
     QVERIFY(prompt.Label5->text().isEmpty()); // nothing typed yet needs no reproach
     prompt.show();
+    const QSize size = prompt.size();
     QTest::keyClicks(prompt.Text1, width);
     QTest::keyClicks(prompt.Text2, height);
     prompt.Check1->setChecked(onlyShrink);
     QCOMPARE(prompt.Command1->isEnabled(), ok);
     QCOMPARE(prompt.Label5->text().isEmpty(), ok || (width.isEmpty() && height.isEmpty()));
+    prompt.layout()->activate();
+    QCOMPARE(prompt.size(), size); // a reason shown or gone moves nothing
 }
 
 void tst_ResizePrompt::answeredThroughTheRow_data()

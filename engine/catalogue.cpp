@@ -46,14 +46,15 @@ constexpr CatalogueRow text(QStringView text, std::array<TextPrompt, 2> prompts,
             .escape = escape};
 }
 
-constexpr CatalogueRow sizeRow(QStringView text, QStringView windowCaption, QStringView frameCaption)
+constexpr CatalogueRow sizeRow(QStringView text, QStringView windowCaption, QStringView frameCaption,
+                               QStringView textPattern, Arguments arguments)
 {
     return {.text = text,
             .rule = OperationRule::Size,
             .windowCaption = windowCaption,
             .frameCaption = frameCaption,
-            .textPattern = u"-resize %1",
-            .argumentPatterns = {u"-resize", u"%1"}};
+            .textPattern = textPattern,
+            .argumentPatterns = arguments};
 }
 
 // The rows of the operation list, in its order. The captions are the program's own texts,
@@ -114,7 +115,8 @@ constexpr std::array catalogue = {
           {u"-quality", u"%1"}),
     value(u"-raise", u"Raise", u"lighten, darken edges to create a 3-D effect", 1, 100, 100, u"-raise %1",
           {u"-raise", u"%1"}),
-    sizeRow(u"-resize", u"Resize", u"Fit the image within this size, keeping its proportions"),
+    sizeRow(u"-resize", u"Resize", u"Fit the image within this size, keeping its proportions", u"-resize %1",
+            {u"-resize", u"%1"}),
     value(u"-rotate", u"Rotate", u"Apply Paeth rotation to the image", 0, 360, 0, u"-rotate %1",
           {u"-rotate", u"%1"}),
     text(u"-sample", {{{u"Sample", HorizontalSize}, {u"Sample", VerticalSize}}}, 2, u"-sample %1x%2",

@@ -48,30 +48,28 @@ constexpr ImageFormat imageFormats[] = {
     {u"MIFF", {u"miff"}},
 };
 
-void appendExtensions(QStringList &extensions, const ImageFormat &format)
+// The extensions of the formats that `keep` takes, in the table's order.
+template <typename Keep> QStringList extensionsWhere(Keep keep)
 {
-    for (QStringView extension : format.extensions)
-        if (!extension.isEmpty())
-            extensions << extension.toString();
+    QStringList extensions;
+    for (const ImageFormat &format : imageFormats)
+        if (keep(format))
+            for (QStringView extension : format.extensions)
+                if (!extension.isEmpty())
+                    extensions << extension.toString();
+    return extensions;
 }
 
 } // namespace
 
 QStringList commonImageExtensions()
 {
-    QStringList extensions;
-    for (const ImageFormat &format : imageFormats)
-        if (format.common)
-            appendExtensions(extensions, format);
-    return extensions;
+    return extensionsWhere([](const ImageFormat &format) { return format.common; });
 }
 
 QStringList knownImageExtensions()
 {
-    QStringList extensions;
-    for (const ImageFormat &format : imageFormats)
-        appendExtensions(extensions, format);
-    return extensions;
+    return extensionsWhere([](const ImageFormat &) { return true; });
 }
 
 // A format's row: its name (a "*" behind it marks a native blob), its module, and its mode,
@@ -91,11 +89,7 @@ QStringList readableFormats(const QByteArray &listOutput)
 
 QStringList imageExtensions(const QStringList &formats)
 {
-    QStringList extensions;
-    for (const ImageFormat &format : imageFormats)
-        if (formats.contains(format.format))
-            appendExtensions(extensions, format);
-    return extensions;
+    return extensionsWhere([&formats](const ImageFormat &format) { return formats.contains(format.format); });
 }
 
 QString extensionsWildcard(const QStringList &extensions)

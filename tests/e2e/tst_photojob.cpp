@@ -2,11 +2,11 @@
 // beside their sidecars, turned upright, made smaller and stripped of their metadata.
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
-#include <QProcess>
 #include <QTest>
 
 #include "support/modalscript.h"
@@ -24,17 +24,9 @@ namespace {
 
 RecordingHost *theHost = nullptr;
 
-// What a program printed, or "<failed>" with its complaint in the log.
 QString run(const QString &program, const QStringList &arguments)
 {
-    QProcess process;
-    process.start(program, arguments);
-    if (!process.waitForFinished(30000) || process.exitStatus() != QProcess::NormalExit
-        || process.exitCode() != 0) {
-        qWarning().noquote() << program << arguments.join(u' ') << process.readAllStandardError();
-        return u"<failed>"_s;
-    }
-    return QString::fromUtf8(process.readAllStandardOutput());
+    return QString::fromUtf8(ImageTools::run(program, arguments));
 }
 
 // What a camera writes: the orientation the photo is to be shown in, where it was taken, and

@@ -43,10 +43,12 @@
 #include "ui/band.h"
 #include "ui/failedselection.h"
 #include "ui/filelistbox.h"
+#include "ui/focusmark.h"
 #include "ui/focusorder.h"
 #include "ui/folderpicker.h"
 #include "ui/genericoptions.h"
 #include "ui/lastrundialog.h"
+#include "ui/legiblestyle.h"
 #include "ui/listcolumns.h"
 #include "ui/operationprompt.h"
 #include "ui/runcontroller.h"
@@ -294,6 +296,8 @@ void Form1::createControls()
     for (ZQButton3 *onBand : {zq_button1, zq_button2, zq_button4, zq_button5})
         onBand->setBackdropColorIsAmbient(false);
     zq_button4->setEnabled(false);
+    useLegibleStyle(this, {List1, Check1, Check2});
+    markFocusOnTopRow({Dir1, file1, List1, List2});
     Check2->setText(QStringLiteral("Use &all %1 cores").arg(QThread::idealThreadCount()));
     m_runs = new RunController(*this);
     connect(m_runs, &RunController::runEnded, this,

@@ -61,6 +61,7 @@ private slots:
     void keysThatTypeNothingKeepTheSelection();
 
     void tabFollowsTheFocusOrder();
+    void darkPaletteKeepsCheckBoxesInSight();
     void mnemonicsAreDistinct();
     void helpNamesTheHostsConsole();
     void handedOverFilesAreSelected();
@@ -485,6 +486,45 @@ void tst_Form1::tabFollowsTheFocusOrder()
     QCOMPARE(visited, expected);
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
     QCOMPARE(QApplication::focusWidget()->objectName(), expected.at(expected.size() - 2));
+}
+
+// On a dark palette the style's edge of an unticked box is all but its fill: the box must
+// still stand out from the background around it.
+void tst_Form1::darkPaletteKeepsCheckBoxesInSight()
+{
+    Form1::unload();
+    const QPalette saved = QApplication::palette();
+    QPalette dark;
+    for (auto [role, grey] : {std::pair{QPalette::Window, 45},
+                              {QPalette::WindowText, 226},
+                              {QPalette::Base, 36},
+                              {QPalette::Text, 226},
+                              {QPalette::Button, 58},
+                              {QPalette::ButtonText, 226}})
+        dark.setColor(role, QColor(grey, grey, grey));
+    QApplication::setPalette(dark);
+    m_form = &Form1::instance();
+    m_form->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_form));
+
+    // Lightest against darkest grey within the box's square, beside no text.
+    const auto spread = [](const QImage &image) {
+        int low = 255, high = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x) {
+                const int grey = qGray(image.pixel(x, y));
+                low = std::min(low, grey);
+                high = std::max(high, grey);
+            }
+        return high - low;
+    };
+    const QRect row = m_form->List1->visualItemRect(m_form->List1->item(0));
+    const QImage box =
+        m_form->List1->viewport()->grab(QRect(row.topLeft(), QSize(row.height(), row.height()))).toImage();
+    const QImage check = m_form->Check1->grab().toImage();
+    QApplication::setPalette(saved);
+    QVERIFY2(spread(box) >= 60, qPrintable(QString::number(spread(box))));
+    QVERIFY2(spread(check) >= 60, qPrintable(QString::number(spread(check))));
 }
 
 // Every button and labelled control answers Alt and a letter of its own.

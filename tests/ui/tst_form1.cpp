@@ -61,6 +61,7 @@ private slots:
     void keysThatTypeNothingKeepTheSelection();
 
     void tabFollowsTheFocusOrder();
+    void darkPaletteKeepsCheckBoxesInSight_data();
     void darkPaletteKeepsCheckBoxesInSight();
     void mnemonicsAreDistinct();
     void helpNamesTheHostsConsole();
@@ -490,17 +491,29 @@ void tst_Form1::tabFollowsTheFocusOrder()
 
 // On a dark palette the style's edge of an unticked box is all but its fill: the box must
 // still stand out from the background around it.
+void tst_Form1::darkPaletteKeepsCheckBoxesInSight_data()
+{
+    QTest::addColumn<int>("window"); // greys of the background, the boxes' fill and the text
+    QTest::addColumn<int>("base");
+    QTest::addColumn<int>("text");
+    QTest::newRow("dark") << 45 << 36 << 226;
+    QTest::newRow("high contrast") << 0 << 0 << 255;
+}
+
 void tst_Form1::darkPaletteKeepsCheckBoxesInSight()
 {
+    QFETCH(int, window);
+    QFETCH(int, base);
+    QFETCH(int, text);
     Form1::unload();
     const QPalette saved = QApplication::palette();
     QPalette dark;
-    for (auto [role, grey] : {std::pair{QPalette::Window, 45},
-                              {QPalette::WindowText, 226},
-                              {QPalette::Base, 36},
-                              {QPalette::Text, 226},
-                              {QPalette::Button, 58},
-                              {QPalette::ButtonText, 226}})
+    for (auto [role, grey] : {std::pair{QPalette::Window, window},
+                              {QPalette::WindowText, text},
+                              {QPalette::Base, base},
+                              {QPalette::Text, text},
+                              {QPalette::Button, window},
+                              {QPalette::ButtonText, text}})
         dark.setColor(role, QColor(grey, grey, grey));
     QApplication::setPalette(dark);
     m_form = &Form1::instance();

@@ -63,6 +63,8 @@ constexpr int TwipsPerPixel = 15;
 // Place, font and texts of every control as designed. Places are in twips from the top
 // left of the client area; a font size of 0 means the window's own font.
 // A control and its label share one tooltip.
+constexpr const char16_t *OperationsTip = u"Apply all selected functions to the selected files.";
+constexpr const char16_t *FormatsTip = u"Save all files in the selected format.";
 constexpr const char16_t *FolderTip =
     u"The folder whose files are listed: type its path, or pick it in the tree.";
 constexpr const char16_t *WildcardTip =
@@ -84,10 +86,10 @@ constexpr ControlDesign controlDesigns[] = {
     {u"Dir1", 60, 60, 3360, 4755, 9, nullptr, u"The folders: pick the one whose files to list."},
     {u"file1", 3420, 60, 3435, 4755, 9, nullptr,
      u"Use CTRL or Shift to multiple select images to convert or process."},
-    {u"Label3", 6930, 60, 2595, 285, 9.75, u"Apply these functions"},
-    {u"List1", 6960, 360, 3615, 2325, 9, nullptr, u"Apply all selected functions to the selected files."},
-    {u"Label4", 6960, 3000, 2595, 285, 9.75, u"Save format"},
-    {u"List2", 6960, 3270, 3615, 2055, 9, nullptr, u"Save all files in the selected format."},
+    {u"Label3", 6930, 60, 2595, 285, 9.75, u"Apply these functions", OperationsTip},
+    {u"List1", 6960, 360, 3615, 2325, 9, nullptr, OperationsTip},
+    {u"Label4", 6960, 3000, 2595, 285, 9.75, u"Save format", FormatsTip},
+    {u"List2", 6960, 3270, 3615, 2055, 9, nullptr, FormatsTip},
     {u"Label2", 120, 5070, 525, 225, 9, u"&Folder", FolderTip, true},
     {u"Text1", 990, 5010, 5850, 315, 9.75, nullptr, FolderTip},
     {u"Label1", 120, 5430, 720, 225, 9, u"&Wildcard", WildcardTip, true},

@@ -148,9 +148,10 @@ void tst_Form1::controlsAsDesigned_data()
     row("Dir1", {4, 4, 224, 317}, 9, "", "The folders: pick the one whose files to list.");
     row("file1", {228, 4, 229, 317}, 9, "",
         "Use CTRL or Shift to multiple select images to convert or process.");
-    row("Label3", {462, 4, 173, 19}, 9.75, "Apply these functions");
+    row("Label3", {462, 4, 173, 19}, 9.75, "Apply these functions",
+        "Apply all selected functions to the selected files.");
     row("List1", {464, 24, 241, 155}, 9, "", "Apply all selected functions to the selected files.");
-    row("Label4", {464, 200, 173, 19}, 9.75, "Save format");
+    row("Label4", {464, 200, 173, 19}, 9.75, "Save format", "Save all files in the selected format.");
     row("List2", {464, 218, 241, 137}, 9, "", "Save all files in the selected format.");
     const char *folder = "The folder whose files are listed: type its path, or pick it in the tree.";
     const char *wildcard =

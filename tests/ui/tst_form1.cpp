@@ -9,19 +9,25 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMessageBox>
+#include <QMimeData>
+#include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
 #include <QTreeView>
+#include <QUrl>
 
 #include "engine/functionargs.h"
 #include "host/embeddedhost.h"
 #include "host/host.h"
+#include "host/hostwindow.h"
 #include "support/modalscript.h"
+#include "support/recordinghost.h"
 #include "ui/band.h"
 #include "ui/filelistbox.h"
+#include "ui/focusorder.h"
 #include "ui/form1.h"
 #include "ui/zqbutton3.h"
 
@@ -53,6 +59,16 @@ private slots:
     void enterAppliesTheTextAgain();
     void pickingARowAppliesIt();
     void allImagesListsOnlyImages();
+    void keysThatTypeNothingKeepTheSelection();
+
+    void tabFollowsTheFocusOrder();
+    void darkPaletteKeepsCheckBoxesInSight_data();
+    void darkPaletteKeepsCheckBoxesInSight();
+    void mnemonicsAreDistinct();
+    void helpNamesTheHostsConsole();
+    void handedOverFilesAreSelected();
+    void droppedFilesAreSelected();
+    void pathsNotUsedAreReported();
 
     void operationChecksReachTheCheckHandlerRow();
     void operationRowsExplainThemselves_data();
@@ -99,6 +115,8 @@ void tst_Form1::init()
     m_form = &Form1::instance();
     m_form->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_form));
+    m_form->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(m_form));
 }
 
 void tst_Form1::cleanup()
@@ -137,29 +155,35 @@ void tst_Form1::controlsAsDesigned_data()
         QTest::newRow(name) << QString::fromUtf8(name) << place << points << QString::fromUtf8(caption)
                             << QString::fromUtf8(toolTip);
     };
-    row("Dir1", {4, 4, 224, 317}, 9);
+    row("Dir1", {4, 4, 224, 317}, 9, "", "The folders: pick the one whose files to list.");
     row("file1", {228, 4, 229, 317}, 9, "",
         "Use CTRL or Shift to multiple select images to convert or process.");
-    row("Label3", {462, 4, 173, 19}, 9.75, "Apply these functions");
+    row("Label3", {462, 4, 173, 19}, 9.75, "Apply these functions",
+        "Apply all selected functions to the selected files.");
     row("List1", {464, 24, 241, 155}, 9, "", "Apply all selected functions to the selected files.");
-    row("Label4", {464, 200, 173, 19}, 9.75, "Save format");
+    row("Label4", {464, 200, 173, 19}, 9.75, "Save format", "Save all files in the selected format.");
     row("List2", {464, 218, 241, 137}, 9, "", "Save all files in the selected format.");
-    row("Label2", {8, 338, 0, 0}, 9, "Folder");
-    row("Text1", {66, 334, 390, 21}, 9.75);
-    row("Label1", {8, 362, 0, 0}, 9, "Wildcard");
-    row("Pattern1", {66, 358, 90, 24}, 9.75);
-    row("Label6", {668, 368, 0, 0}, 8.25, "Help");
-    row("Check1", {8, 402, 14, 14}, 8.25, "Check1");
-    row("Label5", {28, 402, 0, 0}, 8.25, "Use dest folder");
-    row("Text2", {124, 398, 496, 21}, 8.25);
-    row("zq_button3", {622, 398, 83, 21}, 9.75, "Browse...");
+    const char *folder = "The folder whose files are listed: type its path, or pick it in the tree.";
+    const char *wildcard =
+        "List only the files whose names match, such as *.png; Enter reads the folder again.";
+    const char *destination =
+        "Save the converted files in the destination folder instead of beside the originals.";
+    row("Label2", {8, 338, 0, 0}, 9, "&Folder", folder);
+    row("Text1", {66, 334, 390, 21}, 9.75, "", folder);
+    row("Label1", {8, 362, 0, 0}, 9, "&Wildcard", wildcard);
+    row("Pattern1", {66, 358, 90, 24}, 9.75, "", wildcard);
+    row("Label6", {668, 368, 0, 0}, 8.25, "Help", "Where to see what the converter is told (F1).");
+    row("Check1", {8, 402, 14, 14}, 8.25, "Check1", destination);
+    row("Label5", {28, 402, 0, 0}, 8.25, "Use &dest folder", destination);
+    row("Text2", {124, 398, 496, 21}, 8.25, "", "The folder the converted files are saved in.");
+    row("zq_button3", {622, 398, 83, 21}, 9.75, "&Browse...", "Choose the destination folder.");
     row("Shape1", {0, 434, 715, 31}, 8.25);
-    row("zq_button1", {4, 438, 83, 23}, 9.75, "Process", "Process all of the selected files.");
+    row("zq_button1", {4, 438, 83, 23}, 9.75, "&Process", "Process all of the selected files.");
     row("Image1", {264, 438, 35, 19}, 8.25);
-    row("zq_button2", {628, 438, 83, 23}, 9.75, "Close");
-    row("zq_button4", {91, 438, 83, 23}, 9.75, "Stop", "Stop the run: no file is left half written.");
-    const QByteArray cores = u"Use all %1 cores"_s.arg(QThread::idealThreadCount()).toUtf8();
-    row("zq_button5", {178, 438, 83, 23}, 9.75, "Last run...",
+    row("zq_button2", {628, 438, 83, 23}, 9.75, "&Close", "Close Pictomill.");
+    row("zq_button4", {91, 438, 83, 23}, 9.75, "&Stop", "Stop the run: no file is left half written (Esc).");
+    const QByteArray cores = u"Use &all %1 cores"_s.arg(QThread::idealThreadCount()).toUtf8();
+    row("zq_button5", {178, 438, 83, 23}, 9.75, "&Last run...",
         "What the last run did: re-run its failures or save it as a script.");
     row("Check2", {268, 442, 120, 15}, 8.25, cores.constData(),
         "Run one converter per core; fewer when memory is short.");
@@ -177,8 +201,8 @@ void tst_Form1::controlsAsDesigned()
     QVERIFY(control);
     QCOMPARE(control->pos(), place.topLeft());
     if (place.isEmpty()) {
-        // Sized to the caption: wide enough to show it whole.
-        QVERIFY(control->width() >= control->fontMetrics().horizontalAdvance(caption));
+        // Sized to the caption: wide enough to show it whole, its mnemonic mark aside.
+        QVERIFY(control->width() >= control->fontMetrics().horizontalAdvance(QString(caption).remove(u'&')));
     } else {
         QCOMPARE(control->size(), place.size());
     }
@@ -204,20 +228,6 @@ void tst_Form1::windowAsDesigned()
     QVERIFY(m_form->Image1->isHidden());
     QVERIFY(!m_form->zq_button4->isEnabled()); // until a run starts
     QVERIFY(!m_form->Check2->isChecked());
-
-    // Focus order, over the controls that take the focus.
-    const QStringList designed{u"file1"_s,      u"Pattern1"_s,   u"Text1"_s,      u"Dir1"_s,
-                               u"List1"_s,      u"List2"_s,      u"Text2"_s,      u"Check1"_s,
-                               u"zq_button1"_s, u"zq_button4"_s, u"zq_button5"_s, u"Check2"_s,
-                               u"zq_button2"_s, u"zq_button3"_s};
-    QStringList order;
-    QWidget *widget = m_form->file1;
-    do {
-        if (widget->parentWidget() == m_form && designed.contains(widget->objectName()))
-            order.append(widget->objectName());
-        widget = widget->nextInFocusChain();
-    } while (widget != m_form->file1);
-    QCOMPARE(order, designed);
 }
 
 void tst_Form1::listRowsAsDesigned()
@@ -305,6 +315,7 @@ void tst_Form1::loadEndState()
     QVERIFY(m_form->List2->selectedItems().isEmpty());
     QVERIFY(m_form->Text2->text().isEmpty());
     QVERIFY(!m_form->Check1->isChecked());
+    QCOMPARE(QApplication::focusWidget(), m_form->file1);
 
     QCOMPARE(FunctionArgs.size(), m_form->List1->count() + 1);
     for (const OperationArgument &slot : std::as_const(FunctionArgs))
@@ -494,6 +505,189 @@ void tst_Form1::pickFromList(QComboBox *box, int row)
     QTRY_VERIFY(clickTaken());
 }
 
+void tst_Form1::keysThatTypeNothingKeepTheSelection()
+{
+    m_form->file1->setSelected(1, true);
+    m_form->file1->setSelected(2, true);
+    touch(u"d.png"_s); // listed once the folder is read again
+    m_form->Pattern1->setFocus();
+    for (const auto &[key, modifiers] : {std::pair{Qt::Key_Escape, Qt::NoModifier},
+                                         {Qt::Key_C, Qt::ControlModifier},
+                                         {Qt::Key_Tab, Qt::NoModifier},
+                                         {Qt::Key_Backtab, Qt::ShiftModifier}}) {
+        QTest::keyClick(QApplication::focusWidget(), key, modifiers);
+        QVERIFY(m_form->file1->isSelected(1) && m_form->file1->isSelected(2));
+    }
+    QCOMPARE(QApplication::focusWidget(), m_form->Pattern1); // Tab went, Shift+Tab came back
+    QCOMPARE(m_form->file1->names(), (QStringList{u"a.tga"_s, u"b.PNG"_s, u"c.png"_s, u"readme"_s}));
+    QTest::keyClick(m_form->Pattern1, Qt::Key_Return); // still reads the folder again
+    QVERIFY(m_form->file1->names().contains(u"d.png"_s));
+}
+
+// Pressing Tab from the first control visits every control of the table in its order and
+// comes back to the first. Stop and Last run... are enabled for the walk: disabled, they
+// take no focus.
+void tst_Form1::tabFollowsTheFocusOrder()
+{
+    m_form->zq_button4->setEnabled(true);
+    m_form->zq_button5->setEnabled(true);
+    QStringList expected;
+    for (const char16_t *name : focusOrder())
+        expected << QString::fromUtf16(name);
+    expected << expected.first();
+
+    m_form->file1->setFocus();
+    QStringList visited{QApplication::focusWidget()->objectName()};
+    for (qsizetype i = 1; i < expected.size(); ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        visited << QApplication::focusWidget()->objectName();
+    }
+    QCOMPARE(visited, expected);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
+    QCOMPARE(QApplication::focusWidget()->objectName(), expected.at(expected.size() - 2));
+}
+
+// On a dark palette the style's edge of an unticked box is all but its fill: the box must
+// still stand out from the background around it.
+void tst_Form1::darkPaletteKeepsCheckBoxesInSight_data()
+{
+    QTest::addColumn<int>("window"); // greys of the background, the boxes' fill and the text
+    QTest::addColumn<int>("base");
+    QTest::addColumn<int>("text");
+    QTest::newRow("dark") << 45 << 36 << 226;
+    QTest::newRow("high contrast") << 0 << 0 << 255;
+}
+
+void tst_Form1::darkPaletteKeepsCheckBoxesInSight()
+{
+    QFETCH(int, window);
+    QFETCH(int, base);
+    QFETCH(int, text);
+    Form1::unload();
+    const QPalette saved = QApplication::palette();
+    QPalette dark;
+    for (auto [role, grey] : {std::pair{QPalette::Window, window},
+                              {QPalette::WindowText, text},
+                              {QPalette::Base, base},
+                              {QPalette::Text, text},
+                              {QPalette::Button, window},
+                              {QPalette::ButtonText, text}})
+        dark.setColor(role, QColor(grey, grey, grey));
+    QApplication::setPalette(dark);
+    m_form = &Form1::instance();
+    m_form->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_form));
+
+    // Lightest against darkest grey within the box's square, beside no text.
+    const auto spread = [](const QImage &image) {
+        int low = 255, high = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x) {
+                const int grey = qGray(image.pixel(x, y));
+                low = std::min(low, grey);
+                high = std::max(high, grey);
+            }
+        return high - low;
+    };
+    const QRect row = m_form->List1->visualItemRect(m_form->List1->item(0));
+    const QImage box =
+        m_form->List1->viewport()->grab(QRect(row.topLeft(), QSize(row.height(), row.height()))).toImage();
+    const QImage check = m_form->Check1->grab().toImage();
+    QApplication::setPalette(saved);
+    QVERIFY2(spread(box) >= 60, qPrintable(QString::number(spread(box))));
+    QVERIFY2(spread(check) >= 60, qPrintable(QString::number(spread(check))));
+}
+
+// Every button and labelled control answers Alt and a letter of its own.
+void tst_Form1::mnemonicsAreDistinct()
+{
+    QHash<QKeySequence, QString> taken;
+    const auto take = [&](const QString &owner, const QString &caption) {
+        const QKeySequence mnemonic = QKeySequence::mnemonic(caption);
+        QVERIFY2(!mnemonic.isEmpty(), qPrintable(owner + u" has no mnemonic"_s));
+        QVERIFY2(!taken.contains(mnemonic), qPrintable(owner + u" clashes with "_s + taken.value(mnemonic)));
+        taken.insert(mnemonic, owner);
+    };
+    for (ZQButton3 *button : m_form->findChildren<ZQButton3 *>())
+        take(button->objectName(), button->text());
+    take(u"Check2"_s, m_form->Check2->text());
+    for (QLabel *label : {m_form->Label1, m_form->Label2, m_form->Label5}) {
+        QVERIFY(label->buddy());
+        take(label->objectName(), label->text());
+    }
+    QTest::keyClick(m_form, Qt::Key_D, Qt::AltModifier);
+    QTRY_VERIFY(m_form->Check1->isChecked()); // a label's mnemonic clicks its check box
+    QCOMPARE(QApplication::focusWidget(), m_form->Check1);
+}
+
+void tst_Form1::helpNamesTheHostsConsole()
+{
+    // The embedded host's console is in the same window.
+    ModalScript modals({ModalScript::press(QMessageBox::Ok), ModalScript::press(QMessageBox::Ok)});
+    QTest::keyClick(m_form, Qt::Key_F1);
+    QCOMPARE(modals.texts(),
+             QStringList{u"To examine the command line while processing, use the Error Console below."_s});
+    // Another host keeps the designed text.
+    setHostApp(std::make_unique<RecordingHost>());
+    QTest::mouseClick(m_form->Label6, Qt::LeftButton);
+    setHostApp(std::make_unique<EmbeddedHost>());
+    QCOMPARE(modals.texts().value(1),
+             u"To examine the command line while processing, use the Error Console in Vossmark."_s);
+}
+
+void tst_Form1::handedOverFilesAreSelected()
+{
+    const QString sub = m_dir->filePath(u"sub"_s);
+    m_form->openPaths({sub + u"/y.bmp"_s, u"sub/x.png"_s});
+    QCOMPARE(m_form->Text1->text(), sub);
+    QCOMPARE(m_form->file1->path(), sub);
+    QCOMPARE(m_form->file1->names(), (QStringList{u"x.png"_s, u"y.bmp"_s}));
+    QVERIFY(m_form->file1->isSelected(0) && m_form->file1->isSelected(1));
+
+    m_form->openPaths({m_dir->path()}); // a folder selects nothing
+    QCOMPARE(m_form->file1->path(), m_dir->path());
+    QVERIFY(m_form->file1->selectionModel()->selectedRows().isEmpty());
+}
+
+void tst_Form1::droppedFilesAreSelected()
+{
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(m_dir->filePath(u"sub/x.png"_s)),
+                  QUrl::fromLocalFile(m_dir->filePath(u"sub/y.bmp"_s))});
+    const QPoint inside = m_form->Shape1->geometry().center();
+    QDragEnterEvent enter(inside, Qt::CopyAction, &data, Qt::LeftButton, {});
+    QApplication::sendEvent(m_form, &enter);
+    QVERIFY(enter.isAccepted());
+    QDropEvent drop(inside, Qt::CopyAction, &data, Qt::LeftButton, {});
+    QApplication::sendEvent(m_form, &drop);
+    QCOMPARE(m_form->file1->path(), m_dir->filePath(u"sub"_s));
+    QCOMPARE(m_form->file1->selectionModel()->selectedRows().size(), 2);
+
+    QMimeData web;
+    web.setUrls({QUrl(u"https://example.org/a.png"_s)});
+    QDragEnterEvent refused(inside, Qt::CopyAction, &web, Qt::LeftButton, {});
+    QApplication::sendEvent(m_form, &refused);
+    QVERIFY(!refused.isAccepted());
+}
+
+// One console line for each path not used; the window stays as it was.
+void tst_Form1::pathsNotUsedAreReported()
+{
+    m_form->file1->setSelected(0, true);
+    m_form->openPaths({m_dir->filePath(u"missing.png"_s)});
+    QCOMPARE(m_form->file1->path(), m_dir->path());
+    QVERIFY(m_form->file1->isSelected(0));
+
+    m_form->Pattern1->setCurrentIndex(0); // "*.tga"
+    m_form->openPaths({m_dir->filePath(u"readme"_s), m_dir->filePath(u"a.tga"_s)});
+    QCOMPARE(m_form->file1->names(), QStringList{u"a.tga"_s});
+    QVERIFY(m_form->file1->isSelected(0));
+    const QString console = static_cast<EmbeddedHost *>(HostApp)->window().console()->toPlainText();
+    QCOMPARE(console.split(u'\n'),
+             (QStringList{u"Not opened: \"%1\" does not exist."_s.arg(m_dir->filePath(u"missing.png"_s)),
+                          u"Not selected: \"readme\" is not listed under the wildcard \"*.tga\"."_s}));
+}
+
 void tst_Form1::operationChecksReachTheCheckHandlerRow()
 {
     // The check handler works on the current row, so a check makes the toggled row current;
@@ -580,7 +774,7 @@ void tst_Form1::helpShowsItsMessage()
     QTest::mouseClick(m_form->Label6, Qt::LeftButton);
     QCOMPARE(modals.seen().size(), 1);
     const SeenModal &box = modals.seen().first();
-    QCOMPARE(box.text, u"To examine the command line while processing, use the Error Console in Vossmark."_s);
+    QCOMPARE(box.text, u"To examine the command line while processing, use the Error Console below."_s);
     QCOMPARE(box.title, u"Pictomill"_s);
     QCOMPARE(box.icon, QMessageBox::NoIcon);
     QCOMPARE(box.buttons, QMessageBox::StandardButtons(QMessageBox::Ok));

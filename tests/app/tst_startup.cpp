@@ -154,8 +154,8 @@ void tst_Startup::unloadingTheMainWindowClosesTheEmbeddedHostWindow()
 }
 
 // The focus starts in the file list; Tab runs through the main window's controls in their
-// order, then the console, its Copy and Clear, and back to the file list. Stop and Last run...
-// are enabled for the walk: disabled, they take no focus.
+// order, then the console, its Copy and Clear, and back to the file list. Stop, Last run...
+// and Preview... are enabled for the walk: disabled, they take no focus.
 void tst_Startup::tabRunsThroughTheWindowThenTheConsole()
 {
     HostWindow &window = startEmbedded();
@@ -165,6 +165,7 @@ void tst_Startup::tabRunsThroughTheWindowThenTheConsole()
     QCOMPARE(QApplication::focusWidget(), form.file1);
     form.zq_button4->setEnabled(true);
     form.zq_button5->setEnabled(true);
+    form.zq_button6->setEnabled(true);
 
     QStringList expected;
     for (const char16_t *name : focusOrder())

@@ -527,12 +527,13 @@ void tst_Form1::keysThatTypeNothingKeepTheSelection()
 }
 
 // Pressing Tab from the first control visits every control of the table in its order and
-// comes back to the first. Stop and Last run... are enabled for the walk: disabled, they
-// take no focus.
+// comes back to the first. Stop, Last run... and Preview... are enabled for the walk:
+// disabled, they take no focus.
 void tst_Form1::tabFollowsTheFocusOrder()
 {
     m_form->zq_button4->setEnabled(true);
     m_form->zq_button5->setEnabled(true);
+    m_form->zq_button6->setEnabled(true);
     QStringList expected;
     for (const char16_t *name : focusOrder())
         expected << QString::fromUtf16(name);

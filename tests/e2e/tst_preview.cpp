@@ -207,8 +207,9 @@ void tst_Preview::buttonNeedsFileAndFormat()
     QVERIFY(!m_form->zq_button6->isEnabled());
     pickFormat(u"PNG"_s);
     QVERIFY(m_form->zq_button6->isEnabled());
-    PreviewWindow *preview = openPreview();
-    QVERIFY(preview);
+    QTest::keyClick(m_form, Qt::Key_V, Qt::AltModifier); // its mnemonic
+    QTRY_VERIFY(m_form->previewWindow() && m_form->previewWindow()->isVisible());
+    PreviewWindow *preview = m_form->previewWindow();
     QVERIFY(!preview->isModal());
     // Without a save format the preview says what is missing, and starts nothing.
     m_form->List2->clearSelection();

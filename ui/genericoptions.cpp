@@ -152,7 +152,7 @@ void GenericOptions::fitLabel2()
     // its own) moves everything under it down, and the window grows.
     const QRect design = pixels(label2Place);
     const int needed = std::max(design.height(), Label2->heightForWidth(design.width()));
-    const int room = pixels(hscroll1Place).top();
+    const int room = pixels(hscroll1Place).top() - design.top();
     const int below = std::max(0, needed - room);
     const std::pair<QWidget *, Placement> under[] = {{HScroll1, hscroll1Place},
                                                      {Label1, label1Place},
@@ -162,6 +162,10 @@ void GenericOptions::fitLabel2()
     for (const auto &[control, place] : under)
         control->move(pixels(place).left(), pixels(place).top() + below);
     setFixedSize(pixels(clientArea).width(), pixels(clientArea).height() + below);
+    if (below > 0) {
+        Label2->setGeometry(design.left(), design.top(), design.width(), needed);
+        return;
+    }
     const int bottom = std::clamp(needed, design.bottom() + 1, HScroll1->y());
     const int top = std::max(0, bottom - needed);
     Label2->setGeometry(design.left(), top, design.width(), bottom - top);

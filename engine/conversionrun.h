@@ -88,9 +88,10 @@ public:
     // Converters still running are killed; nothing of theirs stays behind.
     ~ConversionRun() override;
 
-    // Checks, asks, opens the status display and makes the first launches. A status display
-    // that cannot be opened throws out of here, with nothing started. When nothing is started,
-    // finished() has been emitted before this returns.
+    // Checks (the settings first: a format, usable sizes), asks, opens the status display and
+    // makes the first launches. A status display that cannot be opened throws out of here,
+    // with nothing started. When nothing is started, finished() has been emitted before this
+    // returns.
     void start();
     // No further launches; running converters get SIGTERM, then SIGKILL after the grace time.
     // After the run's end, stops the converters still running after the wait.

@@ -129,9 +129,10 @@ constexpr std::array catalogue = {
           {u"-swirl", u"%1"}),
     value(u"-threshold", u"Threshold", u"Threshold the image", 0, 255, 128, u"-threshold %1",
           {u"-threshold", u"%1"}),
-    value(u"-transparent", u"Transparent", u"Make this color transparent", 0, 255, 0,
-          u"-transparent rgb(%1,%1,%1)", {u"-transparent", u"rgb(%1,%1,%1)"},
-          u"A grey level: 0 is black, 255 white; that grey becomes transparent"),
+    value(
+        u"-transparent", u"Transparent", u"Make this color transparent", 0, 255, 0,
+        u"-transparent rgb(%1,%1,%1)", {u"-transparent", u"rgb(%1,%1,%1)"},
+        u"A grey level, 0 black to 255 white, given as the colour rgb(N,N,N): that grey becomes transparent"),
     value(u"-wave", u"Wave", u"Alter an image along a sign wave", 0, 100, 10, u"-wave %1", {u"-wave", u"%1"}),
 };
 static_assert(catalogue.size() == 38);

@@ -73,7 +73,9 @@ constexpr CatalogueRow sizeRow(QStringView text, QStringView windowCaption, QStr
 // - "-modulate" starts at 100 (no change) and "-gamma" at 1 (no change): the values first
 //   offered made every image black and white respectively;
 // - "-transparent" gets the slider's grey level as a colour ImageMagick reads: a bare number
-//   is no colour, and ImageMagick replaced it by black whatever the value.
+//   is no colour, and ImageMagick replaced it by black whatever the value;
+// - "-resize" shows its geometry quoted in the logged line, where the "only shrink" mark ">"
+//   would otherwise redirect the output of a shell that runs the line.
 constexpr QStringView HorizontalSize = u"The new horizontal size, in pixels or as a percentage (50%)";
 constexpr QStringView VerticalSize = u"The new vertical size, in pixels or as a percentage (50%)";
 
@@ -129,8 +131,8 @@ constexpr std::array catalogue = {
           {u"-quality", u"%1"}),
     value(u"-raise", u"Raise", u"lighten, darken edges to create a 3-D effect", 1, 100, 100, u"-raise %1",
           {u"-raise", u"%1"}),
-    sizeRow(u"-resize", u"Resize", u"Fit the image within this size, keeping its proportions", u"-resize %1",
-            {u"-resize", u"%1"}),
+    sizeRow(u"-resize", u"Resize", u"Fit the image within this size, keeping its proportions",
+            u"-resize \"%1\"", {u"-resize", u"%1"}),
     value(u"-rotate", u"Rotate", u"Apply Paeth rotation to the image", 0, 360, 0, u"-rotate %1",
           {u"-rotate", u"%1"}),
     text(u"-sample", sizePrompts(u"Sample"), 2, u"-sample %1x%2", {u"-sample", u"%1x%2"}),

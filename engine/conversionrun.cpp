@@ -10,6 +10,7 @@
 #include "engine/converterprocess.h"
 #include "engine/outputfiles.h"
 #include "engine/runchecks.h"
+#include "engine/setupchecks.h"
 
 namespace {
 
@@ -119,17 +120,21 @@ void ConversionRun::recordTheRest()
 
 bool ConversionRun::prepare()
 {
+    if (const QStringList problems = setupProblems(m_inputs.settings); !problems.isEmpty()) {
+        showMessage(setupRefusal(problems));
+        return false;
+    }
     planFiles();
     const int count = fileCount();
     if (count == 0) {
-        m_view.showMessage(NoFilesSelectedMessage.toString());
+        showMessage(NoFilesSelectedMessage.toString());
         return false;
     }
     if (m_stems.size() != count) {
         QList<PlannedOutput> outputs;
         for (int i = 0; i < count; ++i)
             outputs += {fileName(i), destinationPath(i)};
-        m_view.showMessage(duplicateOutputsMessage(outputs));
+        showMessage(duplicateOutputsMessage(outputs));
         return false;
     }
 
@@ -157,7 +162,7 @@ bool ConversionRun::prepare()
     if (m_clashUpFront)
         return true; // the clash is shown once the status display is open, as one at a time does
     if (!existing.isEmpty()) {
-        const ExistingFiles answer = m_view.askAboutExistingFiles(existing);
+        const ExistingFiles answer = askAboutExistingFiles(existing);
         if (answer == ExistingFiles::Cancel)
             return false;
         m_replaceExisting = answer == ExistingFiles::Replace;
@@ -171,7 +176,7 @@ bool ConversionRun::prepare()
     if (folder != m_inputs.settings.sourceFolder && !folderExists(folder)) {
         const QString why = makeFolder(folder);
         if (!why.isEmpty()) {
-            m_view.showMessage(
+            showMessage(
                 QStringLiteral("The destination folder \"%1\" cannot be made: %2. Nothing was converted.")
                     .arg(folder, why));
             return false;
@@ -184,6 +189,7 @@ bool ConversionRun::prepare()
 void ConversionRun::start()
 {
     m_clock.start();
+    m_startedAt = now();
     m_record.started = QDateTime::currentDateTime();
     m_record.settings = m_inputs.settings;
     m_record.workingFolder = QDir::currentPath();
@@ -200,7 +206,7 @@ void ConversionRun::start()
     m_reporter->openStatus(RunStatusCaption.toString());
     m_state = State::Running;
     if (m_clashUpFront) {
-        m_view.showMessage(SameNameMessage.toString());
+        showMessage(SameNameMessage.toString());
         errorPath();
         return;
     }
@@ -267,10 +273,11 @@ void ConversionRun::launchMore()
                                 .arg(slot.fileName, record.destinationPath);
             slot.pending += record.reason;
             slot.complete = slot.progress = true;
+            fileEnded();
             continue;
         }
         if (m_atOnce == 1 && sameFile(record.destinationPath, record.sourcePath)) {
-            m_view.showMessage(SameNameMessage.toString());
+            showMessage(SameNameMessage.toString());
             m_failing = true;
             return;
         }
@@ -294,6 +301,7 @@ bool ConversionRun::launch(Slot &slot)
         record.reason = QStringLiteral("%1 was not converted: %2").arg(slot.fileName, problem);
         slot.pending += record.reason;
         slot.complete = slot.progress = true;
+        fileEnded();
         return true;
     }
     try {
@@ -362,6 +370,7 @@ void ConversionRun::onEnded(int index, const ProcessOutcome &outcome)
         const JobReport report = slot.job->finish(
             outcome, [this, index](const QString &target) { return refusedReplacement(target, index); });
         record.end = report.failed ? FileRecord::End::Failed : FileRecord::End::Converted;
+        record.warnings = report.warnings;
         record.reason = report.reason;
         record.errorLines = report.errorLines;
         record.outputs = report.outputs;
@@ -393,6 +402,7 @@ void ConversionRun::onEnded(int index, const ProcessOutcome &outcome)
         return;
     }
     --m_running;
+    fileEnded();
     slot.pending += lines;
     slot.complete = true;
     slot.progress = record.end != FileRecord::End::Stopped;
@@ -441,14 +451,19 @@ void ConversionRun::maybeEnd()
     if (m_state != State::Running || m_running > 0)
         return;
     if (m_stopping) {
-        if (m_late == 0)
+        if (m_late == 0) {
+            fixDuration();
             stoppedEnd();
+        }
         return;
     }
-    if (m_failing)
+    if (m_failing) {
+        fixDuration();
         errorPath();
-    else if (m_next == fileCount() && m_head == m_next)
+    } else if (m_next == fileCount() && m_head == m_next) {
+        fixDuration();
         normalEnd();
+    }
 }
 
 void ConversionRun::normalEnd()
@@ -463,8 +478,9 @@ void ConversionRun::normalEnd()
     // Files skipped at the user's word are not failures; the console says why each was.
     const int failed = m_record.count(FileRecord::End::Failed);
     const int stillRunning = m_late;
-    if (failed > 0 || stillRunning > 0)
-        m_view.showMessage(failureSummary(failed, fileCount(), stillRunning));
+    const int warned = m_record.countWithWarnings();
+    if (failed > 0 || stillRunning > 0 || warned > 0)
+        showMessage(failureSummary(failed, fileCount(), stillRunning, warned));
     end(failed > 0 ? RunOutcome::FinishedWithFailures : RunOutcome::Finished);
 }
 
@@ -474,7 +490,7 @@ void ConversionRun::errorPath()
         m_reporter->closeStatus();
     } catch (...) { // nothing more to tell it
     }
-    m_view.showMessage(RunErrorMessage.toString());
+    showMessage(RunErrorMessage.toString());
     end(RunOutcome::Stopped);
 }
 
@@ -497,7 +513,7 @@ void ConversionRun::end(RunOutcome outcome)
     m_state = State::Ended;
     recordTheRest();
     m_outcome = outcome;
-    m_record.elapsedMs = m_clock.elapsed();
+    fixDuration();
     emit finished(m_record);
     if (convertersRunning() == 0)
         emit convertersEnded();
@@ -510,6 +526,46 @@ void ConversionRun::logNow(const QString &line)
     } catch (...) {
         failReports();
     }
+}
+
+void ConversionRun::fileEnded()
+{
+    ++m_ended;
+    try {
+        if (m_reporter)
+            m_reporter->reportEnded(m_ended, fileCount());
+    } catch (...) { // a count shown or not changes nothing of the run
+    }
+}
+
+qint64 ConversionRun::now() const
+{
+    return m_tuning.clock ? m_tuning.clock() : m_clock.elapsed();
+}
+
+// Once the last file has ended: what follows (closing the status, the end message) is not
+// the run's time.
+void ConversionRun::fixDuration()
+{
+    if (m_durationFixed)
+        return;
+    m_durationFixed = true;
+    m_record.elapsedMs = std::max<qint64>(0, now() - m_startedAt - m_withUserMs);
+}
+
+void ConversionRun::showMessage(const QString &text)
+{
+    const qint64 before = now();
+    m_view.showMessage(text);
+    m_withUserMs += now() - before;
+}
+
+ExistingFiles ConversionRun::askAboutExistingFiles(const QStringList &existing)
+{
+    const qint64 before = now();
+    const ExistingFiles answer = m_view.askAboutExistingFiles(existing);
+    m_withUserMs += now() - before;
+    return answer;
 }
 
 RunOutcome runConversion(const RunInputs &inputs, RunReporter &reporter, RunView &view,
@@ -538,7 +594,7 @@ RunOutcome runConversion(const RunInputs &inputs, RunReporter &reporter, RunView
     return outcome;
 }
 
-QString failureSummary(int failed, int selected, int stillRunning)
+QString failureSummary(int failed, int selected, int stillRunning, int warned)
 {
     QStringList parts;
     if (failed > 0)
@@ -551,8 +607,16 @@ QString failureSummary(int failed, int selected, int stillRunning)
                                : QStringLiteral("%1 of the %2 selected files are still being converted.")
                                      .arg(stillRunning)
                                      .arg(selected);
-    parts += failed > 0 ? QStringLiteral("The Error Console lists why.")
-                        : QStringLiteral("The Error Console will say how they end.");
+    if (failed > 0 || stillRunning > 0)
+        parts += failed > 0 ? QStringLiteral("The Error Console lists why.")
+                            : QStringLiteral("The Error Console will say how they end.");
+    if (warned > 0)
+        parts += (selected == 1 ? QStringLiteral("The selected file was converted, with warnings.")
+                                : QStringLiteral("%1 of the %2 selected files were converted, with warnings.")
+                                      .arg(warned)
+                                      .arg(selected))
+                 + QStringLiteral(" The Error Console shows them after each command line; \"Last run...\" "
+                                  "lists and selects them.");
     return parts.join(QLatin1Char(' '));
 }
 

@@ -30,13 +30,6 @@ PreviewPlan planPreview(const ConversionSettings &settings, const QString &fileN
     return plan;
 }
 
-QString settingsProblem(const ConversionSettings &settings)
-{
-    if (trimmedFormat(settings.format).isEmpty())
-        return QStringLiteral("Choose a save format.");
-    return {};
-}
-
 bool qtReadsFormat(const QString &format, const QList<QByteArray> &qtFormats)
 {
     const QString trimmed = trimmedFormat(format);

@@ -17,9 +17,6 @@ struct PreviewPlan {
 
 PreviewPlan planPreview(const ConversionSettings &settings, const QString &fileName, const QString &folder);
 
-// Why the run would refuse these settings before its first file; empty when it would start.
-QString settingsProblem(const ConversionSettings &settings);
-
 // Whether the window's image reader takes files of this converter format as the converter
 // writes them; qtFormats are the reader's own names ("jpeg", "png"...).
 bool qtReadsFormat(const QString &format, const QList<QByteArray> &qtFormats);

@@ -16,6 +16,7 @@
 #include <QVBoxLayout>
 
 #include "engine/previewrenderer.h"
+#include "engine/setupchecks.h"
 #include "ui/filelistbox.h"
 #include "ui/form1.h"
 #include "ui/previewpane.h"
@@ -202,8 +203,9 @@ void PreviewWindow::refresh()
     fileName->setText(m_steps.current());
     if (m_steps.isEmpty())
         return showProblem(QStringLiteral("No file is selected."));
-    if (const QString problem = settingsProblem(inputs.settings); !problem.isEmpty())
-        return showProblem(problem);
+    // What would refuse the run refuses the preview, in the same words.
+    if (const QStringList problems = setupProblems(inputs.settings); !problems.isEmpty())
+        return showProblem(problems.join(QStringLiteral("\n\n")));
 
     const FileCommand command = CommandComposer(inputs.settings).compose(m_steps.current());
     const QStringList key = QStringList{command.commandLine} + command.arguments;

@@ -15,6 +15,7 @@
 #include "engine/functionargs.h"
 #include "engine/nativename.h"
 #include "engine/parallelism.h"
+#include "engine/setupchecks.h"
 #include "host/host.h"
 #include "ui/filelistbox.h"
 #include "ui/form1.h"
@@ -143,6 +144,11 @@ void RunController::process()
     if (isRunning())
         return;
     RunInputs inputs = readRunInputs(m_form);
+    // Before the question: settings that cannot work are not worth a yes.
+    if (const QStringList problems = setupProblems(inputs.settings); !problems.isEmpty()) {
+        m_view->showMessage(setupRefusal(problems));
+        return;
+    }
     const bool anySelected = std::any_of(inputs.files.cbegin(), inputs.files.cend(),
                                          [](const FileRow &file) { return file.selected; });
     // With nothing selected there is nothing to ask about: the run says so.
@@ -152,8 +158,8 @@ void RunController::process()
         throw std::runtime_error("No host application to report to");
     if (!m_reporter)
         m_reporter = std::make_unique<HostRunReporter>(*HostApp);
-    if (m_run)
-        retire(std::move(m_run));
+    // Kept aside until the new run has started: a run refused at once leaves it the last run.
+    std::unique_ptr<ConversionRun> previous = std::move(m_run);
 
     m_busy = std::make_unique<BusyPointer>();
     m_run = std::make_unique<ConversionRun>(std::move(inputs), *m_reporter, *m_view, m_tuning);
@@ -165,13 +171,19 @@ void RunController::process()
         run->start();
     } catch (...) {
         m_blocker.reset();
-        m_run.reset();
+        m_run = std::move(previous);
         m_busy.reset();
         throw;
     }
+    // A run refused before it started leaves the last run as it was.
+    const bool running = run->isRunning();
+    if (!running && run->outcome() == RunOutcome::Refused)
+        m_run = std::move(previous);
+    else if (previous)
+        retire(std::move(previous));
     // Enabled once converters may run, not while a question before the run is open; the
     // keyboard goes to it, since it is the one control that takes input meanwhile.
-    if (run->isRunning())
+    if (running)
         takeStopFocus();
 }
 
@@ -200,7 +212,9 @@ void RunController::runFinished()
         giveBackFocus();
     }
     m_busy.reset();
-    emit runEnded(m_run->record());
+    // A run refused before it started leaves the last record as it was.
+    if (m_run->outcome() != RunOutcome::Refused)
+        emit runEnded(m_run->record());
 }
 
 // The run, and the converters earlier runs left running after the wait.

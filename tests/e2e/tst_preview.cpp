@@ -14,6 +14,7 @@
 #include <unistd.h>
 
 #include "engine/previewrenderer.h"
+#include "engine/setupchecks.h"
 #include "support/convertergate.h"
 #include "support/modalscript.h"
 #include "support/nativefiles.h"
@@ -214,7 +215,7 @@ void tst_Preview::buttonNeedsFileAndFormat()
     // Without a save format the preview says what is missing, and starts nothing.
     m_form->List2->clearSelection();
     QVERIFY(!m_form->zq_button6->isEnabled());
-    QTRY_COMPARE(preview->status->text(), u"Choose a save format."_s);
+    QTRY_COMPARE(preview->status->text(), NoFormatProblem.toString());
     QCOMPARE(preview->renderer().convertersRunning(), 0);
 }
 

@@ -15,7 +15,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "engine/catalogue.h"
 #include "engine/conversionrun.h"
+#include "engine/runsummary.h"
+#include "engine/setupchecks.h"
 #include "support/convertergate.h"
 #include "support/environment.h"
 #include "support/recordinghost.h"
@@ -47,7 +50,13 @@ private slots:
     void failingStatusOpenIsNotTrapped();
     void failuresAreReported_data();
     void failuresAreReported();
-    void warningsOfAGoodConversionAreLogged();
+    void warningsOfAGoodConversionAreCountedApart();
+    void converterLinesNameTheRealFiles_data();
+    void converterLinesNameTheRealFiles();
+    void setupProblemsRefuseTheRun_data();
+    void setupProblemsRefuseTheRun();
+    void durationLeavesOutQuestionsAndMessages();
+    void endedCountGoesToTheReporter();
     void duplicateOutputsAreRefused();
     void eventLoopRunsDuringARun();
     void leftRunningIsReportedAndFinishedLater();
@@ -355,15 +364,196 @@ void tst_ConversionRun::failuresAreReported()
                  "1 of the 3 selected files could not be converted. The Error Console lists why.")});
 }
 
-void tst_ConversionRun::warningsOfAGoodConversionAreLogged()
+// A converter that ends well but complains: the file is converted, with warnings, its lines in
+// the console after its command line, counted apart in the end message and the record.
+void tst_ConversionRun::warningsOfAGoodConversionAreCountedApart()
 {
-    makeFiles({QStringLiteral("a.tga")});
+    const QStringList names{QStringLiteral("a.tga"), QStringLiteral("b.tga")};
+    makeFiles(names);
     m_environment->set("FAKECONVERT_STDERR", "convert: a warning\n\n  \nconvert: another\n");
-    QCOMPARE(runConversion(inputs(rows({QStringLiteral("a.tga")})), m_host, m_window), RunOutcome::Finished);
+    const auto conversion = startRun(inputs(rows({names.at(0)})));
+    QTRY_VERIFY(ended(*conversion));
+    QCOMPARE(conversion->outcome(), RunOutcome::Finished);
     const QVariantList printed = m_host.firstArguments(Print);
     QCOMPARE(printed.mid(1),
              QVariantList({QStringLiteral("convert: a warning"), QStringLiteral("convert: another")}));
+    QCOMPARE(m_window.messages,
+             QStringList{QStringLiteral("The selected file was converted, with warnings. The Error Console "
+                                        "shows them after each command line; \"Last run...\" lists and "
+                                        "selects them.")});
+    const RunRecord &record = conversion->record();
+    QCOMPARE(record.files.at(0).end, FileRecord::End::Converted);
+    QVERIFY(record.files.at(0).warnings);
+    QCOMPARE(record.countWithWarnings(), 1);
+    QVERIFY(
+        runSummary(record).endsWith(QStringLiteral(": 0 converted, 1 with warnings, 0 failed, 0 skipped, 0 "
+                                                   "not started.")));
+    QCOMPARE(fileReason(record.files.at(0)), QStringLiteral("converted, with warnings: convert: a warning"));
+    QCOMPARE(filesWithWarnings(record).size(), 1);
+    QCOMPARE(filesNotConverted(record).size(), 0);
+
+    // Silence is no warning.
+    m_environment->unset("FAKECONVERT_STDERR");
+    m_window = RecordingView();
+    const auto quiet = startRun(inputs(rows({names.at(1)})));
+    QTRY_VERIFY(ended(*quiet));
+    QVERIFY(!quiet->record().files.at(0).warnings);
     QCOMPARE(m_window.messages, QStringList());
+}
+
+// The converter is handed hidden names (a temporary output, stand-ins); its lines name the
+// files the user asked for.
+void tst_ConversionRun::converterLinesNameTheRealFiles_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("output");
+    QTest::newRow("temporary output") << QStringLiteral("a.tga") << QStringLiteral("a.PNG");
+    QTest::newRow("stand-ins") << QStringLiteral("c[1].tga") << QStringLiteral("c[1].PNG");
+}
+
+void tst_ConversionRun::converterLinesNameTheRealFiles()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, output);
+    makeFiles({name});
+    m_environment->set("FAKECONVERT_WARN_OUTPUT", "1");
+    const auto conversion = startRun(inputs(rows({name})));
+    QTRY_VERIFY(ended(*conversion));
+    const QString line = QStringLiteral("convert: a warning about `PNG:%1'").arg(out(output));
+    QCOMPARE(conversion->record().files.at(0).errorLines, QStringList{line});
+    QVERIFY(m_host.firstArguments(Print).contains(line));
+    for (const QVariant &printed : m_host.firstArguments(Print))
+        QVERIFY2(!printed.toString().contains(QStringLiteral("a warning about `PNG:/"))
+                     || printed.toString() == line,
+                 qPrintable(printed.toString()));
+}
+
+// Settings that cannot give what was asked: refused with a message that says what to do, before
+// the status display opens or any converter starts; valid sizes run.
+void tst_ConversionRun::setupProblemsRefuseTheRun_data()
+{
+    QTest::addColumn<QString>("format");
+    QTest::addColumn<QString>("row");
+    QTest::addColumn<QStringList>("answers");
+    QTest::addColumn<QString>("problem"); // empty: the run goes ahead
+
+    QTest::newRow("no format") << QString() << QString() << QStringList() << NoFormatProblem.toString();
+    QTest::newRow("blank format") << QStringLiteral(" ") << QString() << QStringList()
+                                  << NoFormatProblem.toString();
+    const QString sizeProblem = QStringLiteral("\"%1\" has no usable size (\"%2\")");
+    for (const QString &row : {QStringLiteral("-sample"), QStringLiteral("-scale")}) {
+        const auto add = [&](const char *tag, const QStringList &answers, bool refused) {
+            QTest::newRow(qPrintable(row + u' ' + QLatin1String(tag)))
+                << QStringLiteral("PNG") << row << answers
+                << (refused ? sizeProblem.arg(row, answers.join(u'x')) : QString());
+        };
+        add("empty", {QString(), QString()}, true);
+        add("zero", {QStringLiteral("0"), QStringLiteral("10")}, true);
+        add("negative", {QStringLiteral("10"), QStringLiteral("-5")}, true);
+        add("letters", {QStringLiteral("abc"), QStringLiteral("10")}, true);
+        add("pixels", {QStringLiteral("50"), QStringLiteral("40")}, false);
+        add("percent", {QStringLiteral("50%"), QStringLiteral("50%")}, false);
+    }
+}
+
+void tst_ConversionRun::setupProblemsRefuseTheRun()
+{
+    QFETCH(QString, format);
+    QFETCH(QString, row);
+    QFETCH(QStringList, answers);
+    QFETCH(QString, problem);
+    makeFiles({QStringLiteral("a.tga")});
+    RunInputs run = inputs(rows({QStringLiteral("a.tga")}), format);
+    if (!row.isEmpty())
+        run.settings.operations = {buildOperationArgument(*findCatalogueRow(row), answers)};
+    const RunOutcome outcome = runConversion(run, m_host, m_window);
+    if (problem.isEmpty()) {
+        QCOMPARE(outcome, RunOutcome::Finished);
+        QCOMPARE(launches().size(), 1);
+        QVERIFY(launches().at(0).contains(answers.join(u'x')));
+        return;
+    }
+    QCOMPARE(outcome, RunOutcome::Refused);
+    QCOMPARE(m_host.calls().size(), 0);
+    QVERIFY(!QFile::exists(m_log));
+    QCOMPARE(m_window.messages.size(), 1);
+    QVERIFY2(m_window.messages.at(0).startsWith(QStringLiteral("Nothing was converted.\n\n") + problem),
+             qPrintable(m_window.messages.at(0)));
+}
+
+namespace {
+
+// A view whose every message and question keeps the user for a while, on the run's clock.
+class SlowView : public RecordingView {
+public:
+    explicit SlowView(qint64 &clock)
+        : m_clock(clock)
+    {}
+    void showMessage(const QString &text) override
+    {
+        m_clock += 30000;
+        RecordingView::showMessage(text);
+    }
+    ExistingFiles askAboutExistingFiles(const QStringList &existing) override
+    {
+        m_clock += 20000;
+        return RecordingView::askAboutExistingFiles(existing);
+    }
+
+private:
+    qint64 &m_clock;
+};
+
+} // namespace
+
+// From Process to the last file's end: the time of the question about existing files and of the
+// end message are not the run's.
+void tst_ConversionRun::durationLeavesOutQuestionsAndMessages()
+{
+    const QStringList names{QStringLiteral("a.tga"), QStringLiteral("b.tga")};
+    makeFiles(names);
+    QFile existing(out(QStringLiteral("a.PNG")));
+    QVERIFY(existing.open(QIODevice::WriteOnly));
+    existing.close();
+    m_environment->set("FAKECONVERT_FAIL_ON", "b.tga"); // an end message
+    qint64 clock = 1000;
+    SlowView view(clock);
+    m_host.onCall = [&clock](const HostCall &call) {
+        if (call.name == Status)
+            clock += 700; // each file takes its time
+    };
+    RunTuning tuning;
+    tuning.clock = [&clock] { return clock; };
+    ConversionRun conversion(inputs(rows(names)), m_host, view, tuning);
+    conversion.start();
+    QTRY_VERIFY(ended(conversion));
+    QCOMPARE(view.asked.size(), 1);
+    QCOMPARE(view.messages.size(), 1);
+    QCOMPARE(conversion.record().elapsedMs, 1400);
+    QCOMPARE(clock, 1000 + 20000 + 1400 + 30000);
+}
+
+namespace {
+
+class CountingHost : public RecordingHost {
+public:
+    QList<QPair<int, int>> ended;
+    void reportEnded(int done, int total) override { ended += {done, total}; }
+};
+
+} // namespace
+
+// Each file's end is counted as it comes, at any number at once; the host's calls stay as they are.
+void tst_ConversionRun::endedCountGoesToTheReporter()
+{
+    const QStringList names{QStringLiteral("a.tga"), QStringLiteral("b.tga"), QStringLiteral("c.tga")};
+    makeFiles(names);
+    CountingHost host;
+    RunInputs run = inputs(rows(names));
+    run.convertersAtOnce = 2;
+    QCOMPARE(runConversion(run, host, m_window), RunOutcome::Finished);
+    QCOMPARE(host.ended, (QList<QPair<int, int>>{{1, 3}, {2, 3}, {3, 3}}));
+    QCOMPARE(host.callsNamed(Status).size(), 3);
 }
 
 void tst_ConversionRun::duplicateOutputsAreRefused()

@@ -10,8 +10,6 @@ class tst_PreviewPlan : public QObject {
 private slots:
     void renderedCommandIsTheRunsAimedElsewhere_data();
     void renderedCommandIsTheRunsAimedElsewhere();
-    void settingsProblems_data();
-    void settingsProblems();
     void qtReadsFormat_data();
     void qtReadsFormat();
     void displayCopy();
@@ -48,22 +46,6 @@ void tst_PreviewPlan::renderedCommandIsTheRunsAimedElsewhere()
     QCOMPARE(plan.target.arguments.mid(0, run.arguments.size() - 1),
              run.arguments.mid(0, run.arguments.size() - 1));
     QCOMPARE(plan.target.arguments.last(), trimmed + u":/tmp/p/result."_s + trimmed);
-}
-
-void tst_PreviewPlan::settingsProblems_data()
-{
-    QTest::addColumn<QString>("format");
-    QTest::addColumn<QString>("problem");
-    QTest::newRow("none") << u""_s << u"Choose a save format."_s;
-    QTest::newRow("blank") << u" "_s << u"Choose a save format."_s;
-    QTest::newRow("picked") << u"PNG"_s << QString();
-}
-
-void tst_PreviewPlan::settingsProblems()
-{
-    QFETCH(QString, format);
-    QFETCH(QString, problem);
-    QCOMPARE(settingsProblem({u"/in"_s, u"/out"_s, format, {}}), problem);
 }
 
 void tst_PreviewPlan::qtReadsFormat_data()

@@ -14,6 +14,7 @@
 //   FAKECONVERT_FRAMES_ON "text=count,...": when the source argument contains text, write count
 //                         numbered frames ("out.PNG" gives "out-0.PNG", "out-1.PNG"...)
 //   FAKECONVERT_STDERR    write this text to standard error
+//   FAKECONVERT_WARN_OUTPUT=1  write a warning that names the output argument, as given
 //   FAKECONVERT_FAIL_ON   when the source argument, or the file it names, contains this
 //                         text: complain, exit 1
 //   FAKECONVERT_REFUSE    when the output is in this format ("PWP" for "PWP:out.PWP"): say
@@ -189,6 +190,8 @@ int main(int argc, char **argv)
         writeNoise(std::atol(bytes));
     if (const char *text = setting("FAKECONVERT_STDERR"))
         std::fputs(text, stderr);
+    if (setting("FAKECONVERT_WARN_OUTPUT") && argc > 2)
+        std::fprintf(stderr, "convert: a warning about `%s'\n", argv[argc - 1]);
     if (failsOn(setting("FAKECONVERT_FAIL_ON"), argc, argv)) {
         std::fprintf(stderr, "convert: unable to open image `%s'\n", argv[1]);
         return 1;

@@ -132,6 +132,7 @@ private:
     void onEnded(int index, const ProcessOutcome &outcome);
     void reportLate(const QStringList &lines);
     QString refusedReplacement(const QString &target, int index) const;
+    bool mayReplace(const QString &target) const;
     void failReports();
     void maybeEnd();
     void normalEnd();
@@ -151,6 +152,7 @@ private:
     std::vector<Slot> m_files;                       // the files whose turn has come, in order
     QSet<QStringView> m_stems;                       // of the outputs' names, in m_inputs
     QSet<QString> m_written;
+    QSet<QString> m_listed; // the names of existing files the question listed
     QString m_createdFolder;
     int m_atOnce = 1;
     int m_next = 0; // the next file to launch

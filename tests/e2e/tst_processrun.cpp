@@ -1023,7 +1023,7 @@ void tst_ProcessRun::allCoresReportAsOneAtATime()
         QCOMPARE(messages.texts(),
                  QStringList{
                      u"1 of the 13 selected files could not be converted. The Error Console lists why."_s});
-        static const QRegularExpression random(u"pictomill-[0-9A-Za-z]+"_s);
+        static const QRegularExpression random(u"pictomill-[0-9A-Za-z_-]+"_s);
         heard += runCalls().replaceInStrings(random, u"pictomill-*"_s);
         for (const Input &input : inputs)
             QCOMPARE(m_tools->identify(out(input.name.chopped(4) + u".BMP"_s), u"%m %w %h"_s),

@@ -6,6 +6,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -67,6 +68,8 @@ private slots:
     void framesReplaceNothingUnasked_data();
     void framesReplaceNothingUnasked();
     void frameThatCannotTakeItsNameLeavesNothing();
+    void fileThatAppearsMeanwhileIsKept_data();
+    void fileThatAppearsMeanwhileIsKept();
     void sourceSwappedAfterListing_data();
     void sourceSwappedAfterListing();
     void noisyConverterIsCut();
@@ -459,7 +462,7 @@ namespace {
 // The host's calls with the random parts of temporary names taken out.
 QStringList comparable(const QList<HostCall> &calls)
 {
-    static const QRegularExpression random(QStringLiteral("pictomill-[0-9A-Za-z]+"));
+    static const QRegularExpression random(QStringLiteral("pictomill-[0-9A-Za-z_-]+"));
     QStringList texts;
     for (const HostCall &call : calls)
         texts += call.name + QLatin1Char(' ')
@@ -739,25 +742,33 @@ void tst_ConversionRun::framesReplaceNothingUnasked_data()
 {
     QTest::addColumn<QStringList>("selected");
     QTest::addColumn<QStringList>("existing"); // in the destination folder before the run
-    QTest::addColumn<QString>("why");          // anim.gif was not converted; empty: it was
-    QTest::addColumn<QByteArray>("frame1");    // what anim-1.PNG holds after the run
-    QTest::newRow("a file the run did not write")
-        << QStringList{QStringLiteral("anim.gif")} << QStringList{QStringLiteral("anim-1.PNG")}
-        << QStringLiteral("which this run did not write") << QByteArray("kept");
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<QString>("why");       // anim.gif was not converted; empty: it was
+    QTest::addColumn<QByteArray>("frame1"); // what anim-1.PNG holds after the run
+    const int replace = int(ExistingFiles::Replace), skip = int(ExistingFiles::Skip);
+    QTest::newRow("a later frame, kept")
+        << QStringList{QStringLiteral("anim.gif")} << QStringList{QStringLiteral("anim-1.PNG")} << skip
+        << QStringLiteral("which you chose to keep") << QByteArray("kept");
+    QTest::newRow("a later frame, replaced")
+        << QStringList{QStringLiteral("anim.gif")} << QStringList{QStringLiteral("anim-1.PNG")} << replace
+        << QString() << QByteArray("converted");
     QTest::newRow("another output of the run")
-        << QStringList{QStringLiteral("anim.gif"), QStringLiteral("anim-1.tga")} << QStringList()
+        << QStringList{QStringLiteral("anim.gif"), QStringLiteral("anim-1.tga")} << QStringList() << replace
         << QStringLiteral("another output of this run") << QByteArray("converted");
     QTest::newRow("frames of an earlier run, Replace chosen")
         << QStringList{QStringLiteral("anim.gif")}
-        << QStringList{QStringLiteral("anim-0.PNG"), QStringLiteral("anim-1.PNG")} << QString()
-        << QByteArray("converted");
+        << QStringList{QStringLiteral("anim-1.PNG"), QStringLiteral("anim-0.PNG"),
+                       QStringLiteral("anim-7.PNG"), QStringLiteral("anim-07.PNG")}
+        << replace << QString() << QByteArray("converted");
 }
 
-// anim.gif gives two numbered frames, anim-0.PNG and anim-1.PNG.
+// anim.gif gives two numbered frames, anim-0.PNG and anim-1.PNG. The question lists every
+// frame of it that exists, and only those.
 void tst_ConversionRun::framesReplaceNothingUnasked()
 {
     QFETCH(QStringList, selected);
     QFETCH(QStringList, existing);
+    QFETCH(int, answer);
     QFETCH(QString, why);
     QFETCH(QByteArray, frame1);
     makeFiles(selected);
@@ -766,8 +777,14 @@ void tst_ConversionRun::framesReplaceNothingUnasked()
         QVERIFY(file.open(QIODevice::WriteOnly) && file.write("kept") > 0);
     }
     m_environment->set("FAKECONVERT_FRAMES_ON", "anim.gif=2");
+    m_window.answer = ExistingFiles(answer);
     runConversion(inputs(rows(selected)), m_host, m_window);
-    QCOMPARE(m_window.asked.size(), existing.contains(QStringLiteral("anim-0.PNG")) ? 1 : 0);
+    QStringList listed;
+    for (const QString &name : existing)
+        if (name != QStringLiteral("anim-07.PNG"))
+            listed += out(name);
+    std::sort(listed.begin(), listed.end());
+    QCOMPARE(m_window.asked, listed.isEmpty() ? QList<QStringList>() : QList<QStringList>{listed});
     const QString refused = QStringLiteral("anim.gif was not converted: its frame would replace \"%1\", %2")
                                 .arg(out(QStringLiteral("anim-1.PNG")), why);
     QCOMPARE(m_host.firstArguments(Print).contains(refused), !why.isEmpty());
@@ -775,6 +792,56 @@ void tst_ConversionRun::framesReplaceNothingUnasked()
     QVERIFY(frame.open(QIODevice::ReadOnly));
     QVERIFY2(frame.readAll().startsWith(frame1), qPrintable(frame.fileName()));
     QCOMPARE(QFile::exists(out(QStringLiteral("anim-0.PNG"))), why.isEmpty());
+    verifyNothingLeft();
+}
+
+void tst_ConversionRun::fileThatAppearsMeanwhileIsKept_data()
+{
+    QTest::addColumn<int>("atOnce");
+    QTest::addColumn<QString>("made"); // made while the converters are held
+    QTest::addColumn<QString>("why");
+    const QString appeared = QStringLiteral("\"%1\" appeared while the run lasted, and was kept");
+    const QString frame =
+        QStringLiteral("its frame would replace \"%1\", which appeared while the run lasted");
+    QTest::newRow("one at a time") << 1 << QStringLiteral("a.PNG") << appeared;
+    QTest::newRow("several at once") << 2 << QStringLiteral("a.PNG") << appeared;
+    QTest::newRow("an unlisted frame, Replace chosen") << 1 << QStringLiteral("anim-1.PNG") << frame;
+}
+
+// b.PNG exists and Replace is chosen for it; a name made while the converters are held at a
+// gate was never listed, and keeps its file.
+void tst_ConversionRun::fileThatAppearsMeanwhileIsKept()
+{
+    QFETCH(int, atOnce);
+    QFETCH(QString, made);
+    QFETCH(QString, why);
+    const QStringList names{QStringLiteral("a.tga"), QStringLiteral("anim.gif"), QStringLiteral("b.tga")};
+    makeFiles(names);
+    QFile older(out(QStringLiteral("b.PNG")));
+    QVERIFY(older.open(QIODevice::WriteOnly) && older.write("older") > 0);
+    older.close();
+    m_environment->set("FAKECONVERT_FRAMES_ON", "anim.gif=2");
+    ConverterGate gate(*m_environment, m_dir->filePath(QStringLiteral("gate")));
+    RunInputs run = inputs(rows(names));
+    run.convertersAtOnce = atOnce;
+    const auto conversion = startRun(run);
+    QTRY_COMPARE(launches().size(), atOnce);
+    QFile late(out(made));
+    QVERIFY(late.open(QIODevice::WriteOnly) && late.write("late") > 0);
+    late.close();
+    QVERIFY(gate.open());
+    QTRY_VERIFY(ended(*conversion));
+    QCOMPARE(m_window.asked, QList<QStringList>{{out(QStringLiteral("b.PNG"))}});
+    QVERIFY(late.open(QIODevice::ReadOnly));
+    QCOMPARE(late.readAll(), QByteArray("late"));
+    const QString file = made.startsWith(u'a') && made != QStringLiteral("a.PNG") ? QStringLiteral("anim.gif")
+                                                                                  : QStringLiteral("a.tga");
+    QVERIFY2(m_host.firstArguments(Print).contains(
+                 QStringLiteral("%1 was not converted: %2").arg(file, why.arg(out(made)))),
+             qPrintable(m_host.firstArguments(Print).last().toString()));
+    QCOMPARE(conversion->outcome(), RunOutcome::FinishedWithFailures);
+    QVERIFY(older.open(QIODevice::ReadOnly));
+    QVERIFY(older.readAll().startsWith("converted"));
     verifyNothingLeft();
 }
 

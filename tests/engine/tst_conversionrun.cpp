@@ -17,6 +17,7 @@
 #include <unistd.h>
 
 #include "engine/conversionrun.h"
+#include "engine/staletemporaries.h"
 #include "support/convertergate.h"
 #include "support/environment.h"
 #include "support/recordinghost.h"
@@ -68,6 +69,7 @@ private slots:
     void framesReplaceNothingUnasked_data();
     void framesReplaceNothingUnasked();
     void frameThatCannotTakeItsNameLeavesNothing();
+    void staleTemporariesAreRemoved();
     void fileThatAppearsMeanwhileIsKept_data();
     void fileThatAppearsMeanwhileIsKept();
     void sourceSwappedAfterListing_data();
@@ -793,6 +795,39 @@ void tst_ConversionRun::framesReplaceNothingUnasked()
     QVERIFY2(frame.readAll().startsWith(frame1), qPrintable(frame.fileName()));
     QCOMPARE(QFile::exists(out(QStringLiteral("anim-0.PNG"))), why.isEmpty());
     verifyNothingLeft();
+}
+
+// Those of an ended process of this machine go; a living process's, and another machine's,
+// stay: two programs may write into one folder.
+void tst_ConversionRun::staleTemporariesAreRemoved()
+{
+    const pid_t ended = ::fork();
+    if (ended == 0)
+        ::_exit(0);
+    QVERIFY(ended > 0 && ::waitpid(ended, nullptr, 0) == ended);
+    const QString ours = temporaryNamePrefix();
+    const QString machine = ours.section(QLatin1Char('-'), 1, 1);
+    const QString hex = QStringLiteral("0123456789abcdef");
+    const QString dead = QStringLiteral(".pictomill-%1-%2-%3").arg(machine).arg(ended).arg(hex);
+    const QStringList kept{ours + hex + QStringLiteral(".PNG"),
+                           QStringLiteral(".pictomill-%1-%2-%3.PNG").arg(machine).arg(::getppid()).arg(hex),
+                           QStringLiteral(".pictomill-elsewhere-%1-%2.PNG").arg(ended).arg(hex)};
+    for (const QString &name :
+         kept + QStringList{dead + QStringLiteral(".PNG"), dead + QStringLiteral("-3.GIF")}) {
+        QFile file(out(name));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+    }
+    makeFiles({QStringLiteral("a.tga")});
+    QCOMPARE(runConversion(inputs(rows({QStringLiteral("a.tga")})), m_host, m_window), RunOutcome::Finished);
+    QStringList left = QDir(out()).entryList({QStringLiteral(".pictomill-*")}, QDir::Files | QDir::Hidden);
+    QStringList expected = kept;
+    std::sort(expected.begin(), expected.end());
+    QCOMPARE(left, expected);
+    QCOMPARE(
+        m_host.firstArguments(Print).first().toString(),
+        QStringLiteral("Removed 2 temporary files of ended runs from \"%1\"").arg(QDir::cleanPath(out())));
+    for (const QString &name : kept)
+        QFile::remove(out(name));
 }
 
 void tst_ConversionRun::fileThatAppearsMeanwhileIsKept_data()

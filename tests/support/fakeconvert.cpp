@@ -10,6 +10,8 @@
 //   FAKECONVERT_HANG      when the source argument contains this text: write the output, then
 //                         never end on its own
 //   FAKECONVERT_IGNORE_TERM=1  ignore SIGTERM
+//   FAKECONVERT_CHILD     start a child that sleeps until it is killed, as a delegate would
+//                         run, and append its process id and a newline to this file
 //   FAKECONVERT_STDERR_BYTES  write about this many bytes of numbered lines to standard error
 //   FAKECONVERT_FRAMES_ON "text=count,...": when the source argument contains text, write count
 //                         numbered frames ("out.PNG" gives "out-0.PNG", "out-1.PNG"...)
@@ -35,6 +37,7 @@
 #include <string>
 #include <thread>
 
+#include <sys/prctl.h>
 #include <unistd.h>
 
 namespace {
@@ -96,7 +99,21 @@ void report(const char *path)
                 + std::filesystem::read_symlink(entry.path(), ignored).string() + '\n';
     }
     text += statusLine("SigBlk:") + '\n' + statusLine("SigIgn:") + '\n';
+    int deathSignal = 0;
+    ::prctl(PR_GET_PDEATHSIG, &deathSignal);
+    text += "leads its group: " + std::string(::getpgrp() == ::getpid() ? "yes" : "no") + '\n';
+    text += "death signal: " + std::to_string(deathSignal) + '\n';
     std::ofstream(path) << text;
+}
+
+void startSleepingChild(const char *path)
+{
+    const pid_t child = ::fork();
+    if (child == 0) {
+        for (;;)
+            ::pause();
+    }
+    std::ofstream(path, std::ios::app) << child << '\n';
 }
 
 // "a.tga=300,b.tga=0": the number given for the first text that the source holds; 0 for none.
@@ -176,6 +193,8 @@ int main(int argc, char **argv)
         logPaths(path, argc, argv);
     if (const char *path = setting("FAKECONVERT_REPORT"))
         report(path);
+    if (const char *path = setting("FAKECONVERT_CHILD"))
+        startSleepingChild(path);
     if (setting("FAKECONVERT_IGNORE_TERM"))
         std::signal(SIGTERM, SIG_IGN);
     const char *source = argc > 1 ? argv[1] : "";

@@ -211,6 +211,8 @@ void ConversionRun::start()
         errorPath();
         return;
     }
+    if (!m_inputs.atOnceNote.isEmpty())
+        logNow(m_inputs.atOnceNote);
     if (!m_createdFolder.isEmpty())
         logNow(QStringLiteral("Made the destination folder \"%1\"").arg(m_createdFolder));
     if (stale > 0)
@@ -267,7 +269,8 @@ void ConversionRun::flush()
 
 void ConversionRun::launchMore()
 {
-    while (!m_failing && !m_stopping && m_running < m_atOnce && m_next < fileCount()) {
+    const auto busy = [this] { return m_running + (m_inputs.lateConvertersCount ? m_late : 0); };
+    while (!m_failing && !m_stopping && busy() < m_atOnce && m_next < fileCount()) {
         const bool skip = m_skip[m_next];
         Slot &slot = takeTurn(m_next);
         FileRecord &record = m_record.files[m_next];
@@ -399,7 +402,8 @@ void ConversionRun::onEnded(int index, const ProcessOutcome &outcome)
         emit lateFileEnded(record);
         if (m_state == State::Ended && convertersRunning() == 0)
             emit convertersEnded();
-        if (reported)
+        // Its place is free for the next launch.
+        if (reported && !m_inputs.lateConvertersCount)
             maybeEnd();
         else
             advance();

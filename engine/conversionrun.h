@@ -30,6 +30,10 @@ struct RunInputs {
     ConversionSettings settings;
     QList<FileRow> files;     // every row of the file list, in order
     int convertersAtOnce = 1; // more than one: every check is made before the first launch
+    // Converters left running after the wait count against convertersAtOnce (a cap for the
+    // machine's memory); one at a time, the next file starts while they work.
+    bool lateConvertersCount = false;
+    QString atOnceNote = {}; // for the console: why convertersAtOnce is what it is
 };
 
 // The answer to the question asked when outputs would replace existing files.

@@ -121,7 +121,12 @@ RunInputs readRunInputs(const Form1 &form)
     inputs.settings.format = selectedFormat(form.List2);
     inputs.settings.operations = checkedOperations(form.List1);
     inputs.files = fileRows(form.file1);
-    inputs.convertersAtOnce = form.Check2->isChecked() ? machineConvertersAtOnce() : 1;
+    if (form.Check2->isChecked()) {
+        const ConvertersAtOnce atOnce = machineConvertersAtOnce();
+        inputs.convertersAtOnce = atOnce.count;
+        inputs.atOnceNote = atOnce.note;
+        inputs.lateConvertersCount = true;
+    }
     return inputs;
 }
 
@@ -129,7 +134,10 @@ RunController::RunController(Form1 &form)
     : QObject(&form)
     , m_form(form)
     , m_view(std::make_unique<FormRunView>(form))
-{}
+{
+    // Asked now, away from the window's thread, so that the answer is in by the first run.
+    askConverterLimitsInBackground();
+}
 
 RunController::~RunController()
 {

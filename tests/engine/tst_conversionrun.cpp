@@ -60,6 +60,7 @@ private slots:
     void threadLimitOfEachConverter();
     void stopMidRun_data();
     void stopMidRun();
+    void lateConvertersCountAgainstTheCap();
     void lateEndsAreReported_data();
     void lateEndsAreReported();
     void nothingIsLeftOfAFailedOutput_data();
@@ -601,6 +602,34 @@ void tst_ConversionRun::stopMidRun()
     verifyNothingLeft();
     // Everything the run opened is closed again; the launcher keeps a few spare files at most.
     QVERIFY(QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::Files | QDir::System).size() <= fds + 4);
+}
+
+// With a cap of two, converters still running after the wait keep their places: no third
+// starts until one of them has ended.
+void tst_ConversionRun::lateConvertersCountAgainstTheCap()
+{
+    const QStringList names{QStringLiteral("a.tga"), QStringLiteral("b.tga"), QStringLiteral("c.tga"),
+                            QStringLiteral("d.tga")};
+    makeFiles(names);
+    ConverterGate gate(*m_environment, m_dir->filePath(QStringLiteral("gate")));
+    RunInputs run = inputs(rows(names));
+    run.convertersAtOnce = 2;
+    run.lateConvertersCount = true;
+    run.atOnceNote = QStringLiteral("2 of the 15 cores run a converter");
+    const auto conversion = startRun(run, {100, 2000});
+    const auto stillRunning = [this] {
+        const QVariantList printed = m_host.firstArguments(Print);
+        return std::count_if(printed.cbegin(), printed.cend(), [](const QVariant &line) {
+            return line.toString().contains(u"is still running after");
+        });
+    };
+    QTRY_COMPARE(stillRunning(), 2);
+    QCOMPARE(conversion->convertersRunning(), 2);
+    QCOMPARE(m_host.firstArguments(Print).first().toString(), run.atOnceNote);
+    QVERIFY(gate.open());
+    QTRY_VERIFY(ended(*conversion) && conversion->convertersRunning() == 0);
+    for (const QString &name : names)
+        QVERIFY(QFile::exists(out(name.chopped(4) + QStringLiteral(".PNG"))));
 }
 
 void tst_ConversionRun::lateEndsAreReported_data()

@@ -1,6 +1,7 @@
 #include <cstdlib>
 
 #include "app/startup.h"
+#include "engine/endsignals.h"
 #include "host/application.h"
 #include "host/host.h"
 #include "ui/form1.h"
@@ -9,6 +10,8 @@
 int main(int argc, char *argv[])
 {
     Application app(argc, argv);
+    // A signal to end (logout, kill, Ctrl+C) ends the run as Stop does, then the program.
+    quitOnEndSignals(&app);
     try {
         Main();
     } catch (const std::exception &error) {

@@ -68,7 +68,7 @@ void tst_ConverterProcess::stopEndsWhatTheConverterStarted()
     const auto startedChild = [&children] {
         QFile list(children);
         const QByteArray text = list.open(QIODevice::ReadOnly) ? list.readAll() : QByteArray();
-        return text.endsWith('\n') ? text.trimmed().toLongLong() : 0;
+        return text.endsWith('\n') ? text.trimmed().split(' ').last().toLongLong() : 0;
     };
     QTRY_VERIFY(startedChild() > 0);
     const qint64 child = startedChild();

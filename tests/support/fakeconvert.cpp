@@ -11,7 +11,8 @@
 //                         never end on its own
 //   FAKECONVERT_IGNORE_TERM=1  ignore SIGTERM
 //   FAKECONVERT_CHILD     start a child that sleeps until it is killed, as a delegate would
-//                         run, and append its process id and a newline to this file
+//                         run, and append its own process id, a blank, the child's and a
+//                         newline to this file
 //   FAKECONVERT_STDERR_BYTES  write about this many bytes of numbered lines to standard error
 //   FAKECONVERT_FRAMES_ON "text=count,...": when the source argument contains text, write count
 //                         numbered frames ("out.PNG" gives "out-0.PNG", "out-1.PNG"...)
@@ -113,7 +114,7 @@ void startSleepingChild(const char *path)
         for (;;)
             ::pause();
     }
-    std::ofstream(path, std::ios::app) << child << '\n';
+    std::ofstream(path, std::ios::app) << ::getpid() << ' ' << child << '\n';
 }
 
 // "a.tga=300,b.tga=0": the number given for the first text that the source holds; 0 for none.

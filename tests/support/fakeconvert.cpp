@@ -27,6 +27,8 @@
 //                         "MAGICK_THREAD_LIMIT=" and its value when that is set)
 //   FAKECONVERT_FRAMES    for every file, write this many numbered frames
 //   FAKECONVERT_SIGNAL    end by this signal
+//   FAKECONVERT_TOUCH     write "late" to this file just before ending, as another program
+//                         might while the conversion runs
 //   FAKECONVERT_EXIT      exit with this status
 #include <chrono>
 #include <csignal>
@@ -230,6 +232,8 @@ int main(int argc, char **argv)
         std::signal(std::atoi(number), SIG_DFL);
         std::raise(std::atoi(number));
     }
+    if (const char *path = setting("FAKECONVERT_TOUCH"))
+        std::ofstream(path) << "late\n";
     const char *status = setting("FAKECONVERT_EXIT");
     return status ? std::atoi(status) : 0;
 }

@@ -342,8 +342,9 @@ bool ConversionRun::launchFailed(Slot &slot, const QString &why)
     FileRecord &record = m_record.files[static_cast<int>(&slot - m_files.data())];
     record.end = FileRecord::End::Failed;
     record.reason = QStringLiteral("%1 was not converted: %2").arg(slot.fileName, why);
+    slot.pending += record.reason; // the console says why, not only the message box
     slot.job.reset();
-    slot.complete = true; // its command line, and no progress: the error path follows
+    slot.complete = true; // its lines, and no progress: the error path follows
     m_failing = true;
     return false;
 }

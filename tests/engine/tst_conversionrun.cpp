@@ -44,6 +44,7 @@ private slots:
     void noFileSelected();
     void clashStopsTheRun();
     void missingConverterTakesTheErrorPath();
+    void temporaryFolderThatIsAFileIsNamed();
     void failedHostCallTakesTheErrorPath_data();
     void failedHostCallTakesTheErrorPath();
     void failingStatusOpenIsNotTrapped();
@@ -258,12 +259,34 @@ void tst_ConversionRun::missingConverterTakesTheErrorPath()
     makeFiles(names);
     const RunInputs run = inputs(rows(names));
     QCOMPARE(runConversion(run, m_host, m_window), RunOutcome::Stopped);
-    QCOMPARE(m_host.callNames(), QStringList({Open, Print, Close}));
+    // The command line, then why it could not start: the console tells what the message
+    // box does not.
+    QCOMPARE(m_host.callNames(), QStringList({Open, Print, Print, Close}));
     QCOMPARE(m_host.firstArguments(Print),
-             QVariantList{CommandComposer(run.settings).compose(names.at(0)).commandLine});
+             QVariantList({CommandComposer(run.settings).compose(names.at(0)).commandLine,
+                           QStringLiteral(
+                               "a.tga was not converted: Cannot start convert: No such file or directory")}));
     QCOMPARE(m_window.messages,
              QStringList{QStringLiteral("An error occured an not all images may have been converted")});
     QCOMPARE(m_window.rereads, 0);
+}
+
+// TMPDIR names a file: no private folder for stand-in names can be made, and the console
+// says so.
+void tst_ConversionRun::temporaryFolderThatIsAFileIsNamed()
+{
+    makeFiles({QStringLiteral("a[1].tga")});
+    const QString file = m_dir->filePath(QStringLiteral("a file"));
+    QFile plain(file);
+    QVERIFY(plain.open(QIODevice::WriteOnly));
+    m_environment->set("TMPDIR", QFile::encodeName(file));
+    QCOMPARE(runConversion(inputs(rows({QStringLiteral("a[1].tga")})), m_host, m_window),
+             RunOutcome::Stopped);
+    const QVariantList printed = m_host.firstArguments(Print);
+    QCOMPARE(printed.size(), 2);
+    QVERIFY2(printed.at(1).toString().startsWith(
+                 QStringLiteral("a[1].tga was not converted: Cannot make a temporary folder")),
+             qPrintable(printed.at(1).toString()));
 }
 
 void tst_ConversionRun::failedHostCallTakesTheErrorPath_data()

@@ -539,9 +539,11 @@ void tst_ProcessRun::noConverterOnPath()
         clickProcess();
     }
     QCOMPARE(messages.texts(), QStringList{ErrorMessage});
-    QCOMPARE(runCalls(),
-             (QStringList{openCall(), printCall(loggedLine(in(u"a.tga"_s), {}, u"PNG"_s, out(u"a"_s))),
-                          closeCall()}));
+    QCOMPARE(
+        runCalls(),
+        (QStringList{openCall(), printCall(loggedLine(in(u"a.tga"_s), {}, u"PNG"_s, out(u"a"_s))),
+                     printCall(u"a.tga was not converted: Cannot start convert: No such file or directory"_s),
+                     closeCall()}));
     QCOMPARE(treeChanges(before, snapshotTree(m_root->path())), QStringList());
 }
 
@@ -1024,7 +1026,12 @@ void tst_ProcessRun::allCoresReportAsOneAtATime()
                  QStringList{
                      u"1 of the 13 selected files could not be converted. The Error Console lists why."_s});
         static const QRegularExpression random(u"pictomill-[0-9A-Za-z_-]+"_s);
-        heard += runCalls().replaceInStrings(random, u"pictomill-*"_s);
+        // All cores may start with a line on how many run and why (limits that could not be
+        // learned from the convert on PATH when the window was made); the rest is the same.
+        static const QRegularExpression atOnceNote(u"memory limits are not known|cores run a converter"_s);
+        QStringList calls = runCalls();
+        calls.removeIf([](const QString &call) { return call.contains(atOnceNote); });
+        heard += calls.replaceInStrings(random, u"pictomill-*"_s);
         for (const Input &input : inputs)
             QCOMPARE(m_tools->identify(out(input.name.chopped(4) + u".BMP"_s), u"%m %w %h"_s),
                      u"BMP %1 6"_s.arg(input.size.width()));

@@ -100,6 +100,9 @@ public:
     bool isRunning() const { return m_state == State::Running; }
     // Converters of this run still running, those left running after the wait included.
     int convertersRunning() const { return m_running + m_late; }
+    // While it runs: the selected files, and those of them not yet done.
+    int filesSelected() const { return fileCount(); }
+    int filesLeft() const { return fileCount() - m_head; }
     // Reports of converters left running go nowhere after this (for a reporter that goes away).
     void detachReporter() { m_reporter = nullptr; }
 

@@ -72,6 +72,7 @@ private slots:
     void framesReplaceNothingUnasked();
     void frameThatCannotTakeItsNameLeavesNothing();
     void staleTemporariesAreRemoved();
+    void skipKeepsOnlyWhatExists();
     void fileThatAppearsMeanwhileIsKept_data();
     void fileThatAppearsMeanwhileIsKept();
     void sourceSwappedAfterListing_data();
@@ -847,6 +848,24 @@ void tst_ConversionRun::framesReplaceNothingUnasked()
     QVERIFY2(frame.readAll().startsWith(frame1), qPrintable(frame.fileName()));
     QCOMPARE(QFile::exists(out(QStringLiteral("anim-0.PNG"))), why.isEmpty());
     verifyNothingLeft();
+}
+
+// Only frames of single.tga's output exist, and Skip keeps them: single.tga, which writes one
+// image, is converted, and no reason names a file that is not there.
+void tst_ConversionRun::skipKeepsOnlyWhatExists()
+{
+    makeFiles({QStringLiteral("single.tga")});
+    QFile frame(out(QStringLiteral("single-0.PNG")));
+    QVERIFY(frame.open(QIODevice::WriteOnly) && frame.write("kept") > 0);
+    frame.close();
+    m_window.answer = ExistingFiles::Skip;
+    QCOMPARE(runConversion(inputs(rows({QStringLiteral("single.tga")})), m_host, m_window),
+             RunOutcome::Finished);
+    QCOMPARE(m_window.asked, QList<QStringList>{{out(QStringLiteral("single-0.PNG"))}});
+    QVERIFY(QFile::exists(out(QStringLiteral("single.PNG"))));
+    QVERIFY(frame.open(QIODevice::ReadOnly));
+    QCOMPARE(frame.readAll(), QByteArray("kept"));
+    QCOMPARE(m_host.firstArguments(Print).size(), 1);
 }
 
 // Those of an ended process of this machine go; a living process's, and another machine's,

@@ -1,6 +1,10 @@
+#include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 
 #include "engine/parallelism.h"
+#include "support/convertergate.h"
+#include "support/environment.h"
 
 class tst_Parallelism : public QObject {
     Q_OBJECT
@@ -12,6 +16,7 @@ private slots:
     void convertersThatFit();
     void plannedConvertersSayWhy_data();
     void plannedConvertersSayWhy();
+    void limitsAreAskedInTheBackground();
 };
 
 void tst_Parallelism::resourceList()
@@ -92,6 +97,25 @@ void tst_Parallelism::plannedConvertersSayWhy()
     const ConvertersAtOnce planned = plannedConverters(15, available, answer);
     QCOMPARE(planned.count, count);
     QCOMPARE(planned.note, note);
+}
+
+// The converter is held at a gate while it is asked: the answer is not waited for, and the
+// console is told that nothing is capped; once it has answered (without limits), why.
+void tst_Parallelism::limitsAreAskedInTheBackground()
+{
+    QTemporaryDir dir;
+    ScopedEnvironment environment;
+    environment.putFirstOnPath(QStringLiteral(FAKECONVERT_DIR));
+    environment.set("FAKECONVERT_WRITE", "0");
+    ConverterGate gate(environment, dir.filePath(QStringLiteral("gate")));
+    askConverterLimitsInBackground();
+    const ConvertersAtOnce early = machineConvertersAtOnce();
+    QCOMPARE(early.count, QThread::idealThreadCount());
+    QVERIFY2(early.note.startsWith(QStringLiteral(
+                 "The converters' memory limits are not known (convert -list resource is still answering)")),
+             qPrintable(early.note));
+    QVERIFY(gate.open());
+    QTRY_VERIFY(machineConvertersAtOnce().note.contains(QStringLiteral("gave no Memory or Map limit")));
 }
 
 QTEST_GUILESS_MAIN(tst_Parallelism)

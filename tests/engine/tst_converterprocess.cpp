@@ -12,6 +12,7 @@
 
 #include "engine/converterprocess.h"
 #include "support/environment.h"
+#include "support/processes.h"
 
 class tst_ConverterProcess : public QObject {
     Q_OBJECT
@@ -21,21 +22,6 @@ private slots:
     void stopEndsWhatTheConverterStarted_data();
     void stopEndsWhatTheConverterStarted();
 };
-
-namespace {
-
-// Gone, or a zombie waiting for whoever adopted it.
-bool processGone(qint64 pid)
-{
-    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
-    if (!stat.open(QIODevice::ReadOnly))
-        return true;
-    const QByteArray text = stat.readAll();
-    const qsizetype close = text.lastIndexOf(')');
-    return close > 0 && close + 2 < text.size() && text.at(close + 2) == 'Z';
-}
-
-} // namespace
 
 void tst_ConverterProcess::stopEndsWhatTheConverterStarted_data()
 {

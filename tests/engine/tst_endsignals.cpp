@@ -8,21 +8,7 @@
 
 #include "engine/staletemporaries.h"
 #include "support/environment.h"
-
-namespace {
-
-// Gone, or a zombie waiting for whoever adopted it.
-bool processGone(qint64 pid)
-{
-    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
-    if (!stat.open(QIODevice::ReadOnly))
-        return true;
-    const QByteArray text = stat.readAll();
-    const qsizetype close = text.lastIndexOf(')');
-    return close > 0 && close + 2 < text.size() && text.at(close + 2) == 'Z';
-}
-
-} // namespace
+#include "support/processes.h"
 
 class tst_EndSignals : public QObject {
     Q_OBJECT

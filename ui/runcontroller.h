@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QObject>
+#include <QPointer>
+#include <QWidget>
 
 #include <memory>
 #include <vector>
@@ -48,6 +50,8 @@ signals:
 private:
     void runFinished();
     void lateFileEnded(const FileRecord &file);
+    void takeStopFocus();
+    void giveBackFocus();
     void retire(std::unique_ptr<ConversionRun> run);
     void checkConvertersEnded();
 
@@ -61,6 +65,7 @@ private:
     std::unique_ptr<BusyPointer> m_busy;
     bool m_closing = false;
     QStringList m_failedWhileClosing; // why each file that ended while the close waited failed
+    QPointer<QWidget> m_focusBeforeRun;
 };
 
 // The question asked when the window is closed while converters still run: what Wait waits

@@ -88,8 +88,9 @@ QStringList TemporaryOutput::commit(const ReplacePolicy &policy, QString *error)
         else if (error && errno == EEXIST && !replacing)
             *error = QStringLiteral("\"%1\" appeared while the run lasted, and was kept").arg(target);
         else if (error)
-            *error = QStringLiteral("cannot rename \"%1\" to \"%2\": %3")
-                         .arg(produced.at(i), target, QString::fromLocal8Bit(std::strerror(errno)));
+            // The hidden name is the program's affair: the user asked for the real one.
+            *error = QStringLiteral("cannot write \"%1\": %2")
+                         .arg(target, QString::fromLocal8Bit(std::strerror(errno)));
     }
     return written;
 }

@@ -1155,8 +1155,10 @@ void tst_ConversionRun::frameThatCannotTakeItsNameLeavesNothing()
              RunOutcome::FinishedWithFailures);
     QCOMPARE(m_window.asked.size(), 1);
     const QString failure = m_host.firstArguments(Print).value(1).toString();
-    QVERIFY2(failure.startsWith(QStringLiteral("anim.gif was not converted: cannot rename")),
+    QVERIFY2(failure.startsWith(QStringLiteral("anim.gif was not converted: cannot write \"%1\"")
+                                    .arg(out(QStringLiteral("anim-1.PNG")))),
              qPrintable(failure));
+    QVERIFY2(!failure.contains(QStringLiteral(".pictomill-")), qPrintable(failure));
     QVERIFY(QFileInfo(out(QStringLiteral("anim-1.PNG"))).isDir());
     verifyNothingLeft();
 }

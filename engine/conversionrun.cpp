@@ -8,9 +8,11 @@
 
 #include "engine/converterjob.h"
 #include "engine/converterprocess.h"
+#include "engine/existingoutputs.h"
 #include "engine/outputfiles.h"
 #include "engine/runchecks.h"
 #include "engine/setupchecks.h"
+#include "engine/staletemporaries.h"
 
 namespace {
 
@@ -138,26 +140,30 @@ bool ConversionRun::prepare()
         return false;
     }
 
-    // An output can replace a file, its source among them, only when its name is taken: the file
-    // itself, or the first frame of an earlier run.
-    const QSet<QString> present = entryNames(m_composer.destinationFolder());
+    // Every name the run may write that is taken is listed: an output's own name and each
+    // numbered frame of it. Replace covers those names and no other.
+    const ExistingOutputs present(entryNames(m_composer.destinationFolder()), m_composer.format());
     QStringList existing;
     QList<int> replacing;
     for (int i = 0; !present.isEmpty() && i < count; ++i) {
         const QString name = outputName(i);
-        const QString frame = numberedOutputPath(name, m_composer.format(), 0);
-        const bool taken = present.contains(name);
-        if (!taken && !present.contains(frame))
+        const QStringList taken = present.namesFor(name);
+        if (taken.isEmpty())
             continue;
-        const QString destination = destinationPath(i);
-        if (sameFile(destination, sourcePath(i))) {
+        if (sameFile(destinationPath(i), sourcePath(i))) {
             // Writing over the source is the same-name test's to refuse: up front when several
             // run at once, at the file's turn one at a time.
             m_clashUpFront = m_clashUpFront || m_atOnce > 1;
             continue;
         }
-        existing += taken ? destination : joinPath(m_composer.destinationFolder(), frame, m_composer.style());
-        replacing += i;
+        for (const QString &file : taken) {
+            existing += joinPath(m_composer.destinationFolder(), file, m_composer.style());
+            m_listed.insert(file);
+        }
+        // Skip keeps an output's own name by not converting the file; frames it may write are
+        // kept when the conversion ends, should it write frames at all.
+        if (taken.first() == name)
+            replacing += i;
     }
     if (m_clashUpFront)
         return true; // the clash is shown once the status display is open, as one at a time does
@@ -198,6 +204,7 @@ void ConversionRun::start()
         end(RunOutcome::Refused);
         return;
     }
+    const int stale = removeStaleTemporaries(m_composer.destinationFolder());
     if (m_atOnce > 1) {
         // One thread each is fastest when every core has a converter of its own.
         m_environment = std::make_unique<ChildEnvironment>();
@@ -210,8 +217,14 @@ void ConversionRun::start()
         errorPath();
         return;
     }
+    if (!m_inputs.atOnceNote.isEmpty())
+        logNow(m_inputs.atOnceNote);
     if (!m_createdFolder.isEmpty())
         logNow(QStringLiteral("Made the destination folder \"%1\"").arg(m_createdFolder));
+    if (stale > 0)
+        logNow(QStringLiteral("Removed %1 temporary files of ended runs from \"%2\"")
+                   .arg(stale)
+                   .arg(m_composer.destinationFolder()));
     advance();
 }
 
@@ -262,7 +275,8 @@ void ConversionRun::flush()
 
 void ConversionRun::launchMore()
 {
-    while (!m_failing && !m_stopping && m_running < m_atOnce && m_next < fileCount()) {
+    const auto busy = [this] { return m_running + (m_inputs.lateConvertersCount ? m_late : 0); };
+    while (!m_failing && !m_stopping && busy() < m_atOnce && m_next < fileCount()) {
         const bool skip = m_skip[m_next];
         Slot &slot = takeTurn(m_next);
         FileRecord &record = m_record.files[m_next];
@@ -336,8 +350,9 @@ bool ConversionRun::launchFailed(Slot &slot, const QString &why)
     FileRecord &record = m_record.files[static_cast<int>(&slot - m_files.data())];
     record.end = FileRecord::End::Failed;
     record.reason = QStringLiteral("%1 was not converted: %2").arg(slot.fileName, why);
+    slot.pending += record.reason; // the console says why, not only the message box
     slot.job.reset();
-    slot.complete = true; // its command line, and no progress: the error path follows
+    slot.complete = true; // its lines, and no progress: the error path follows
     m_failing = true;
     return false;
 }
@@ -367,8 +382,10 @@ void ConversionRun::onEnded(int index, const ProcessOutcome &outcome)
         record.reason = QStringLiteral("%1 was not converted: the run was stopped").arg(slot.fileName);
         lines += record.reason;
     } else {
-        const JobReport report = slot.job->finish(
-            outcome, [this, index](const QString &target) { return refusedReplacement(target, index); });
+        const ReplacePolicy policy{
+            [this, index](const QString &target) { return refusedReplacement(target, index); },
+            [this](const QString &target) { return mayReplace(target); }};
+        const JobReport report = slot.job->finish(outcome, policy);
         record.end = report.failed ? FileRecord::End::Failed : FileRecord::End::Converted;
         record.warnings = report.warnings;
         record.reason = report.reason;
@@ -395,7 +412,8 @@ void ConversionRun::onEnded(int index, const ProcessOutcome &outcome)
         emit lateFileEnded(record);
         if (m_state == State::Ended && convertersRunning() == 0)
             emit convertersEnded();
-        if (reported)
+        // Its place is free for the next launch.
+        if (reported && !m_inputs.lateConvertersCount)
             maybeEnd();
         else
             advance();
@@ -432,9 +450,18 @@ QString ConversionRun::refusedReplacement(const QString &target, int index) cons
     const bool planned = name.endsWith(suffix) && m_stems.contains(QStringView(name).chopped(suffix.size()));
     if (name != outputName(index) && (planned || m_written.contains(name)))
         return QStringLiteral("its frame would replace \"%1\", another output of this run").arg(target);
-    if (!m_replaceExisting && nameExists(target))
-        return QStringLiteral("its frame would replace \"%1\", which this run did not write").arg(target);
+    if (!mayReplace(target) && nameExists(target))
+        return m_listed.contains(name)
+                   ? QStringLiteral("its frame would replace \"%1\", which you chose to keep").arg(target)
+                   : QStringLiteral("its frame would replace \"%1\", which appeared while the run lasted")
+                         .arg(target);
     return {};
+}
+
+// Only a name the question listed, and only when the user chose to replace them.
+bool ConversionRun::mayReplace(const QString &target) const
+{
+    return m_replaceExisting && m_listed.contains(QFileInfo(target).fileName());
 }
 
 void ConversionRun::failReports()

@@ -31,6 +31,10 @@ struct RunInputs {
     ConversionSettings settings;
     QList<FileRow> files;     // every row of the file list, in order
     int convertersAtOnce = 1; // more than one: every check is made before the first launch
+    // Converters left running after the wait count against convertersAtOnce (a cap for the
+    // machine's memory); one at a time, the next file starts while they work.
+    bool lateConvertersCount = false;
+    QString atOnceNote = {}; // for the console: why convertersAtOnce is what it is
 };
 
 // The answer to the question asked when outputs would replace existing files.
@@ -100,6 +104,9 @@ public:
     bool isRunning() const { return m_state == State::Running; }
     // Converters of this run still running, those left running after the wait included.
     int convertersRunning() const { return m_running + m_late; }
+    // While it runs: the selected files, and those of them not yet done.
+    int filesSelected() const { return fileCount(); }
+    int filesLeft() const { return fileCount() - m_head; }
     // Reports of converters left running go nowhere after this (for a reporter that goes away).
     void detachReporter() { m_reporter = nullptr; }
 
@@ -136,6 +143,7 @@ private:
     void onEnded(int index, const ProcessOutcome &outcome);
     void reportLate(const QStringList &lines);
     QString refusedReplacement(const QString &target, int index) const;
+    bool mayReplace(const QString &target) const;
     void failReports();
     void maybeEnd();
     void normalEnd();
@@ -161,6 +169,7 @@ private:
     std::vector<Slot> m_files;                       // the files whose turn has come, in order
     QSet<QStringView> m_stems;                       // of the outputs' names, in m_inputs
     QSet<QString> m_written;
+    QSet<QString> m_listed; // the names of existing files the question listed
     QString m_createdFolder;
     int m_atOnce = 1;
     int m_next = 0; // the next file to launch

@@ -74,12 +74,12 @@ QString ConverterJob::stillRunningLine(const QString &fileName, int waitTimeoutM
         .arg(waitTimeoutMs);
 }
 
-JobReport ConverterJob::finish(const ProcessOutcome &outcome, const ReplaceCheck &check)
+JobReport ConverterJob::finish(const ProcessOutcome &outcome, const ReplacePolicy &policy)
 {
     JobReport report;
     QString error;
     if (outcome.exitedWithZero())
-        report.outputs = m_standIns ? m_standIns->finish(check, &error) : m_output->commit(check, &error);
+        report.outputs = m_standIns ? m_standIns->finish(policy, &error) : m_output->commit(policy, &error);
     report.failed = report.outputs.isEmpty() || !error.isEmpty();
     for (const QString &line : messageLines(outcome))
         report.errorLines += withRealNames(line);

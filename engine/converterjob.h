@@ -40,8 +40,8 @@ public:
     QString standInNote() const;
     const QStringList &arguments() const { return m_arguments; } // what is launched
 
-    // Once the converter has ended; what check refuses is never replaced by a numbered frame.
-    JobReport finish(const ProcessOutcome &outcome, const ReplaceCheck &check);
+    // Once the converter has ended; the output replaces only what the policy allows.
+    JobReport finish(const ProcessOutcome &outcome, const ReplacePolicy &policy);
 
     static QString stillRunningLine(const QString &fileName, int waitTimeoutMs);
 

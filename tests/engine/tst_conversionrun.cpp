@@ -6,6 +6,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -19,6 +20,7 @@
 #include "engine/conversionrun.h"
 #include "engine/runsummary.h"
 #include "engine/setupchecks.h"
+#include "engine/staletemporaries.h"
 #include "support/convertergate.h"
 #include "support/environment.h"
 #include "support/recordinghost.h"
@@ -45,6 +47,7 @@ private slots:
     void noFileSelected();
     void clashStopsTheRun();
     void missingConverterTakesTheErrorPath();
+    void temporaryFolderThatIsAFileIsNamed();
     void failedHostCallTakesTheErrorPath_data();
     void failedHostCallTakesTheErrorPath();
     void failingStatusOpenIsNotTrapped();
@@ -67,6 +70,7 @@ private slots:
     void threadLimitOfEachConverter();
     void stopMidRun_data();
     void stopMidRun();
+    void lateConvertersCountAgainstTheCap();
     void lateEndsAreReported_data();
     void lateEndsAreReported();
     void nothingIsLeftOfAFailedOutput_data();
@@ -76,6 +80,10 @@ private slots:
     void framesReplaceNothingUnasked_data();
     void framesReplaceNothingUnasked();
     void frameThatCannotTakeItsNameLeavesNothing();
+    void staleTemporariesAreRemoved();
+    void skipKeepsOnlyWhatExists();
+    void fileThatAppearsMeanwhileIsKept_data();
+    void fileThatAppearsMeanwhileIsKept();
     void sourceSwappedAfterListing_data();
     void sourceSwappedAfterListing();
     void noisyConverterIsCut();
@@ -261,12 +269,34 @@ void tst_ConversionRun::missingConverterTakesTheErrorPath()
     makeFiles(names);
     const RunInputs run = inputs(rows(names));
     QCOMPARE(runConversion(run, m_host, m_window), RunOutcome::Stopped);
-    QCOMPARE(m_host.callNames(), QStringList({Open, Print, Close}));
+    // The command line, then why it could not start: the console tells what the message
+    // box does not.
+    QCOMPARE(m_host.callNames(), QStringList({Open, Print, Print, Close}));
     QCOMPARE(m_host.firstArguments(Print),
-             QVariantList{CommandComposer(run.settings).compose(names.at(0)).commandLine});
+             QVariantList({CommandComposer(run.settings).compose(names.at(0)).commandLine,
+                           QStringLiteral(
+                               "a.tga was not converted: Cannot start convert: No such file or directory")}));
     QCOMPARE(m_window.messages,
              QStringList{QStringLiteral("An error occured an not all images may have been converted")});
     QCOMPARE(m_window.rereads, 0);
+}
+
+// TMPDIR names a file: no private folder for stand-in names can be made, and the console
+// says so.
+void tst_ConversionRun::temporaryFolderThatIsAFileIsNamed()
+{
+    makeFiles({QStringLiteral("a[1].tga")});
+    const QString file = m_dir->filePath(QStringLiteral("a file"));
+    QFile plain(file);
+    QVERIFY(plain.open(QIODevice::WriteOnly));
+    m_environment->set("TMPDIR", QFile::encodeName(file));
+    QCOMPARE(runConversion(inputs(rows({QStringLiteral("a[1].tga")})), m_host, m_window),
+             RunOutcome::Stopped);
+    const QVariantList printed = m_host.firstArguments(Print);
+    QCOMPARE(printed.size(), 2);
+    QVERIFY2(printed.at(1).toString().startsWith(
+                 QStringLiteral("a[1].tga was not converted: Cannot make a temporary folder")),
+             qPrintable(printed.at(1).toString()));
 }
 
 void tst_ConversionRun::failedHostCallTakesTheErrorPath_data()
@@ -649,7 +679,7 @@ namespace {
 // The host's calls with the random parts of temporary names taken out.
 QStringList comparable(const QList<HostCall> &calls)
 {
-    static const QRegularExpression random(QStringLiteral("pictomill-[0-9A-Za-z]+"));
+    static const QRegularExpression random(QStringLiteral("pictomill-[0-9A-Za-z_-]+"));
     QStringList texts;
     for (const HostCall &call : calls)
         texts += call.name + QLatin1Char(' ')
@@ -786,6 +816,34 @@ void tst_ConversionRun::stopMidRun()
     verifyNothingLeft();
     // Everything the run opened is closed again; the launcher keeps a few spare files at most.
     QVERIFY(QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::Files | QDir::System).size() <= fds + 4);
+}
+
+// With a cap of two, converters still running after the wait keep their places: no third
+// starts until one of them has ended.
+void tst_ConversionRun::lateConvertersCountAgainstTheCap()
+{
+    const QStringList names{QStringLiteral("a.tga"), QStringLiteral("b.tga"), QStringLiteral("c.tga"),
+                            QStringLiteral("d.tga")};
+    makeFiles(names);
+    ConverterGate gate(*m_environment, m_dir->filePath(QStringLiteral("gate")));
+    RunInputs run = inputs(rows(names));
+    run.convertersAtOnce = 2;
+    run.lateConvertersCount = true;
+    run.atOnceNote = QStringLiteral("2 of the 15 cores run a converter");
+    const auto conversion = startRun(run, {100, 2000});
+    const auto stillRunning = [this] {
+        const QVariantList printed = m_host.firstArguments(Print);
+        return std::count_if(printed.cbegin(), printed.cend(), [](const QVariant &line) {
+            return line.toString().contains(u"is still running after");
+        });
+    };
+    QTRY_COMPARE(stillRunning(), 2);
+    QCOMPARE(conversion->convertersRunning(), 2);
+    QCOMPARE(m_host.firstArguments(Print).first().toString(), run.atOnceNote);
+    QVERIFY(gate.open());
+    QTRY_VERIFY(ended(*conversion) && conversion->convertersRunning() == 0);
+    for (const QString &name : names)
+        QVERIFY(QFile::exists(out(name.chopped(4) + QStringLiteral(".PNG"))));
 }
 
 void tst_ConversionRun::lateEndsAreReported_data()
@@ -929,25 +987,33 @@ void tst_ConversionRun::framesReplaceNothingUnasked_data()
 {
     QTest::addColumn<QStringList>("selected");
     QTest::addColumn<QStringList>("existing"); // in the destination folder before the run
-    QTest::addColumn<QString>("why");          // anim.gif was not converted; empty: it was
-    QTest::addColumn<QByteArray>("frame1");    // what anim-1.PNG holds after the run
-    QTest::newRow("a file the run did not write")
-        << QStringList{QStringLiteral("anim.gif")} << QStringList{QStringLiteral("anim-1.PNG")}
-        << QStringLiteral("which this run did not write") << QByteArray("kept");
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<QString>("why");       // anim.gif was not converted; empty: it was
+    QTest::addColumn<QByteArray>("frame1"); // what anim-1.PNG holds after the run
+    const int replace = int(ExistingFiles::Replace), skip = int(ExistingFiles::Skip);
+    QTest::newRow("a later frame, kept")
+        << QStringList{QStringLiteral("anim.gif")} << QStringList{QStringLiteral("anim-1.PNG")} << skip
+        << QStringLiteral("which you chose to keep") << QByteArray("kept");
+    QTest::newRow("a later frame, replaced")
+        << QStringList{QStringLiteral("anim.gif")} << QStringList{QStringLiteral("anim-1.PNG")} << replace
+        << QString() << QByteArray("converted");
     QTest::newRow("another output of the run")
-        << QStringList{QStringLiteral("anim.gif"), QStringLiteral("anim-1.tga")} << QStringList()
+        << QStringList{QStringLiteral("anim.gif"), QStringLiteral("anim-1.tga")} << QStringList() << replace
         << QStringLiteral("another output of this run") << QByteArray("converted");
     QTest::newRow("frames of an earlier run, Replace chosen")
         << QStringList{QStringLiteral("anim.gif")}
-        << QStringList{QStringLiteral("anim-0.PNG"), QStringLiteral("anim-1.PNG")} << QString()
-        << QByteArray("converted");
+        << QStringList{QStringLiteral("anim-1.PNG"), QStringLiteral("anim-0.PNG"),
+                       QStringLiteral("anim-7.PNG"), QStringLiteral("anim-07.PNG")}
+        << replace << QString() << QByteArray("converted");
 }
 
-// anim.gif gives two numbered frames, anim-0.PNG and anim-1.PNG.
+// anim.gif gives two numbered frames, anim-0.PNG and anim-1.PNG. The question lists every
+// frame of it that exists, and only those.
 void tst_ConversionRun::framesReplaceNothingUnasked()
 {
     QFETCH(QStringList, selected);
     QFETCH(QStringList, existing);
+    QFETCH(int, answer);
     QFETCH(QString, why);
     QFETCH(QByteArray, frame1);
     makeFiles(selected);
@@ -956,8 +1022,14 @@ void tst_ConversionRun::framesReplaceNothingUnasked()
         QVERIFY(file.open(QIODevice::WriteOnly) && file.write("kept") > 0);
     }
     m_environment->set("FAKECONVERT_FRAMES_ON", "anim.gif=2");
+    m_window.answer = ExistingFiles(answer);
     runConversion(inputs(rows(selected)), m_host, m_window);
-    QCOMPARE(m_window.asked.size(), existing.contains(QStringLiteral("anim-0.PNG")) ? 1 : 0);
+    QStringList listed;
+    for (const QString &name : existing)
+        if (name != QStringLiteral("anim-07.PNG"))
+            listed += out(name);
+    std::sort(listed.begin(), listed.end());
+    QCOMPARE(m_window.asked, listed.isEmpty() ? QList<QStringList>() : QList<QStringList>{listed});
     const QString refused = QStringLiteral("anim.gif was not converted: its frame would replace \"%1\", %2")
                                 .arg(out(QStringLiteral("anim-1.PNG")), why);
     QCOMPARE(m_host.firstArguments(Print).contains(refused), !why.isEmpty());
@@ -965,6 +1037,107 @@ void tst_ConversionRun::framesReplaceNothingUnasked()
     QVERIFY(frame.open(QIODevice::ReadOnly));
     QVERIFY2(frame.readAll().startsWith(frame1), qPrintable(frame.fileName()));
     QCOMPARE(QFile::exists(out(QStringLiteral("anim-0.PNG"))), why.isEmpty());
+    verifyNothingLeft();
+}
+
+// Only frames of single.tga's output exist, and Skip keeps them: single.tga, which writes one
+// image, is converted, and no reason names a file that is not there.
+void tst_ConversionRun::skipKeepsOnlyWhatExists()
+{
+    makeFiles({QStringLiteral("single.tga")});
+    QFile frame(out(QStringLiteral("single-0.PNG")));
+    QVERIFY(frame.open(QIODevice::WriteOnly) && frame.write("kept") > 0);
+    frame.close();
+    m_window.answer = ExistingFiles::Skip;
+    QCOMPARE(runConversion(inputs(rows({QStringLiteral("single.tga")})), m_host, m_window),
+             RunOutcome::Finished);
+    QCOMPARE(m_window.asked, QList<QStringList>{{out(QStringLiteral("single-0.PNG"))}});
+    QVERIFY(QFile::exists(out(QStringLiteral("single.PNG"))));
+    QVERIFY(frame.open(QIODevice::ReadOnly));
+    QCOMPARE(frame.readAll(), QByteArray("kept"));
+    QCOMPARE(m_host.firstArguments(Print).size(), 1);
+}
+
+// Those of an ended process of this machine go; a living process's, and another machine's,
+// stay: two programs may write into one folder.
+void tst_ConversionRun::staleTemporariesAreRemoved()
+{
+    const pid_t ended = ::fork();
+    if (ended == 0)
+        ::_exit(0);
+    QVERIFY(ended > 0 && ::waitpid(ended, nullptr, 0) == ended);
+    const QString ours = temporaryNamePrefix();
+    const QString machine = ours.section(QLatin1Char('-'), 1, 1);
+    const QString hex = QStringLiteral("0123456789abcdef");
+    const QString dead = QStringLiteral(".pictomill-%1-%2-%3").arg(machine).arg(ended).arg(hex);
+    const QStringList kept{ours + hex + QStringLiteral(".PNG"),
+                           QStringLiteral(".pictomill-%1-%2-%3.PNG").arg(machine).arg(::getppid()).arg(hex),
+                           QStringLiteral(".pictomill-elsewhere-%1-%2.PNG").arg(ended).arg(hex)};
+    for (const QString &name :
+         kept + QStringList{dead + QStringLiteral(".PNG"), dead + QStringLiteral("-3.GIF")}) {
+        QFile file(out(name));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+    }
+    makeFiles({QStringLiteral("a.tga")});
+    QCOMPARE(runConversion(inputs(rows({QStringLiteral("a.tga")})), m_host, m_window), RunOutcome::Finished);
+    QStringList left = QDir(out()).entryList({QStringLiteral(".pictomill-*")}, QDir::Files | QDir::Hidden);
+    QStringList expected = kept;
+    std::sort(expected.begin(), expected.end());
+    QCOMPARE(left, expected);
+    QCOMPARE(
+        m_host.firstArguments(Print).first().toString(),
+        QStringLiteral("Removed 2 temporary files of ended runs from \"%1\"").arg(QDir::cleanPath(out())));
+    for (const QString &name : kept)
+        QFile::remove(out(name));
+}
+
+void tst_ConversionRun::fileThatAppearsMeanwhileIsKept_data()
+{
+    QTest::addColumn<int>("atOnce");
+    QTest::addColumn<QString>("made"); // made while the converters are held
+    QTest::addColumn<QString>("why");
+    const QString appeared = QStringLiteral("\"%1\" appeared while the run lasted, and was kept");
+    const QString frame =
+        QStringLiteral("its frame would replace \"%1\", which appeared while the run lasted");
+    QTest::newRow("one at a time") << 1 << QStringLiteral("a.PNG") << appeared;
+    QTest::newRow("several at once") << 2 << QStringLiteral("a.PNG") << appeared;
+    QTest::newRow("an unlisted frame, Replace chosen") << 1 << QStringLiteral("anim-1.PNG") << frame;
+}
+
+// b.PNG exists and Replace is chosen for it; a name made while the converters are held at a
+// gate was never listed, and keeps its file.
+void tst_ConversionRun::fileThatAppearsMeanwhileIsKept()
+{
+    QFETCH(int, atOnce);
+    QFETCH(QString, made);
+    QFETCH(QString, why);
+    const QStringList names{QStringLiteral("a.tga"), QStringLiteral("anim.gif"), QStringLiteral("b.tga")};
+    makeFiles(names);
+    QFile older(out(QStringLiteral("b.PNG")));
+    QVERIFY(older.open(QIODevice::WriteOnly) && older.write("older") > 0);
+    older.close();
+    m_environment->set("FAKECONVERT_FRAMES_ON", "anim.gif=2");
+    ConverterGate gate(*m_environment, m_dir->filePath(QStringLiteral("gate")));
+    RunInputs run = inputs(rows(names));
+    run.convertersAtOnce = atOnce;
+    const auto conversion = startRun(run);
+    QTRY_COMPARE(launches().size(), atOnce);
+    QFile late(out(made));
+    QVERIFY(late.open(QIODevice::WriteOnly) && late.write("late") > 0);
+    late.close();
+    QVERIFY(gate.open());
+    QTRY_VERIFY(ended(*conversion));
+    QCOMPARE(m_window.asked, QList<QStringList>{{out(QStringLiteral("b.PNG"))}});
+    QVERIFY(late.open(QIODevice::ReadOnly));
+    QCOMPARE(late.readAll(), QByteArray("late"));
+    const QString file = made.startsWith(u'a') && made != QStringLiteral("a.PNG") ? QStringLiteral("anim.gif")
+                                                                                  : QStringLiteral("a.tga");
+    QVERIFY2(m_host.firstArguments(Print).contains(
+                 QStringLiteral("%1 was not converted: %2").arg(file, why.arg(out(made)))),
+             qPrintable(m_host.firstArguments(Print).last().toString()));
+    QCOMPARE(conversion->outcome(), RunOutcome::FinishedWithFailures);
+    QVERIFY(older.open(QIODevice::ReadOnly));
+    QVERIFY(older.readAll().startsWith("converted"));
     verifyNothingLeft();
 }
 
@@ -982,8 +1155,10 @@ void tst_ConversionRun::frameThatCannotTakeItsNameLeavesNothing()
              RunOutcome::FinishedWithFailures);
     QCOMPARE(m_window.asked.size(), 1);
     const QString failure = m_host.firstArguments(Print).value(1).toString();
-    QVERIFY2(failure.startsWith(QStringLiteral("anim.gif was not converted: cannot rename")),
+    QVERIFY2(failure.startsWith(QStringLiteral("anim.gif was not converted: cannot write \"%1\"")
+                                    .arg(out(QStringLiteral("anim-1.PNG")))),
              qPrintable(failure));
+    QVERIFY2(!failure.contains(QStringLiteral(".pictomill-")), qPrintable(failure));
     QVERIFY(QFileInfo(out(QStringLiteral("anim-1.PNG"))).isDir());
     verifyNothingLeft();
 }

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QList>
+#include <QStringList>
+#include <QtGlobal>
+
+// Which files of a run are converted together, several to one converter process (see
+// groupcommand.h), and which alone.
+
+struct GroupingLimits {
+    qint64 smallFileBytes; // larger sources are converted alone
+    int maxFiles;          // the most files of one group
+    qint64 maxGroupBytes;  // the most bytes of sources of one group
+};
+
+// Chosen from the benchmark of grouped work: below about 256 KiB a file's conversion is short
+// enough that the converter's start weighs in it; 40 files of that size with the slowest
+// operation at its start value end within a few seconds, well within the wait time.
+inline constexpr GroupingLimits DefaultGroupingLimits{256 * 1024, 40, 4 * 1024 * 1024};
+
+// One task of a run: the files first .. first + count - 1, in file order; one file is
+// converted alone, as without grouping.
+struct FileTask {
+    qsizetype first = 0;
+    qsizetype count = 1;
+    friend bool operator==(const FileTask &, const FileTask &) = default;
+};
+
+// Whether the operations give the same pixels in a group as alone: false for "-enhance", which
+// in ImageMagick 6 reads the alpha values of a TGA without alpha, values its reader leaves as
+// the converter's memory holds them (zero in a fresh converter, the file before it in a group).
+bool operationsGroup(const QStringList &operationArguments);
+
+// The run's files as tasks, in file order. With grouping off every file is its own task.
+// Otherwise consecutive sources of 1 byte to smallFileBytes group (a source whose size is not
+// known, or 0, stays alone), as evenly as fits so that every converter gets work: with S small
+// files, at most S / converters (rounded up) and maxFiles files and maxGroupBytes to a group.
+QList<FileTask> planFileTasks(const QList<qint64> &fileSizes, bool grouping, int converters,
+                              const GroupingLimits &limits = DefaultGroupingLimits);

@@ -14,12 +14,27 @@ bool isSmall(qint64 size, const GroupingLimits &limits)
     return size > 0 && size <= limits.smallFileBytes;
 }
 
+qsizetype ceilDiv(qint64 a, qint64 b)
+{
+    return static_cast<qsizetype>((a + b - 1) / b);
+}
+
+// As many rounds of one group per converter as the limits need, the small files shared evenly
+// among them, so that no converter is left with a group once the others are done.
 qsizetype filesPerGroup(const QList<qint64> &fileSizes, int converters, const GroupingLimits &limits)
 {
-    const auto small = std::count_if(fileSizes.cbegin(), fileSizes.cend(),
-                                     [&](qint64 size) { return isSmall(size, limits); });
-    const qsizetype share = (small + std::max(converters, 1) - 1) / std::max(converters, 1);
-    return std::min<qsizetype>(share, limits.maxFiles);
+    qsizetype small = 0;
+    qint64 smallBytes = 0;
+    for (qint64 size : fileSizes) {
+        if (isSmall(size, limits)) {
+            ++small;
+            smallBytes += size;
+        }
+    }
+    const qint64 atOnce = std::max(converters, 1);
+    const qsizetype rounds = std::max({ceilDiv(small, atOnce * limits.maxFiles),
+                                       ceilDiv(smallBytes, atOnce * limits.maxGroupBytes), qsizetype(1)});
+    return std::min<qsizetype>(ceilDiv(small, atOnce * rounds), limits.maxFiles);
 }
 
 } // namespace

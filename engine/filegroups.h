@@ -16,7 +16,7 @@ struct GroupingLimits {
 // Chosen from the benchmark of grouped work: below about 256 KiB a file's conversion is short
 // enough that the converter's start weighs in it; 40 files of that size with the slowest
 // operation at its start value end within a few seconds, well within the wait time.
-inline constexpr GroupingLimits DefaultGroupingLimits{256 * 1024, 40, 4 * 1024 * 1024};
+inline constexpr GroupingLimits DefaultGroupingLimits{256 * 1024, 40, 2 * 1024 * 1024};
 
 // One task of a run: the files first .. first + count - 1, in file order; one file is
 // converted alone, as without grouping.
@@ -33,7 +33,8 @@ bool operationsGroup(const QStringList &operationArguments);
 
 // The run's files as tasks, in file order. With grouping off every file is its own task.
 // Otherwise consecutive sources of 1 byte to smallFileBytes group (a source whose size is not
-// known, or 0, stays alone), as evenly as fits so that every converter gets work: with S small
-// files, at most S / converters (rounded up) and maxFiles files and maxGroupBytes to a group.
+// known, or 0, stays alone), at most maxFiles files and maxGroupBytes to a group, and the small
+// files shared evenly among rounds of one group per converter, so that every converter gets
+// work and none is left with a long group at the end.
 QList<FileTask> planFileTasks(const QList<qint64> &fileSizes, bool grouping, int converters,
                               const GroupingLimits &limits = DefaultGroupingLimits);

@@ -111,14 +111,13 @@ QStringList namesIn(const QString &folder)
     return QDir(folder).entryList(QDir::Files | QDir::Hidden, QDir::Name);
 }
 
-// Each frame's pixel digest by file name, as identify gives them; files it cannot read are left out.
-std::map<QString, QString> pixelDigests(const QString &folder, const QStringList &names)
+// Each frame's pixel digest by path, from one identify; files it cannot read are left out.
+std::map<QString, QString> pixelDigests(const QStringList &paths)
 {
-    QStringList paths;
-    for (const QString &name : names)
-        paths += folder + u'/' + name;
     std::map<QString, QString> digests;
-    const Ran ran = run(u"identify"_s, QStringList{u"-format"_s, u"%f %#\n"_s} + paths);
+    if (paths.isEmpty())
+        return digests;
+    const Ran ran = run(u"identify"_s, QStringList{u"-format"_s, u"%i %#\n"_s} + paths);
     for (const QString &line : QString::fromUtf8(ran.output).split(u'\n', Qt::SkipEmptyParts)) {
         const qsizetype blank = line.lastIndexOf(u' ');
         digests[line.left(blank)] += line.mid(blank + 1) + u' ';
@@ -140,21 +139,22 @@ QByteArray comparableContent(const QString &folder, const QString &name)
 
 void comparePixels(const QString &alone, const QString &group, Outcome &outcome)
 {
-    QStringList changed;
+    QStringList changed, paths;
     for (const QString &name : std::as_const(outcome.aloneNames)) {
         QFile a(alone + u'/' + name), g(group + u'/' + name);
-        if (!a.open(QIODevice::ReadOnly) || !g.open(QIODevice::ReadOnly) || a.readAll() != g.readAll())
+        if (!a.open(QIODevice::ReadOnly) || !g.open(QIODevice::ReadOnly) || a.readAll() != g.readAll()) {
             changed += name;
+            paths += {a.fileName(), g.fileName()};
+        }
     }
-    const auto aloneDigests = pixelDigests(alone, changed);
-    const auto groupDigests = pixelDigests(group, changed);
+    const auto digests = pixelDigests(paths);
     for (const QString &name : std::as_const(changed)) {
-        const auto a = aloneDigests.find(name), g = groupDigests.find(name);
-        if (a == aloneDigests.end() && g == groupDigests.end()) {
+        const auto a = digests.find(alone + u'/' + name), g = digests.find(group + u'/' + name);
+        if (a == digests.end() && g == digests.end()) {
             outcome.contentOnly += name;
             if (comparableContent(alone, name) != comparableContent(group, name))
                 outcome.differing += name;
-        } else if (a == aloneDigests.end() || g == groupDigests.end() || a->second != g->second) {
+        } else if (a == digests.end() || g == digests.end() || a->second != g->second) {
             outcome.differing += name;
         }
     }
@@ -239,8 +239,15 @@ void tst_GroupedConvert::initTestCase()
     QCOMPARE(run(u"identify"_s, {u"-format"_s, u"%n "_s, m_images + u"/frames.gif"_s}).output.left(2), "3 ");
 
     for (const CatalogueRow &row : operationCatalogue())
-        for (const QString &format : {u"PNG"_s, u"JPEG"_s, u"GIF"_s})
-            m_cases[u"%1 to %2"_s.arg(row.text, format)] = {format, {defaultArgument(row)}};
+        m_cases[u"%1 to PNG"_s.arg(row.text)] = {u"PNG"_s, {defaultArgument(row)}};
+    // The settings that the writers of JPEG and GIF read, each with its own format too.
+    const std::pair<const char *, QString> settingsAndWriters[] = {
+        {"-quality", u"JPEG"_s}, {"-density", u"JPEG"_s},   {"-depth", u"JPEG"_s},      {"-dither", u"GIF"_s},
+        {"-colors", u"GIF"_s},   {"-monochrome", u"GIF"_s}, {"-transparent", u"GIF"_s},
+    };
+    for (const auto &[row, format] : settingsAndWriters)
+        m_cases[u"%1 to %2"_s.arg(QLatin1StringView(row), format)] = {
+            format, {defaultArgument(*findCatalogueRow(QString::fromLatin1(row)))}};
     QListWidget *formats = Form1::instance().List2;
     for (int row = 0; row < formats->count(); ++row) {
         const QString format = trimmedFormat(formats->item(row)->text());
@@ -333,8 +340,12 @@ void tst_GroupedConvert::unreadableInTheMiddle()
     QStringList written;
     for (const QString &name : names)
         written += outputFiles(composer.destinationPath(name), u"PNG"_s).isEmpty() ? u"-"_s : u"+"_s;
-    // What the converter did, for whoever relies on it: "+" for each file whose output exists.
-    qInfo("group status %d, outputs %s: %s", ran.status, qPrintable(written.join(QString())),
+    // What the converter did, for whoever relies on it: "+" for each file whose output exists,
+    // and whether the bad file's output holds the next file's pixels.
+    const auto digests = pixelDigests({images + u"/grey.png"_s, composer.destinationPath(u"bad.png"_s)});
+    const bool nextUnderBadName = digests.size() == 2 && digests.begin()->second == digests.rbegin()->second;
+    qInfo("group status %d, outputs %s%s: %s", ran.status, qPrintable(written.join(QString())),
+          nextUnderBadName ? " (the next file's pixels under the bad file's name)" : "",
           qPrintable(firstLine(ran.error)));
     QVERIFY2(ran.status != 0 || written.contains(u"-"_s), "the group looks as if it converted every file");
 }

@@ -13,17 +13,18 @@ struct GroupingLimits {
     qint64 maxGroupBytes;  // the most bytes of sources of one group
 };
 
-// Chosen from the benchmark of grouped work: below about 256 KiB a file's conversion is short
-// enough that the converter's start weighs in it; 40 files of that size with the slowest
-// operation at its start value end within a few seconds, well within the wait time.
-inline constexpr GroupingLimits DefaultGroupingLimits{256 * 1024, 40, 2 * 1024 * 1024};
+// From the benchmark of grouped work (bench_group --sweep, 15 converters): JPEG files of 32
+// and 88 KB converted to PNG in groups took 0.70 and 0.92 of the time of one process each; at
+// 141 and 193 KB the same time (their processor time still 0.88), at 308 KB 1.2 times. The
+// slowest grouped row at its start value (-colors) took up to 1.2 s on a 193 KB file on a busy
+// machine, so a group of 2 MiB ends within about 13 s, well within the wait of 65.5 s.
+inline constexpr GroupingLimits DefaultGroupingLimits{128 * 1024, 40, 2 * 1024 * 1024};
 
 // One task of a run: the files first .. first + count - 1, in file order; one file is
 // converted alone, as without grouping.
 struct FileTask {
     qsizetype first = 0;
     qsizetype count = 1;
-    friend bool operator==(const FileTask &, const FileTask &) = default;
 };
 
 // Whether the operations give the same pixels in a group as alone: false for "-enhance", which

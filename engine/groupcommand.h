@@ -19,9 +19,11 @@
 // - "xc:none null:": the command needs one image left for its final output, which is thrown
 //   away.
 //
-// A failing file spoils the parts after it (ImageMagick may write the next file's image under
-// its output name and skip the rest), so a group counts only when the converter ended with
-// status 0 and every output was written; otherwise each of its files is converted alone.
+// A failing file spoils the parts after it (ImageMagick writes the next file's image under its
+// output name and skips the rest, and ends with status 1), and what the converter says cannot
+// be told apart by file. So a group counts only when the converter ended with status 0, said
+// nothing beyond what it says on every start (ImageMagick 7's convert warns that it is
+// deprecated), and every output was written; otherwise each of its files is converted alone.
 QStringList groupArguments(const QList<QStringList> &fileArguments);
 
 // Whether every argument vector can take part in a group: a program, a source and an output at

@@ -294,10 +294,11 @@ void slowestOperations(const QString &root, const QString &size)
     std::vector<std::pair<double, QString>> times;
     for (const CatalogueRow &row : operationCatalogue()) {
         Work one = work;
-        one.operations = {
-            row.rule == OperationRule::Value
-                ? buildOperationArgument(row, qint32(row.start))
-                : buildOperationArgument(row, QStringList(row.promptCount, QStringLiteral("50%")))};
+        // Text rows answered "50%" each, a size row with its one geometry.
+        one.operations = {row.rule == OperationRule::Value
+                              ? buildOperationArgument(row, qint32(row.start))
+                              : buildOperationArgument(
+                                  row, QStringList(std::max(row.promptCount, 1), QStringLiteral("50%")))};
         if (!operationsGroup(one.operations.first().arguments))
             continue;
         const QList<QStringList> vectors = fileVectors(one, in, root + QStringLiteral("/slow"));

@@ -19,6 +19,7 @@
 #include "engine/filegroups.h"
 #include "engine/groupcommand.h"
 #include "engine/outputfiles.h"
+#include "engine/resizegeometry.h"
 #include "ui/form1.h"
 
 using namespace Qt::StringLiterals;
@@ -79,11 +80,13 @@ QList<QStringList> inputRecipes()
 }
 
 // A row's argument as the catalogue composes it from a user's answers: a value row's start
-// value, plain answers for the text rows.
+// value, plain answers for the text and size rows.
 OperationArgument defaultArgument(const CatalogueRow &row)
 {
     if (row.rule == OperationRule::Value)
         return buildOperationArgument(row, qint32(row.start));
+    if (row.rule == OperationRule::Size)
+        return buildOperationArgument(row, {composeResizeGeometry(u"150", u"150", true).geometry});
     const QString name = row.text.toString();
     if (name == u"-comment"_s)
         return buildOperationArgument(row, {u"grouped 100% (%w)"_s});

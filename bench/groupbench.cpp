@@ -30,7 +30,7 @@
 
 namespace {
 
-constexpr int Rounds = 7;
+constexpr int Rounds = 8; // even: each way goes first as often as the other
 
 struct Work {
     int files;

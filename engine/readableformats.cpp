@@ -5,6 +5,7 @@
 #include <QTimer>
 
 #include "engine/imageformats.h"
+#include "engine/processgroup.h"
 
 namespace {
 
@@ -21,7 +22,7 @@ ReadableFormatsProbe::~ReadableFormatsProbe()
 {
     if (m_process) {
         m_process->disconnect(this);
-        m_process->kill();
+        killConverterGroup(*m_process);
         m_process->waitForFinished(-1);
     }
 }
@@ -50,7 +51,8 @@ void ReadableFormatsProbe::start()
         if (error == QProcess::FailedToStart)
             finish({});
     });
-    QTimer::singleShot(AnswerTimeoutMs, m_process, [process = m_process] { process->kill(); });
+    QTimer::singleShot(AnswerTimeoutMs, m_process, [process = m_process] { killConverterGroup(*process); });
+    startAsConverter(*m_process);
     m_process->start(converter, {QStringLiteral("-list"), QStringLiteral("format")});
 }
 

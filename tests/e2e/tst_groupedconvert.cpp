@@ -183,7 +183,10 @@ Outcome convertBothWays(const QString &images, const QString &folder, const Case
         const Ran ran = run(command.arguments.first(), command.arguments.mid(1), alone);
         if (outcome.aloneFailure.isEmpty()
             && (ran.status != 0 || outputFiles(command.destinationPath, c.format).isEmpty()))
-            outcome.aloneFailure = name + u": "_s + (ran.status != 0 ? firstLine(ran.error) : u"no output"_s);
+            outcome.aloneFailure =
+                name + u": "_s
+                + (ran.status != 0 ? u"status %1 %2"_s.arg(ran.status).arg(firstLine(ran.error))
+                                   : u"no output"_s);
         vectors += groupComposer.compose(name).arguments;
     }
     const QStringList arguments = groupArguments(vectors);

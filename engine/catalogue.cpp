@@ -74,8 +74,9 @@ constexpr CatalogueRow sizeRow(QStringView text, QStringView windowCaption, QStr
 //   offered made every image black and white respectively;
 // - "-transparent" gets the slider's grey level as a colour ImageMagick reads: a bare number
 //   is no colour, and ImageMagick replaced it by black whatever the value;
-// - "-resize" shows its geometry quoted in the logged line, where the "only shrink" mark ">"
-//   would otherwise redirect the output of a shell that runs the line.
+// - "-resize" and "-transparent" show their answer quoted in the logged line, where the
+//   "only shrink" mark ">" and the colour's parentheses would mean something else to a shell
+//   that runs the line.
 constexpr QStringView HorizontalSize = u"The new horizontal size, in pixels or as a percentage (50%)";
 constexpr QStringView VerticalSize = u"The new vertical size, in pixels or as a percentage (50%)";
 
@@ -149,7 +150,7 @@ constexpr std::array catalogue = {
           {u"-threshold", u"%1"}),
     value(
         u"-transparent", u"Transparent", u"Make this color transparent", 0, 255, 0,
-        u"-transparent rgb(%1,%1,%1)", {u"-transparent", u"rgb(%1,%1,%1)"},
+        u"-transparent \"rgb(%1,%1,%1)\"", {u"-transparent", u"rgb(%1,%1,%1)"},
         u"A grey level, 0 black to 255 white, given as the colour rgb(N,N,N): that grey becomes transparent"),
     value(u"-wave", u"Wave", u"Alter an image along a sign wave", 0, 100, 10, u"-wave %1", {u"-wave", u"%1"}),
 };

@@ -7,6 +7,8 @@
 
 #include <algorithm>
 
+#include "engine/converterprogram.h"
+
 namespace {
 
 qint64 bytesOf(const QString &number, const QString &unit)
@@ -27,7 +29,7 @@ qint64 bytesOf(const QString &number, const QString &unit)
 ConverterLimits askConverter()
 {
     QProcess list;
-    list.start(QStringLiteral("convert"), {QStringLiteral("-list"), QStringLiteral("resource")});
+    list.start(converterProgram(), {QStringLiteral("-list"), QStringLiteral("resource")});
     if (!list.waitForFinished(5000))
         return {};
     return parseResourceList(list.readAllStandardOutput());

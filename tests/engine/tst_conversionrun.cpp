@@ -48,6 +48,8 @@ private slots:
     void failuresAreReported_data();
     void failuresAreReported();
     void warningsOfAGoodConversionAreLogged();
+    void converterProgramFromPath_data();
+    void converterProgramFromPath();
     void duplicateOutputsAreRefused();
     void eventLoopRunsDuringARun();
     void leftRunningIsReportedAndFinishedLater();
@@ -363,6 +365,42 @@ void tst_ConversionRun::warningsOfAGoodConversionAreLogged()
     const QVariantList printed = m_host.firstArguments(Print);
     QCOMPARE(printed.mid(1),
              QVariantList({QStringLiteral("convert: a warning"), QStringLiteral("convert: another")}));
+    QCOMPARE(m_window.messages, QStringList());
+}
+
+void tst_ConversionRun::converterProgramFromPath_data()
+{
+    QTest::addColumn<QStringList>("installed");
+    QTest::addColumn<QString>("program");
+    QTest::newRow("convert") << QStringList{QStringLiteral("convert")} << QStringLiteral("convert");
+    QTest::newRow("magick alone") << QStringList{QStringLiteral("magick")} << QStringLiteral("magick");
+    QTest::newRow("both") << QStringList{QStringLiteral("magick"), QStringLiteral("convert")}
+                          << QStringLiteral("convert");
+}
+
+void tst_ConversionRun::converterProgramFromPath()
+{
+    // ImageMagick 7 without its legacy links has "magick" alone, which takes the same
+    // arguments; its "convert" warns on every call that it is deprecated, and still converts.
+    QFETCH(QStringList, installed);
+    QFETCH(QString, program);
+    QTemporaryDir bin;
+    for (const QString &name : installed)
+        QVERIFY(QFile::link(QStringLiteral(FAKECONVERT_DIR "/convert"), bin.filePath(name)));
+    m_environment->putFirstOnPath(bin.path(), false);
+    const QByteArray warning =
+        "WARNING: The convert command is deprecated in IMv7, use \"magick\" instead of "
+        "\"convert\" or \"magick convert\"\n";
+    m_environment->set("FAKECONVERT_STDERR", warning);
+    makeFiles({QStringLiteral("a.tga")});
+
+    QCOMPARE(runConversion(inputs(rows({QStringLiteral("a.tga")})), m_host, m_window), RunOutcome::Finished);
+    const QString src = QDir::cleanPath(in()), dst = QDir::cleanPath(out());
+    QCOMPARE(m_host.firstArguments(Print),
+             QVariantList({QStringLiteral("%1 \"%2/a.tga\" -flip  PNG:\"%3/a.PNG\"").arg(program, src, dst),
+                           QString::fromLatin1(warning.trimmed())}));
+    QCOMPARE(launches().value(0).value(0), program);
+    QVERIFY(QFile::exists(out(QStringLiteral("a.PNG"))));
     QCOMPARE(m_window.messages, QStringList());
 }
 

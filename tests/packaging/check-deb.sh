@@ -33,8 +33,10 @@ depends=$(field Depends)
 echo "Depends: $depends"
 # The names alone, one a line, without versions or alternatives.
 depends_names=$(tr ',|' '\n\n' <<<"$depends" | sed 's/(.*)//; s/:any//; s/[[:space:]]//g' | grep -v '^$')
+# The Qt libraries the program links and the converter it runs. Debian renames a library's
+# package with a "t64" suffix when its ABI changed for 64-bit time (Debian 13: libqt6core6t64).
 for p in libqt6widgets6 libqt6gui6 libqt6core6 imagemagick; do
-    grep -qx "$p" <<<"$depends_names" || fail "Depends does not name $p"
+    grep -qxE "${p}(t64)?" <<<"$depends_names" || fail "Depends does not name $p (or ${p}t64)"
 done
 
 # Files, as dpkg would place them.

@@ -12,6 +12,7 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QScopeGuard>
+#include <QStandardPaths>
 #include <QTest>
 
 #include "engine/nativename.h"
@@ -113,6 +114,7 @@ private slots:
     void noFileSelected();
     void clashInTheMiddleStopsTheRun();
     void noConverterOnPath();
+    void magickWhereNoConvertIs();
     void failedConversionsAreReported_data();
     void failedConversionsAreReported();
     void destinationFolderThatDoesNotExist_data();
@@ -546,6 +548,28 @@ void tst_ProcessRun::noConverterOnPath()
              (QStringList{openCall(), printCall(loggedLine(in(u"a.tga"_s), {}, u"PNG"_s, out(u"a"_s))),
                           closeCall()}));
     QCOMPARE(treeChanges(before, snapshotTree(m_root->path())), QStringList());
+}
+
+// ImageMagick 7 installed without its "convert" link: the run takes "magick" and says so.
+void tst_ProcessRun::magickWhereNoConvertIs()
+{
+    const QString magick = QStandardPaths::findExecutable(u"magick"_s);
+    if (magick.isEmpty())
+        QSKIP("no ImageMagick 7 here: its magick is not on PATH");
+    makeInputs({{u"a b.png"_s, u"PNG"_s, {8, 6}}});
+    setUpRun({u"a b.png"_s}, u"BMP"_s);
+    ModalScript messages;
+    {
+        ScopedEnvironment onlyMagick;
+        QVERIFY(QFile::link(magick, m_root->filePath(u"tmp/magick"_s)));
+        onlyMagick.putFirstOnPath(m_root->filePath(u"tmp"_s), false);
+        clickProcess();
+        QFile::remove(m_root->filePath(u"tmp/magick"_s));
+    }
+    QCOMPARE(messages.texts(), QStringList());
+    QCOMPARE(theHost->firstArguments(u"crv_printerror"_s).value(0).toString(),
+             u"magick"_s + loggedLine(in(u"a b.png"_s), {}, u"BMP"_s, out(u"a b"_s)).mid(7));
+    QCOMPARE(m_tools->identify(out(u"a b.BMP"_s), u"%m %w %h"_s), u"BMP 8 6"_s);
 }
 
 void tst_ProcessRun::failedConversionsAreReported_data()

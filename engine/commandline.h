@@ -83,7 +83,6 @@ public:
     const QString &operationText() const { return m_operationText; }
     const QString &format() const { return m_settings.format; }
     const PathStyle &style() const { return m_style; }
-    const QString &program() const { return m_program; }
 
 private:
     ConversionSettings m_settings;

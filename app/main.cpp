@@ -1,6 +1,9 @@
 #include <cstdlib>
 
+#include <QStringList>
+
 #include "app/startup.h"
+#include "engine/nativename.h"
 #include "host/application.h"
 #include "host/host.h"
 #include "ui/form1.h"
@@ -20,8 +23,16 @@ int main(int argc, char *argv[])
     int status = EXIT_SUCCESS;
     if (Form1::isLoaded()) {
         QObject::connect(&Form1::instance(), &QObject::destroyed, &app, &QCoreApplication::quit);
+        // What is left once Qt has taken its own options: files and folders to open, as a
+        // file manager's "Open with" hands them over.
+        QStringList paths;
+        for (int i = 1; i < argc; ++i)
+            paths << decodeFileName(argv[i]);
+        if (!paths.isEmpty())
+            Form1::instance().openPaths(paths);
         // In the background, so that the window paints at once; rows are greyed as it ends.
         checkFormatsInBackground(Form1::instance().List2);
+        Form1::instance().listImagesInBackground();
         status = app.exec();
     }
     Form1::unload();

@@ -46,6 +46,17 @@ constexpr CatalogueRow text(QStringView text, std::array<TextPrompt, 2> prompts,
             .escape = escape};
 }
 
+constexpr CatalogueRow sizeRow(QStringView text, QStringView windowCaption, QStringView frameCaption,
+                               QStringView textPattern, Arguments arguments)
+{
+    return {.text = text,
+            .rule = OperationRule::Size,
+            .windowCaption = windowCaption,
+            .frameCaption = frameCaption,
+            .textPattern = textPattern,
+            .argumentPatterns = arguments};
+}
+
 // The rows of the operation list, in its order. The captions are the program's own texts,
 // spelling included.
 //
@@ -63,6 +74,8 @@ constexpr QStringView VerticalSize = u"The new vertical size, in pixels or as a 
 
 constexpr std::array catalogue = {
     flag(u"-antialias"),
+    // Before every row that resizes or turns the image, so that they work on it upright.
+    flag(u"-auto-orient"),
     value(u"-blur", u"Blur", u"Blur the image", 1, 100, 2, u"-blur %1", {u"-blur", u"%1"}),
     value(u"-charcoal", u"Charcoal", u"Simulate a charcoal drawing", 1, 100, 2, u"-charcoal %1",
           {u"-charcoal", u"%1"}),
@@ -102,6 +115,8 @@ constexpr std::array catalogue = {
           {u"-quality", u"%1"}),
     value(u"-raise", u"Raise", u"lighten, darken edges to create a 3-D effect", 1, 100, 100, u"-raise %1",
           {u"-raise", u"%1"}),
+    sizeRow(u"-resize", u"Resize", u"Fit the image within this size, keeping its proportions", u"-resize %1",
+            {u"-resize", u"%1"}),
     value(u"-rotate", u"Rotate", u"Apply Paeth rotation to the image", 0, 360, 0, u"-rotate %1",
           {u"-rotate", u"%1"}),
     text(u"-sample", {{{u"Sample", HorizontalSize}, {u"Sample", VerticalSize}}}, 2, u"-sample %1x%2",
@@ -113,6 +128,7 @@ constexpr std::array catalogue = {
     value(u"-sharpen", u"Sharpen", u"Sharpen the image", 1, 100, 1, u"-sharpen %1", {u"-sharpen", u"%1"}),
     value(u"-solarize", u"Solarize", u"Negate all pixels above this threshold (percent)", 0, 100, 50,
           u"-solarize %1%", {u"-solarize", u"%1%"}),
+    flag(u"-strip"),
     value(u"-swirl", u"Swirl", u"Swirl image pixel about the center", 0, 360, 0, u"-swirl %1",
           {u"-swirl", u"%1"}),
     value(u"-threshold", u"Threshold", u"Threshold the image", 0, 255, 128, u"-threshold %1",
@@ -121,7 +137,7 @@ constexpr std::array catalogue = {
           {u"-transparent", u"%1"}),
     value(u"-wave", u"Wave", u"Alter an image along a sign wave", 0, 100, 10, u"-wave %1", {u"-wave", u"%1"}),
 };
-static_assert(catalogue.size() == 38);
+static_assert(catalogue.size() == 41);
 
 // Replaces %1 to %9 by the answers in one pass, so that an answer containing "%2" stays as
 // typed. A missing answer counts as empty; any other "%" is kept.

@@ -13,6 +13,7 @@ enum class OperationRule {
     Flag,  // no prompt; the row always gives the same arguments
     Value, // one whole number asked for through the value prompt dialog
     Text,  // one or two texts asked for through input boxes
+    Size,  // a width and a height asked for through the resize prompt; the answer is the geometry
 };
 
 // What one input box of a text row shows.
@@ -33,7 +34,7 @@ enum class AnswerEscape {
 struct CatalogueRow {
     QStringView text = {}; // the row's text in the operation list
     OperationRule rule = OperationRule::Flag;
-    // Value rows: what the value prompt dialog shows.
+    // Value and size rows: what their dialog shows.
     QStringView windowCaption = {};
     QStringView frameCaption = {};
     qint16 min = 0;

@@ -12,6 +12,7 @@ struct PlainDescription {
 
 constexpr PlainDescription plainDescriptions[] = {
     {u"-antialias", u"Smooth the jagged edges of text and lines drawn on the image"},
+    {u"-auto-orient", u"Turn the photo upright as its camera's orientation tag says, and reset the tag"},
     {u"-contrast", u"Enhance the contrast of the image"},
     {u"-density", u"Set the resolution stored in the image (dots per inch); its pixels stay as they are"},
     {u"-despeckle", u"Reduce the speckles in the image"},
@@ -23,8 +24,11 @@ constexpr PlainDescription plainDescriptions[] = {
     {u"-monochrome", u"Turn the image into black and white"},
     {u"-negate", u"Replace every colour by its complement"},
     {u"-noise", u"Reduce the noise in the image with a small peak-removing filter"},
+    {u"-resize", u"Resize the image smoothly to fit a width and height, keeping its proportions"},
     {u"-sample", u"Resize the image by picking pixels, without blending them"},
     {u"-scale", u"Resize the image"},
+    {u"-strip", u"Remove the metadata: EXIF (the GPS position included), IPTC, XMP and comments.\n"
+                u"It removes the colour profile too, so a photo in a wide-gamut profile may look different"},
 };
 
 } // namespace

@@ -9,16 +9,39 @@
 #include <cstring>
 #include <filesystem>
 #include <system_error>
+#include <utility>
 
 #include <dirent.h>
 #include <sys/stat.h>
 
+#include "engine/imageformats.h"
 #include "engine/launcher.h"
 #include "engine/nativename.h"
 
 namespace {
 
 constexpr int MaxListedOutputs = 10;
+constexpr int MaxNamedOthers = 3;
+
+// How to go on from outputs that several files share: one file of each name, or, where the
+// others are no images (a camera's sidecars), the wildcard row that lists images only.
+QString wayOut(const QStringList &sharing)
+{
+    const QStringList images = knownImageExtensions();
+    QStringList others;
+    for (const QString &name : sharing)
+        if (!hasExtensionAmong(name, images))
+            others << name;
+    QString text = QStringLiteral("\n\nSelect only one file of each name.");
+    if (others.isEmpty())
+        return text;
+    const QString named = others.mid(0, MaxNamedOthers).join(QStringLiteral(", "))
+                          + (others.size() > MaxNamedOthers ? QStringLiteral("...") : QString());
+    return text
+           + QStringLiteral(" Some of them are no images (%1): pick \"All images\" in the Wildcard box, "
+                            "which lists images only.")
+                 .arg(named);
+}
 
 QString kindOf(mode_t mode)
 {
@@ -102,7 +125,10 @@ QString duplicateOutputsMessage(const QList<PlannedOutput> &outputs)
     }
     if (shared.size() > MaxListedOutputs)
         text += QStringLiteral("\n...and %1 more outputs").arg(shared.size() - MaxListedOutputs);
-    return text;
+    QStringList sharing;
+    for (qsizetype writer : std::as_const(shared))
+        sharing << outputs.at(writer).fileName << others.value(writer);
+    return text + wayOut(sharing);
 }
 
 bool nameExists(const QString &path)

@@ -19,6 +19,8 @@ ErrorConsole::ErrorConsole(QWidget *parent)
     // keep a second copy of each line.
     m_text->setLineWrapMode(QPlainTextEdit::NoWrap);
     m_text->setUndoRedoEnabled(false);
+    m_text->setTabChangesFocus(true); // read only: Tab moves on
+    m_text->setToolTip(QStringLiteral("Every command line the converter was given, and what went wrong."));
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(m_text);
 
@@ -28,8 +30,12 @@ ErrorConsole::ErrorConsole(QWidget *parent)
     copyButton->setObjectName(QStringLiteral("ConsoleCopy"));
     auto *clearButton = new QPushButton(QStringLiteral("Clear"), this);
     clearButton->setObjectName(QStringLiteral("ConsoleClear"));
+    copyButton->setToolTip(QStringLiteral("Copy the selected lines, or all of them when none is selected."));
+    clearButton->setToolTip(QStringLiteral("Empty the console."));
     buttons->addWidget(copyButton);
     buttons->addWidget(clearButton);
+    m_copy = copyButton;
+    m_clear = clearButton;
     layout->addLayout(buttons);
     connect(copyButton, &QPushButton::clicked, this, &ErrorConsole::copy);
     connect(clearButton, &QPushButton::clicked, this, &ErrorConsole::clear);
@@ -76,4 +82,9 @@ void ErrorConsole::clear()
     m_batch.cancel();
     m_pending.clear();
     m_text->clear();
+}
+
+QList<QWidget *> ErrorConsole::focusOrder() const
+{
+    return {m_text, m_copy, m_clear};
 }

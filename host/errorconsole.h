@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QGroupBox>
+#include <QList>
 #include <QStringList>
 
 #include "host/throttle.h"
@@ -23,6 +24,8 @@ public:
     void flush();
     // The text box, holding every line appended so far.
     QPlainTextEdit *text();
+    // The controls that take the focus, in Tab order: the text, Copy, Clear.
+    QList<QWidget *> focusOrder() const;
 
 private:
     void showPending();
@@ -30,6 +33,8 @@ private:
     void clear();
 
     QPlainTextEdit *m_text;
+    QWidget *m_copy;
+    QWidget *m_clear;
     QStringList m_pending;
     Throttle m_batch;
 };

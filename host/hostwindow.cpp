@@ -8,10 +8,14 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QProgressBar>
+#include <QScreen>
+#include <QScrollArea>
 #include <QStackedWidget>
+#include <QStyle>
 #include <QVBoxLayout>
 
 #include "host/errorconsole.h"
+#include "host/screenfit.h"
 
 namespace {
 constexpr int ConsoleHeight = 130;
@@ -28,18 +32,24 @@ int barValue(double figure)
 } // namespace
 
 HostWindow::HostWindow()
-    : m_formArea(new QWidget(this))
+    : m_content(new QWidget(this))
+    , m_formArea(new QWidget(m_content))
     , m_figureShown(RefreshMilliseconds, [this] { showPendingFigure(); })
 {
     setObjectName(QStringLiteral("HostWindow"));
     setWindowTitle(QStringLiteral("Pictomill"));
-    auto *layout = new QVBoxLayout(this);
+    m_content->setObjectName(QStringLiteral("HostContent"));
+    auto *layout = new QVBoxLayout(m_content);
     layout->setSizeConstraint(QLayout::SetFixedSize);
     layout->setContentsMargins(0, 0, 0, 6);
     layout->setSpacing(4);
     layout->addWidget(m_formArea);
     layout->addWidget(createStatus());
     layout->addWidget(createConsole());
+    m_outer = new QVBoxLayout(this);
+    m_outer->setContentsMargins(0, 0, 0, 0);
+    m_outer->setSizeConstraint(QLayout::SetFixedSize);
+    m_outer->addWidget(m_content);
 }
 
 HostWindow::~HostWindow()
@@ -89,8 +99,53 @@ void HostWindow::showForm(QWidget *form)
         m_form = nullptr; // already half destroyed: no longer a main window to close
         close();
     });
+    chainConsoleAfter(form);
+    if (const QScreen *where = screen())
+        fitToScreen(where->availableGeometry());
     show();
     form->show();
+}
+
+// Tab goes from the form's last control on to the console and its buttons, then round to the
+// form's first.
+void HostWindow::chainConsoleAfter(QWidget *form)
+{
+    QWidget *last = form;
+    for (QWidget *next = form->nextInFocusChain(); form->isAncestorOf(next); next = next->nextInFocusChain())
+        last = next;
+    QWidget *previous = last;
+    for (QWidget *next : m_console->focusOrder()) {
+        QWidget::setTabOrder(previous, next);
+        previous = next;
+    }
+}
+
+void HostWindow::fitToScreen(const QRect &available)
+{
+    m_content->adjustSize();
+    const int scrollBar = style()->pixelMetric(QStyle::PM_ScrollBarExtent) + 2;
+    const ScreenFit fit = fitOnScreen(m_content->sizeHint(), available.size(), scrollBar);
+    if (!fit.scrolls || m_scroll)
+        return;
+    // Too big for the screen: the content scrolls, so that every control stays in reach.
+    m_outer->removeWidget(m_content);
+    m_outer->setSizeConstraint(QLayout::SetDefaultConstraint);
+    m_scroll = new QScrollArea(this);
+    m_scroll->setObjectName(QStringLiteral("HostScroll"));
+    m_scroll->setFrameShape(QFrame::NoFrame);
+    m_scroll->setFocusPolicy(Qt::NoFocus); // Tab passes through to the controls, scrolling to each
+    m_scroll->setWidget(m_content);
+    m_outer->addWidget(m_scroll);
+    m_outer->activate();
+    // No longer fixed: the user may make it larger, up to the whole of its content.
+    setMinimumSize(QSize(1, 1));
+    setMaximumSize(m_content->size() + QSize(scrollBar, scrollBar));
+    resize(fit.size);
+}
+
+QScrollArea *HostWindow::scrollArea() const
+{
+    return m_scroll;
 }
 
 void HostWindow::openStatus(const QString &caption)

@@ -9,7 +9,9 @@ class ErrorConsole;
 class QLabel;
 class QPlainTextEdit;
 class QProgressBar;
+class QScrollArea;
 class QStackedWidget;
+class QVBoxLayout;
 
 // The embedded host's window: the handed-over main window at its own fixed size, under it
 // the status display (shown only while a status is open) and the Error Console.
@@ -37,6 +39,11 @@ public:
     // The console's text, with every line appended so far.
     QPlainTextEdit *console();
 
+    // On a screen whose free area cannot hold the window, its content scrolls within that
+    // area; where it fits, nothing changes. showForm() fits the window to its screen.
+    void fitToScreen(const QRect &available);
+    QScrollArea *scrollArea() const; // null while the window fits
+
 signals:
     // The window is being closed while it holds a form; it stays open unless the form is
     // destroyed meanwhile.
@@ -48,11 +55,15 @@ protected:
 private:
     QWidget *createStatus();
     QWidget *createConsole();
+    void chainConsoleAfter(QWidget *form);
     void repaintStatus();
     void showStatusPercent(double figure);
     void showPendingFigure();
 
     QPointer<QWidget> m_form;
+    QWidget *m_content; // everything the window shows
+    QVBoxLayout *m_outer;
+    QScrollArea *m_scroll = nullptr;
     QWidget *m_formArea;
     QStackedWidget *m_status;
     QLabel *m_statusCaption;

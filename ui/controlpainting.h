@@ -20,3 +20,7 @@ QColor captionColorOn(const QColor &face, bool enabled = true);
 
 // `from` moved towards `to` by `amount` (0 keeps `from`, 1 gives `to`).
 QColor mixColors(const QColor &from, const QColor &to, double amount);
+
+// How far apart two colours read, as the web's contrast rules measure it: from 1 (the same)
+// to 21 (black on white).
+double contrastRatio(const QColor &a, const QColor &b);

@@ -1,5 +1,6 @@
 #include "ui/form1.h"
 
+#include <algorithm>
 #include <initializer_list>
 #include <memory>
 #include <stdexcept>
@@ -8,6 +9,8 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QFileInfo>
 #include <QFileSystemModel>
 #include <QHeaderView>
@@ -16,8 +19,10 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMessageBox>
+#include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QShortcut>
 #include <QShowEvent>
 #include <QThread>
 #include <QTreeView>
@@ -26,18 +31,26 @@
 #include "engine/catalogue.h"
 #include "engine/filelisting.h"
 #include "engine/functionargs.h"
+#include "engine/imageformats.h"
+#include "engine/nativename.h"
 #include "engine/operationhelp.h"
 #include "engine/runrecord.h"
+#include "engine/startpaths.h"
 #include "host/colorblend.h"
 #include "host/colorvalue.h"
+#include "host/embeddedhost.h"
 #include "host/host.h"
 #include "host/theme.h"
 #include "ui/band.h"
 #include "ui/failedselection.h"
 #include "ui/filelistbox.h"
+#include "ui/focusmark.h"
+#include "ui/focusorder.h"
 #include "ui/folderpicker.h"
 #include "ui/genericoptions.h"
+#include "ui/imagewildcard.h"
 #include "ui/lastrundialog.h"
+#include "ui/legiblestyle.h"
 #include "ui/listcolumns.h"
 #include "ui/operationprompt.h"
 #include "ui/runcontroller.h"
@@ -51,6 +64,17 @@ constexpr int TwipsPerPixel = 15;
 
 // Place, font and texts of every control as designed. Places are in twips from the top
 // left of the client area; a font size of 0 means the window's own font.
+// A control and its label share one tooltip.
+constexpr const char16_t *OperationsTip = u"Apply all selected functions to the selected files.";
+constexpr const char16_t *FormatsTip = u"Save all files in the selected format.";
+constexpr const char16_t *FolderTip =
+    u"The folder whose files are listed: type its path, or pick it in the tree.";
+constexpr const char16_t *WildcardTip =
+    u"List only the files whose names match, such as *.png; Enter reads the "
+    u"folder again.";
+constexpr const char16_t *DestinationTip = u"Save the converted files in the destination folder instead of "
+                                           u"beside the originals.";
+
 struct ControlDesign {
     const char16_t *name;
     int left, top, width, height;
@@ -61,28 +85,29 @@ struct ControlDesign {
 };
 
 constexpr ControlDesign controlDesigns[] = {
-    {u"Dir1", 60, 60, 3360, 4755, 9},
+    {u"Dir1", 60, 60, 3360, 4755, 9, nullptr, u"The folders: pick the one whose files to list."},
     {u"file1", 3420, 60, 3435, 4755, 9, nullptr,
      u"Use CTRL or Shift to multiple select images to convert or process."},
-    {u"Label3", 6930, 60, 2595, 285, 9.75, u"Apply these functions"},
-    {u"List1", 6960, 360, 3615, 2325, 9, nullptr, u"Apply all selected functions to the selected files."},
-    {u"Label4", 6960, 3000, 2595, 285, 9.75, u"Save format"},
-    {u"List2", 6960, 3270, 3615, 2055, 9, nullptr, u"Save all files in the selected format."},
-    {u"Label2", 120, 5070, 525, 225, 9, u"Folder", nullptr, true},
-    {u"Text1", 990, 5010, 5850, 315, 9.75},
-    {u"Label1", 120, 5430, 720, 225, 9, u"Wildcard", nullptr, true},
-    {u"Pattern1", 990, 5370, 1350, 360, 9.75},
-    {u"Label6", 10020, 5520, 315, 210, 0, u"Help", nullptr, true},
-    {u"Check1", 120, 6030, 210, 210, 0, u"Check1"},
-    {u"Label5", 420, 6030, 1110, 210, 0, u"Use dest folder", nullptr, true},
-    {u"Text2", 1860, 5970, 7440, 315, 0},
-    {u"zq_button3", 9330, 5970, 1245, 315, 9.75, u"Browse..."},
+    {u"Label3", 6930, 60, 2595, 285, 9.75, u"Apply these functions", OperationsTip},
+    {u"List1", 6960, 360, 3615, 2325, 9, nullptr, OperationsTip},
+    {u"Label4", 6960, 3000, 2595, 285, 9.75, u"Save format", FormatsTip},
+    {u"List2", 6960, 3270, 3615, 2055, 9, nullptr, FormatsTip},
+    {u"Label2", 120, 5070, 525, 225, 9, u"&Folder", FolderTip, true},
+    {u"Text1", 990, 5010, 5850, 315, 9.75, nullptr, FolderTip},
+    {u"Label1", 120, 5430, 720, 225, 9, u"&Wildcard", WildcardTip, true},
+    {u"Pattern1", 990, 5370, 1350, 360, 9.75, nullptr, WildcardTip},
+    {u"Label6", 10020, 5520, 315, 210, 0, u"Help", u"Where to see what the converter is told (F1).", true},
+    {u"Check1", 120, 6030, 210, 210, 0, u"Check1", DestinationTip},
+    {u"Label5", 420, 6030, 1110, 210, 0, u"Use &dest folder", DestinationTip, true},
+    {u"Text2", 1860, 5970, 7440, 315, 0, nullptr, u"The folder the converted files are saved in."},
+    {u"zq_button3", 9330, 5970, 1245, 315, 9.75, u"&Browse...", u"Choose the destination folder."},
     {u"Shape1", 0, 6510, 10725, 465, 0},
-    {u"zq_button1", 60, 6570, 1245, 345, 9.75, u"Process", u"Process all of the selected files."},
+    {u"zq_button1", 60, 6570, 1245, 345, 9.75, u"&Process", u"Process all of the selected files."},
     {u"Image1", 3960, 6570, 525, 285, 0},
-    {u"zq_button2", 9420, 6570, 1245, 345, 9.75, u"Close"},
-    {u"zq_button4", 1365, 6570, 1245, 345, 9.75, u"Stop", u"Stop the run: no file is left half written."},
-    {u"zq_button5", 2670, 6570, 1245, 345, 9.75, u"Last run...",
+    {u"zq_button2", 9420, 6570, 1245, 345, 9.75, u"&Close", u"Close Pictomill."},
+    {u"zq_button4", 1365, 6570, 1245, 345, 9.75, u"&Stop",
+     u"Stop the run: no file is left half written (Esc)."},
+    {u"zq_button5", 2670, 6570, 1245, 345, 9.75, u"&Last run...",
      u"What the last run did: re-run its failures or save it as a script."},
     {u"Check2", 4020, 6630, 1800, 225, 0, nullptr,
      u"Run one converter per core; fewer when memory is short."},
@@ -92,12 +117,6 @@ constexpr int ClientWidthTwips = 10725;
 constexpr int ClientHeightTwips = 6975;
 constexpr double WindowPoints = 8.25;
 constexpr qint32 WindowBackColor = 0xF0DCD4;
-
-// Keyboard focus order; the labels, the band and the image take no focus.
-constexpr const char16_t *tabOrder[] = {
-    u"file1",  u"Pattern1",   u"Text1",      u"Dir1",       u"List1",  u"List2",      u"Text2",
-    u"Check1", u"zq_button1", u"zq_button4", u"zq_button5", u"Check2", u"zq_button2", u"zq_button3",
-};
 
 // The formats in their designed order, with the modern ones in their alphabetical places:
 // "RW" stands twice and "TIFF " ends in a blank, and both reach the converter as they are.
@@ -111,8 +130,10 @@ constexpr const char16_t *formatRows[] = {
     u"VIFF", u"WBMP", u"WEBP", u"WMF",   u"XBM",  u"XPM",  u"XWD",   u"YUV",
 };
 
+// The designed rows first, so "*.*" keeps its place; then every image, and the modern formats.
 constexpr const char16_t *wildcardRows[] = {
-    u"*.tga", u"*.bmp", u"*.jpg", u"*.png", u"*.psd", u"*.tif", u"*.*",
+    u"*.tga",  u"*.bmp", u"*.jpg",  u"*.png",  u"*.psd",  u"*.tif", u"*.*", AllImagesRowText.utf16(),
+    u"*.jpeg", u"*.gif", u"*.webp", u"*.heic", u"*.avif",
 };
 constexpr int AllFilesWildcardRow = 6;
 
@@ -143,6 +164,19 @@ constexpr ButtonColouring buttonColourings[] = {
 
 constexpr int ListColumns1 = 2;
 constexpr int ListColumns2 = 3;
+
+// Keys that change no text (Tab, Escape, Ctrl+C...) leave the pattern alone; Enter applies it
+// again, and a key that types or deletes applies the text as it was before the key.
+bool keyReappliesPattern(const QKeyEvent &event)
+{
+    const QString typed = event.text();
+    const int key = event.key();
+    if (typed.isEmpty() || (event.modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)))
+        return false;
+    if (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Backspace || key == Qt::Key_Delete)
+        return true;
+    return typed.at(0).isPrint();
+}
 
 QString text(const char16_t *chars)
 {
@@ -209,6 +243,7 @@ Form1::Form1()
     setFont(arial(WindowPoints));
     setFixedSize(ClientWidthTwips / TwipsPerPixel, ClientHeightTwips / TwipsPerPixel);
     setBackColor(WindowBackColor);
+    setAcceptDrops(true);
 
     createControls();
     placeControls();
@@ -267,7 +302,9 @@ void Form1::createControls()
     for (ZQButton3 *onBand : {zq_button1, zq_button2, zq_button4, zq_button5})
         onBand->setBackdropColorIsAmbient(false);
     zq_button4->setEnabled(false);
-    Check2->setText(QStringLiteral("Use all %1 cores").arg(QThread::idealThreadCount()));
+    useLegibleStyle(this, {List1, Check1, Check2});
+    markFocusOnTopRow({Dir1, file1, List1, List2});
+    Check2->setText(QStringLiteral("Use &all %1 cores").arg(QThread::idealThreadCount()));
     m_runs = new RunController(*this);
     connect(m_runs, &RunController::runEnded, this,
             [this](const RunRecord &record) { keepRunRecord(record); });
@@ -275,6 +312,10 @@ void Form1::createControls()
 
 void Form1::placeControls()
 {
+    // Each label's mnemonic takes the keyboard to its control.
+    Label2->setBuddy(Text1);
+    Label1->setBuddy(Pattern1);
+    Label5->setBuddy(Check1);
     for (const ControlDesign &design : controlDesigns) {
         auto *control = findChild<QWidget *>(text(design.name), Qt::FindDirectChildrenOnly);
         control->setGeometry(design.left / TwipsPerPixel, design.top / TwipsPerPixel,
@@ -309,6 +350,8 @@ void Form1::fillLists()
 
     for (const char16_t *row : wildcardRows)
         Pattern1->addItem(text(row));
+    setAllImagesExtensions(Pattern1, commonImageExtensions());
+    Pattern1->setMaxVisibleItems(Pattern1->count());
     Pattern1->setCurrentIndex(-1);
 }
 
@@ -326,13 +369,17 @@ void Form1::setUpFolderTree()
     Dir1->setSelectionMode(QAbstractItemView::SingleSelection);
     Dir1->setDragEnabled(false);
 
-    // Opened down to the current directory, which is shown but not selected.
-    const QString start = QDir::currentPath();
-    const QModelIndex startIndex = Dir1Folders->index(start);
-    for (QModelIndex up = startIndex.parent(); up.isValid(); up = up.parent())
+    openTreeAt(QDir::currentPath());
+}
+
+// Opened down to the folder, which is shown but not selected.
+void Form1::openTreeAt(const QString &folder)
+{
+    const QModelIndex index = Dir1Folders->index(folder);
+    for (QModelIndex up = index.parent(); up.isValid(); up = up.parent())
         Dir1->expand(up);
-    Dir1->scrollTo(startIndex);
-    followStartFolder(start);
+    Dir1->scrollTo(index);
+    followStartFolder(folder);
 }
 
 // The tree reads its folders in the background and sorts each level after it has arrived,
@@ -380,6 +427,8 @@ void Form1::connectHandlers()
     connect(zq_button5, &QAbstractButton::clicked, this, [this] { zq_button5_Click(); });
     Label5->installEventFilter(this);
     Label6->installEventFilter(this);
+    auto *help = new QShortcut(QKeySequence::HelpContents, this);
+    connect(help, &QShortcut::activated, this, [this] { Label6_Click(); });
 }
 
 void Form1::connectPattern1()
@@ -433,13 +482,66 @@ void Form1::showOperationToolTip(int row)
 
 void Form1::setTabOrder()
 {
-    QWidget *previous = nullptr;
-    for (const char16_t *name : tabOrder) {
-        auto *next = findChild<QWidget *>(text(name), Qt::FindDirectChildrenOnly);
-        if (previous)
-            QWidget::setTabOrder(previous, next);
-        previous = next;
+    applyFocusOrder(this);
+}
+
+void Form1::openPaths(const QStringList &paths)
+{
+    StartPaths start = resolveStartPaths(paths, QDir::currentPath());
+    if (!start.folder.isEmpty()) {
+        try {
+            // The folder box's change handler lists the folder; the same folder is read again.
+            Text1->setText(start.folder);
+            file1->setPath(start.folder);
+            openTreeAt(start.folder);
+            selectHandedOver(start.selected, start.notes);
+        } catch (const FolderError &error) {
+            start.notes << QStringLiteral("Not opened: \"%1\": %2")
+                               .arg(displayFileName(start.folder), QString::fromUtf8(error.what()));
+        }
     }
+    if (HostApp)
+        for (const QString &note : std::as_const(start.notes))
+            HostApp->crv_printerror(note);
+}
+
+void Form1::selectHandedOver(const QStringList &names, QStringList &notes)
+{
+    file1->clearSelection();
+    const QStringList listed = file1->names();
+    bool first = true;
+    for (const QString &name : names) {
+        const qsizetype row = listed.indexOf(name);
+        if (row < 0) {
+            notes << QStringLiteral("Not selected: \"%1\" is not listed under the wildcard \"%2\".")
+                         .arg(displayFileName(name), file1->pattern());
+            continue;
+        }
+        file1->setSelected(int(row), true);
+        if (std::exchange(first, false)) {
+            const QModelIndex index = file1->model()->index(int(row), 0);
+            file1->selectionModel()->setCurrentIndex(index, QItemSelectionModel::NoUpdate);
+            file1->scrollTo(index);
+        }
+    }
+}
+
+// Files or folders dragged from a file manager open as if handed over on the command line.
+void Form1::dragEnterEvent(QDragEnterEvent *event)
+{
+    const QList<QUrl> urls = event->mimeData()->urls();
+    if (!urls.isEmpty()
+        && std::all_of(urls.cbegin(), urls.cend(), [](const QUrl &url) { return url.isLocalFile(); }))
+        event->acceptProposedAction();
+}
+
+void Form1::dropEvent(QDropEvent *event)
+{
+    QStringList paths;
+    for (const QUrl &url : event->mimeData()->urls())
+        paths << localPathOfUrl(url);
+    event->acceptProposedAction();
+    openPaths(paths);
 }
 
 bool Form1::eventFilter(QObject *watched, QEvent *event)
@@ -452,9 +554,9 @@ bool Form1::eventFilter(QObject *watched, QEvent *event)
         if (type == QEvent::KeyPress || type == QEvent::MouseButtonPress || type == QEvent::Wheel)
             m_patternRowJustSet = false;
         if (type == QEvent::KeyPress) {
-            const QString typed = static_cast<QKeyEvent *>(event)->text();
-            if (!typed.isEmpty())
-                Pattern1_KeyPress(typed.at(0).unicode());
+            const auto *key = static_cast<QKeyEvent *>(event);
+            if (keyReappliesPattern(*key))
+                Pattern1_KeyPress(key->text().at(0).unicode());
         }
         return false;
     }
@@ -499,6 +601,7 @@ void Form1::Form_Load()
     FunctionArgs = QList<OperationArgument>(List1->count() + 1);
     // Replaces the file list's designed "*.tga" through the wildcard box's click handler.
     Pattern1->setCurrentIndex(AllFilesWildcardRow);
+    file1->setFocus(Qt::OtherFocusReason);
 }
 
 void Form1::Form_Paint()
@@ -532,19 +635,27 @@ void Form1::Text1_Change()
 
 void Form1::Pattern1_Change()
 {
-    file1->setPattern(Pattern1->currentText());
+    file1->setPattern(wildcardOf(Pattern1, Pattern1->currentText()));
 }
 
 void Form1::Pattern1_Click()
 {
-    file1->setPattern(Pattern1->currentText());
+    file1->setPattern(wildcardOf(Pattern1, Pattern1->currentText()));
 }
 
 void Form1::Pattern1_KeyPress(int)
 {
     // Comes before the key reaches the text, so a key that changes nothing (Enter) applies
     // the current text again.
-    file1->setPattern(Pattern1->currentText());
+    file1->setPattern(wildcardOf(Pattern1, Pattern1->currentText()));
+}
+
+void Form1::listImagesInBackground()
+{
+    ::listImagesInBackground(Pattern1, [this] {
+        if (Pattern1->currentText() == AllImagesRowText)
+            file1->setPattern(wildcardOf(Pattern1, Pattern1->currentText()));
+    });
 }
 
 void Form1::zq_button3_Click()
@@ -556,9 +667,12 @@ void Form1::zq_button3_Click()
 
 void Form1::Label6_Click()
 {
+    // The embedded host's console is right below the window; a host has its own.
+    const QString where =
+        dynamic_cast<EmbeddedHost *>(HostApp) ? QStringLiteral("below.") : QStringLiteral("in Vossmark.");
     QMessageBox box(QMessageBox::NoIcon, QStringLiteral("Pictomill"),
-                    QStringLiteral("To examine the command line while processing, use the Error Console in "
-                                   "Vossmark."),
+                    QStringLiteral("To examine the command line while processing, use the Error Console ")
+                        + where,
                     QMessageBox::Ok, this);
     box.exec();
 }

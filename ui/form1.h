@@ -94,12 +94,21 @@ public:
     void List1_ItemCheck(int Item);
     void zq_button5_Click();
 
+    // Asks the converter which image formats it reads, for the wildcard box's "All images".
+    void listImagesInBackground();
+
     // Keeps the record of the run that has just ended, in memory only, until the next one.
     void keepRunRecord(RunRecord record);
+
+    // Opens the folder of the paths handed over (on the command line or by a drop) and selects
+    // the files among them; each path not used gets a line in the host's console.
+    void openPaths(const QStringList &paths);
 
 protected:
     void showEvent(QShowEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
+    void dragEnterEvent(QDragEnterEvent *event) override;
+    void dropEvent(QDropEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
@@ -108,6 +117,8 @@ private:
     void placeControls();
     void fillLists();
     void setUpFolderTree();
+    void openTreeAt(const QString &folder);
+    void selectHandedOver(const QStringList &names, QStringList &notes);
     void followStartFolder(const QString &start);
     void connectHandlers();
     void connectPattern1();

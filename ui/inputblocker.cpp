@@ -1,7 +1,9 @@
 #include "ui/inputblocker.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QEvent>
+#include <QKeyEvent>
 #include <QWidget>
 
 namespace {
@@ -45,6 +47,22 @@ bool isBlockedReceiver(QObject *watched)
     return !modal || !(widget == modal || modal->isAncestorOf(widget));
 }
 
+bool movesFocus(const QEvent *event)
+{
+    if (event->type() != QEvent::KeyPress && event->type() != QEvent::KeyRelease)
+        return false;
+    const int key = static_cast<const QKeyEvent *>(event)->key();
+    return key == Qt::Key_Tab || key == Qt::Key_Backtab;
+}
+
+bool isEscapePress(const QEvent *event)
+{
+    if (event->type() != QEvent::KeyPress)
+        return false;
+    const auto *key = static_cast<const QKeyEvent *>(event);
+    return key->key() == Qt::Key_Escape && key->modifiers() == Qt::NoModifier && !key->isAutoRepeat();
+}
+
 } // namespace
 
 InputBlocker::InputBlocker(QWidget *allowed)
@@ -60,11 +78,21 @@ InputBlocker::~InputBlocker()
 
 bool InputBlocker::eventFilter(QObject *watched, QEvent *event)
 {
-    if (isUserInput(event->type()) && isBlockedReceiver(watched) && !(m_allowed && watched == m_allowed)) {
+    const bool allowed = m_allowed && watched == m_allowed && !movesFocus(event);
+    if (isUserInput(event->type()) && isBlockedReceiver(watched) && !allowed) {
+        if (isEscapePress(event))
+            pressAllowedButton(static_cast<QWidget *>(watched));
         // A close request that is filtered out but left accepted still closes the window.
         if (event->type() == QEvent::Close)
             event->ignore();
         return true;
     }
     return QObject::eventFilter(watched, event);
+}
+
+void InputBlocker::pressAllowedButton(const QWidget *receiver)
+{
+    auto *button = qobject_cast<QAbstractButton *>(m_allowed.data());
+    if (button && button->isEnabled() && receiver->window() == button->window())
+        button->click();
 }

@@ -99,9 +99,24 @@ void LastRunDialog::fillTable()
     table->resizeColumnToContents(0);
 }
 
+namespace {
+
+// Where the run wrote, else where it read; relative folders count from the run's own folder.
+QString scriptFolder(const RunRecord &record)
+{
+    const QDir working(record.workingFolder);
+    for (const QString &folder : {record.settings.destinationFolder, record.settings.sourceFolder})
+        if (!folder.isEmpty() && working.exists(folder))
+            return working.absoluteFilePath(folder);
+    return QDir::currentPath();
+}
+
+} // namespace
+
 void LastRunDialog::saveAsScript()
 {
-    const QString path = askScriptPath(this, QDir::current().filePath(QStringLiteral("pictomill-run.sh")));
+    const QString path =
+        askScriptPath(this, QDir(scriptFolder(m_record)).filePath(QStringLiteral("pictomill-run.sh")));
     if (path.isEmpty())
         return;
     const QString error = writeScript(path, runScript(m_record));

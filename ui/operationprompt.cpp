@@ -2,6 +2,7 @@
 
 #include "engine/catalogue.h"
 #include "ui/genericoptions.h"
+#include "ui/resizeprompt.h"
 
 #include <QInputDialog>
 #include <QVariant>
@@ -33,6 +34,15 @@ std::optional<OperationArgument> askForTexts(const CatalogueRow &row, QWidget *p
     return buildOperationArgument(row, answers);
 }
 
+std::optional<OperationArgument> askForSize(const CatalogueRow &row, QWidget *parent)
+{
+    const std::optional<QString> geometry =
+        askResizeGeometry(parent, row.windowCaption.toString(), row.frameCaption.toString());
+    if (!geometry)
+        return std::nullopt;
+    return buildOperationArgument(row, QStringList{*geometry});
+}
+
 } // namespace
 
 std::optional<OperationArgument> promptOperationArgument(const QString &rowText, QWidget *parent,
@@ -54,6 +64,8 @@ std::optional<OperationArgument> promptOperationArgument(const QString &rowText,
         return askForValue(*row, askValue);
     case OperationRule::Text:
         return askForTexts(*row, parent);
+    case OperationRule::Size:
+        return askForSize(*row, parent);
     }
     return std::nullopt;
 }

@@ -161,24 +161,44 @@ void RunController::process()
     connect(run, &ConversionRun::finished, this, &RunController::runFinished);
     connect(run, &ConversionRun::convertersEnded, this, &RunController::checkConvertersEnded);
     m_blocker = std::make_unique<InputBlocker>(m_form.zq_button4);
-    m_form.zq_button4->setEnabled(true);
     try {
         run->start();
     } catch (...) {
-        m_form.zq_button4->setEnabled(false);
         m_blocker.reset();
         m_run.reset();
         m_busy.reset();
         throw;
     }
+    // Enabled once converters may run, not while a question before the run is open; the
+    // keyboard goes to it, since it is the one control that takes input meanwhile.
+    if (run->isRunning())
+        takeStopFocus();
+}
+
+void RunController::takeStopFocus()
+{
+    ZQButton3 *stopButton = m_form.zq_button4;
+    stopButton->setEnabled(true);
+    m_focusBeforeRun = m_form.window()->focusWidget();
+    stopButton->setFocus(Qt::OtherFocusReason);
+}
+
+void RunController::giveBackFocus()
+{
+    // Disabling Stop has already moved the focus on; it goes back where the run began.
+    if (m_focusBeforeRun && m_focusBeforeRun->isEnabled())
+        m_focusBeforeRun->setFocus(Qt::OtherFocusReason);
+    m_focusBeforeRun = nullptr;
 }
 
 void RunController::runFinished()
 {
     // Closing waits for the converters still running: Stop stays the way out.
     m_form.zq_button4->setEnabled(m_closing);
-    if (!m_closing)
+    if (!m_closing) {
         m_blocker.reset();
+        giveBackFocus();
+    }
     m_busy.reset();
     emit runEnded(m_run->record());
 }

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QObject>
+#include <QPointer>
+#include <QWidget>
 
 #include <memory>
 #include <vector>
@@ -47,6 +49,8 @@ signals:
 
 private:
     void runFinished();
+    void takeStopFocus();
+    void giveBackFocus();
     void retire(std::unique_ptr<ConversionRun> run);
     void checkConvertersEnded();
 
@@ -59,6 +63,7 @@ private:
     std::unique_ptr<InputBlocker> m_blocker;
     std::unique_ptr<BusyPointer> m_busy;
     bool m_closing = false;
+    QPointer<QWidget> m_focusBeforeRun;
 };
 
 // The question asked when "Use dest folder" is not checked.

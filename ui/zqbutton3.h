@@ -25,6 +25,8 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+    // Enter clicks the focused button, as Space does.
+    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     QColor currentFace() const;

@@ -17,6 +17,8 @@
 #include "host/hostwindow.h"
 #include "support/modalscript.h"
 #include "support/recordinghost.h"
+#include "ui/filelistbox.h"
+#include "ui/focusorder.h"
 #include "ui/form1.h"
 #include "ui/zqbutton3.h"
 
@@ -40,6 +42,7 @@ private slots:
     void untrappedErrorIsShownTitledPictomill();
     void closingTheEmbeddedHostWindowUnloadsTheMainWindow();
     void unloadingTheMainWindowClosesTheEmbeddedHostWindow();
+    void tabRunsThroughTheWindowThenTheConsole();
 
 private:
     std::unique_ptr<QTemporaryDir> m_dir;
@@ -148,6 +151,31 @@ void tst_Startup::unloadingTheMainWindowClosesTheEmbeddedHostWindow()
     QTest::mouseClick(Form1::instance().zq_button2, Qt::LeftButton); // "Close"
     QVERIFY(!Form1::isLoaded());
     QVERIFY(!window.isVisible());
+}
+
+// The focus starts in the file list; Tab runs through the main window's controls in their
+// order, then the console, its Copy and Clear, and back to the file list. Stop and Last run...
+// are enabled for the walk: disabled, they take no focus.
+void tst_Startup::tabRunsThroughTheWindowThenTheConsole()
+{
+    HostWindow &window = startEmbedded();
+    window.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    Form1 &form = Form1::instance();
+    QCOMPARE(QApplication::focusWidget(), form.file1);
+    form.zq_button4->setEnabled(true);
+    form.zq_button5->setEnabled(true);
+
+    QStringList expected;
+    for (const char16_t *name : focusOrder())
+        expected << QString::fromUtf16(name);
+    expected << u"ConsoleText"_s << u"ConsoleCopy"_s << u"ConsoleClear"_s << expected.first();
+    QStringList visited{QApplication::focusWidget()->objectName()};
+    for (qsizetype i = 1; i < expected.size(); ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        visited << QApplication::focusWidget()->objectName();
+    }
+    QCOMPARE(visited, expected);
 }
 
 QTEST_MAIN(tst_Startup)

@@ -26,9 +26,11 @@ public:
     // The rows of an image of the given height in the opposite order.
     static QByteArray flippedRows(const QByteArray &rgb, int height);
 
+    // What a program printed, or "<failed>" with its complaint in the test's log.
+    static QByteArray run(const QString &program, const QStringList &arguments);
+
 private:
     QString plainCopy(const QString &path);
-    QByteArray run(const QString &program, const QStringList &arguments);
 
     QString m_scratch;
     int m_copies = 0;

@@ -1,4 +1,5 @@
 #include "engine/catalogue.h"
+#include "engine/resizegeometry.h"
 
 #include <QFile>
 #include <QProcess>
@@ -100,6 +101,8 @@ void tst_OperationsConvert::eachOperationSucceeds_data()
             argument = buildOperationArgument(row, 10);
         else if (row.rule == OperationRule::Value)
             argument = buildOperationArgument(row, qint32(row.start));
+        else if (row.rule == OperationRule::Size)
+            argument = buildOperationArgument(row, QStringList{u"32x>"_s});
         else
             argument = buildOperationArgument(row, QStringList(row.promptCount, u"32"_s));
         QTest::newRow(qPrintable(name)) << argument.arguments;
@@ -135,6 +138,23 @@ void tst_OperationsConvert::resizeGivesTheSizeAsked_data()
     QTest::newRow("-scale pixels") << argumentsOf("-scale", {u"60"_s, u"40"_s}) << u"60 40"_s;
     QTest::newRow("-sample pixels, aspect kept")
         << argumentsOf("-sample", {u"150"_s, u"200"_s}) << u"150 100"_s;
+
+    // The resize prompt's answers (width, height, only shrink) on an image of 300 x 200.
+    const auto resize = [](const char *tag, const char *width, const char *height, bool onlyShrink,
+                           const char *size) {
+        const ResizeGeometry geometry =
+            composeResizeGeometry(QString::fromLatin1(width), QString::fromLatin1(height), onlyShrink);
+        QVERIFY2(geometry.isValid(), tag);
+        QTest::newRow(tag) << argumentsOf("-resize", {geometry.geometry}) << QString::fromLatin1(size);
+    };
+    resize("-resize width only", "150", "", true, "150 100");
+    resize("-resize height only", "", "50", true, "75 50");
+    resize("-resize both: fits within", "150", "50", true, "75 50");
+    resize("-resize percentage", "50%", "", true, "150 100");
+    resize("-resize height percentage", "", "50%", false, "150 100");
+    resize("-resize only shrink, smaller image", "600", "", true, "300 200");
+    resize("-resize only shrink, larger image", "100", "100", true, "100 67");
+    resize("-resize any size, smaller image", "600", "", false, "600 400");
 }
 
 void tst_OperationsConvert::resizeGivesTheSizeAsked()

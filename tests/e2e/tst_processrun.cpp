@@ -990,8 +990,10 @@ void tst_ProcessRun::checkedOperationsShowInTheOutput()
 void tst_ProcessRun::stopInTheWindow_data()
 {
     QTest::addColumn<bool>("severalAtOnce");
-    QTest::newRow("one at a time") << false;
-    QTest::newRow("all cores") << true;
+    QTest::addColumn<bool>("keyboard"); // Enter on Process, Escape for Stop
+    QTest::newRow("one at a time") << false << false;
+    QTest::newRow("all cores") << true << false;
+    QTest::newRow("keyboard") << false << true;
 }
 
 // The first file converts, the next hang: Stop, enabled only while the run lasts, ends them,
@@ -999,6 +1001,7 @@ void tst_ProcessRun::stopInTheWindow_data()
 void tst_ProcessRun::stopInTheWindow()
 {
     QFETCH(bool, severalAtOnce);
+    QFETCH(bool, keyboard);
     touchInputs({u"a.tga"_s, u"slow b.tga"_s, u"slow c.tga"_s});
     setUpRun({u"a.tga"_s, u"slow b.tga"_s, u"slow c.tga"_s});
     if (severalAtOnce)
@@ -1011,12 +1014,26 @@ void tst_ProcessRun::stopInTheWindow()
     hanging.set("FAKECONVERT_HANG", "slow");
     ModalScript messages;
     theHost->clear();
-    QTest::mouseClick(m_form->zq_button1, Qt::LeftButton);
+    if (keyboard) {
+        m_form->zq_button1->setFocus();
+        QTest::keyClick(m_form->zq_button1, Qt::Key_Return);
+    } else {
+        QTest::mouseClick(m_form->zq_button1, Qt::LeftButton);
+    }
     QTRY_VERIFY(theHost->callsNamed(u"Crv_status"_s).size() == 1
                 && m_form->runController().convertersRunning() == (severalAtOnce ? 2 : 1));
     QVERIFY(m_form->zq_button4->isEnabled());
-    QTest::mouseClick(m_form->zq_button4, Qt::LeftButton);
+    QCOMPARE(m_form->focusWidget(), m_form->zq_button4); // the keyboard's way out
+    if (keyboard) {
+        QTest::keyClick(m_form->windowHandle(), Qt::Key_Tab); // stays on Stop
+        QCOMPARE(m_form->focusWidget(), m_form->zq_button4);
+        QTest::keyClick(m_form->windowHandle(), Qt::Key_Escape);
+    } else {
+        QTest::mouseClick(m_form->zq_button4, Qt::LeftButton);
+    }
     QTRY_VERIFY(!m_form->isRunning());
+    if (keyboard)
+        QCOMPARE(m_form->focusWidget(), m_form->zq_button1); // back where the run began
 
     QCOMPARE(messages.seen().size(), 0);
     const QStringList calls = runCalls();

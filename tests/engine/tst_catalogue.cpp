@@ -12,6 +12,7 @@ class tst_Catalogue : public QObject {
 
 private slots:
     void everyRowIsWellFormed();
+    void photoRowsInTheirPlaces();
     void lookupIsWholeAndCaseSensitive_data();
     void lookupIsWholeAndCaseSensitive();
     void answersStayAsTyped_data();
@@ -37,12 +38,16 @@ const CatalogueRow &rowOf(const char *text)
 void tst_Catalogue::everyRowIsWellFormed()
 {
     const std::span<const CatalogueRow> rows = operationCatalogue();
-    QCOMPARE(rows.size(), std::size_t(38));
+    QCOMPARE(rows.size(), std::size_t(41));
     QSet<QString> texts;
+    QString previous;
     for (const CatalogueRow &row : rows) {
         const QString text = row.text.toString();
         QVERIFY2(text.startsWith(u'-'), qPrintable(text));
         QVERIFY2(!texts.contains(text), qPrintable(text));
+        // The list is sorted, and its rows apply in its order.
+        QVERIFY2(previous < text, qPrintable(text));
+        previous = text;
         texts.insert(text);
         QCOMPARE(findCatalogueRow(text), &row);
 
@@ -53,6 +58,10 @@ void tst_Catalogue::everyRowIsWellFormed()
             QVERIFY2(!row.windowCaption.isEmpty() && !row.frameCaption.isEmpty(), qPrintable(text));
             argument = buildOperationArgument(row, qint32(row.start));
             answers << QString::number(row.start);
+        } else if (row.rule == OperationRule::Size) {
+            QVERIFY2(!row.windowCaption.isEmpty() && !row.frameCaption.isEmpty(), qPrintable(text));
+            answers << u"1920x>"_s;
+            argument = buildOperationArgument(row, answers);
         } else {
             const int prompts = row.rule == OperationRule::Text ? row.promptCount : 0;
             QVERIFY2(row.rule != OperationRule::Text || (prompts >= 1 && prompts <= 2), qPrintable(text));
@@ -74,6 +83,22 @@ void tst_Catalogue::everyRowIsWellFormed()
             QVERIFY2(!part.isEmpty(), qPrintable(joined));
         QVERIFY2(!argument.text.trimmed().isEmpty(), qPrintable(text));
     }
+}
+
+// Turning a photo upright comes before anything that resizes or turns it, whatever the
+// user checks; the new rows keep the designed rows' texts and order around them.
+void tst_Catalogue::photoRowsInTheirPlaces()
+{
+    const std::span<const CatalogueRow> rows = operationCatalogue();
+    const auto at = [&](const char *text) { return &rowOf(text) - rows.data(); };
+    for (const char *later : {"-flip", "-flop", "-resize", "-rotate", "-sample", "-scale"})
+        QVERIFY2(at("-auto-orient") < at(later), later);
+    QCOMPARE(rowOf("-auto-orient").rule, OperationRule::Flag);
+    QCOMPARE(rowOf("-strip").rule, OperationRule::Flag);
+    QCOMPARE(rowOf("-resize").rule, OperationRule::Size);
+    const OperationArgument resize = buildOperationArgument(rowOf("-resize"), QStringList{u"1920x1080>"_s});
+    QCOMPARE(resize.text, u"-resize 1920x1080>"_s);
+    QCOMPARE(resize.arguments, (QStringList{u"-resize"_s, u"1920x1080>"_s}));
 }
 
 void tst_Catalogue::lookupIsWholeAndCaseSensitive_data()

@@ -7,6 +7,8 @@
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 
 #include <stdexcept>
@@ -35,6 +37,7 @@ private slots:
     void closingTheHostWindowTellsWhoHandedTheFormOver();
     void destroyingTheFormClosesTheHostWindow();
     void hostGoingAwayTakesTheMainWindowAlong();
+    void windowScrollsOnlyOnAScreenTooSmall();
 
 private:
     EmbeddedHost *m_host = nullptr; // owned as HostApp
@@ -187,6 +190,33 @@ void tst_EmbeddedHost::hostGoingAwayTakesTheMainWindowAlong()
 {
     releaseHostApp();
     QVERIFY(m_form.isNull());
+}
+
+// The offscreen screen is 800x600: a form of 600x300 and the console under it fit there, and
+// not on a screen of 640x512 (1280x1024 at twice the scale).
+void tst_EmbeddedHost::windowScrollsOnlyOnAScreenTooSmall()
+{
+    HostWindow window;
+    auto *form = new QWidget;
+    form->setFixedSize(600, 300);
+    window.showForm(form);
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QVERIFY(!window.scrollArea());
+    QCOMPARE(window.size(), window.sizeHint());
+    const QSize fitting = window.size();
+
+    window.fitToScreen(QRect(0, 0, 640, 512));
+    QScrollArea *scroll = window.scrollArea();
+    QVERIFY(scroll);
+    QVERIFY(window.width() <= 640 && window.height() <= 512);
+    QVERIFY(scroll->verticalScrollBar()->maximum() > 0);
+    // Every control can be scrolled into view; the content keeps its size.
+    auto *clear = window.findChild<QPushButton *>(u"ConsoleClear"_s);
+    scroll->ensureWidgetVisible(clear);
+    const QRect shown = QRect(clear->mapTo(scroll->viewport(), QPoint()), clear->size());
+    QVERIFY(scroll->viewport()->rect().contains(shown));
+    QCOMPARE(scroll->widget()->size(), fitting);
+    delete form;
 }
 
 QTEST_MAIN(tst_EmbeddedHost)

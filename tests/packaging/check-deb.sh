@@ -45,9 +45,17 @@ dpkg-deb -x "$deb" "$root"
 bin=$root/usr/bin/pictomill
 desktop=$root/usr/share/applications/pictomill.desktop
 icon=$root/usr/share/icons/hicolor/scalable/apps/pictomill.svg
+metainfo=$root/usr/share/metainfo/org.pictomill.Pictomill.metainfo.xml
 [ -x "$bin" ] || fail "no executable usr/bin/pictomill"
 [ -f "$desktop" ] || fail "no usr/share/applications/pictomill.desktop"
 [ -f "$icon" ] || fail "no icon usr/share/icons/hicolor/scalable/apps/pictomill.svg"
+if [ -f "$metainfo" ]; then
+    appstreamcli validate --no-net "$metainfo" || fail "appstreamcli rejects the AppStream metainfo"
+    grep -q '<launchable type="desktop-id">pictomill.desktop</launchable>' "$metainfo" \
+        || fail "the metainfo does not launch pictomill.desktop"
+else
+    fail "no usr/share/metainfo/org.pictomill.Pictomill.metainfo.xml"
+fi
 
 # The documents Debian asks for: a machine-readable copyright file that names the licence,
 # a changelog whose last entry is this package's version, and the manual page.
@@ -81,6 +89,9 @@ if [ -f "$desktop" ]; then
     exec_program=$(key Exec | cut -d' ' -f1)
     [ -x "$root/usr/bin/$exec_program" ] || fail "desktop entry starts '$exec_program', not in usr/bin"
     [ "$(key Icon)" = pictomill ] || fail "desktop entry Icon is '$(key Icon)'"
+    # File managers offer "Open with" for the types listed, handing over the files (%F).
+    [[ "$(key Exec)" == *' %F' ]] || fail "desktop entry Exec does not take files (%F)"
+    grep -qE '(^|;)image/png(;|$)' <<<"$(key MimeType)" || fail "desktop entry lists no image types"
 fi
 if [ -f "$icon" ]; then
     rsvg-convert -w 48 -h 48 "$icon" -o "$scratch/icon.png" || fail "the icon does not render"

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QCursor>
 #include <QDialogButtonBox>
 #include <QFileDialog>
@@ -17,6 +18,7 @@
 
 #include "ui/genericoptions.h"
 #include "ui/hprop.h"
+#include "ui/resizeprompt.h"
 #include "ui/zqbutton.h"
 
 // One modal window as it showed when it opened.
@@ -84,6 +86,32 @@ public:
     static Action closeValue()
     {
         return valueAnswer([](GenericOptions *dialog) { dialog->close(); });
+    }
+
+    // The resize prompt: type the width and the height, set "Only shrink larger images", then
+    // press Ok; or press Cancel.
+    static Action resizeTo(const QString &width, const QString &height, bool onlyShrink = true)
+    {
+        return [=](QWidget *modal) {
+            auto *prompt = qobject_cast<ResizePrompt *>(modal);
+            if (!prompt) {
+                modal->close();
+                return;
+            }
+            prompt->Text1->setText(width);
+            prompt->Text2->setText(height);
+            prompt->Check1->setChecked(onlyShrink);
+            prompt->Command1->click();
+        };
+    }
+    static Action cancelResize()
+    {
+        return [](QWidget *modal) {
+            if (auto *prompt = qobject_cast<ResizePrompt *>(modal))
+                prompt->Command2->click();
+            else
+                modal->close();
+        };
     }
 
     // Any dialog: click its button of that caption. Clicked once the answer has returned, so
@@ -163,6 +191,9 @@ private:
         } else if (auto *dialog = qobject_cast<GenericOptions *>(modal)) {
             seen.kind = QStringLiteral("value");
             seen.text = dialog->Label2->text();
+        } else if (auto *prompt = qobject_cast<ResizePrompt *>(modal)) {
+            seen.kind = QStringLiteral("resize");
+            seen.text = prompt->Label1->text();
         }
         return seen;
     }

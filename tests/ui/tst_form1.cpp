@@ -9,19 +9,25 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMessageBox>
+#include <QMimeData>
+#include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
 #include <QTreeView>
+#include <QUrl>
 
 #include "engine/functionargs.h"
 #include "host/embeddedhost.h"
 #include "host/host.h"
+#include "host/hostwindow.h"
 #include "support/modalscript.h"
+#include "support/recordinghost.h"
 #include "ui/band.h"
 #include "ui/filelistbox.h"
+#include "ui/focusorder.h"
 #include "ui/form1.h"
 #include "ui/zqbutton3.h"
 
@@ -52,6 +58,17 @@ private slots:
     void keyPressComesBeforeTheCharacter();
     void enterAppliesTheTextAgain();
     void pickingARowAppliesIt();
+    void allImagesListsOnlyImages();
+    void keysThatTypeNothingKeepTheSelection();
+
+    void tabFollowsTheFocusOrder();
+    void darkPaletteKeepsCheckBoxesInSight_data();
+    void darkPaletteKeepsCheckBoxesInSight();
+    void mnemonicsAreDistinct();
+    void helpNamesTheHostsConsole();
+    void handedOverFilesAreSelected();
+    void droppedFilesAreSelected();
+    void pathsNotUsedAreReported();
 
     void operationChecksReachTheCheckHandlerRow();
     void operationRowsExplainThemselves_data();
@@ -64,6 +81,7 @@ private slots:
 
 private:
     QString touch(const QString &name);
+    int operationRow(const QString &text) const;
     QStringList patternsFromKeyPresses(const QString &typed);
     void pickFromList(QComboBox *box, int row);
 
@@ -97,6 +115,8 @@ void tst_Form1::init()
     m_form = &Form1::instance();
     m_form->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_form));
+    m_form->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(m_form));
 }
 
 void tst_Form1::cleanup()
@@ -104,6 +124,14 @@ void tst_Form1::cleanup()
     Form1::unload();
     QVERIFY(!Form1::isLoaded());
     QDir::setCurrent(m_savedCurrent);
+}
+
+int tst_Form1::operationRow(const QString &text) const
+{
+    const QList<QListWidgetItem *> found = m_form->List1->findItems(text, Qt::MatchExactly);
+    if (found.size() != 1)
+        qFatal("no operation row %s", qPrintable(text));
+    return m_form->List1->row(found.first());
 }
 
 QString tst_Form1::touch(const QString &name)
@@ -127,29 +155,35 @@ void tst_Form1::controlsAsDesigned_data()
         QTest::newRow(name) << QString::fromUtf8(name) << place << points << QString::fromUtf8(caption)
                             << QString::fromUtf8(toolTip);
     };
-    row("Dir1", {4, 4, 224, 317}, 9);
+    row("Dir1", {4, 4, 224, 317}, 9, "", "The folders: pick the one whose files to list.");
     row("file1", {228, 4, 229, 317}, 9, "",
         "Use CTRL or Shift to multiple select images to convert or process.");
-    row("Label3", {462, 4, 173, 19}, 9.75, "Apply these functions");
+    row("Label3", {462, 4, 173, 19}, 9.75, "Apply these functions",
+        "Apply all selected functions to the selected files.");
     row("List1", {464, 24, 241, 155}, 9, "", "Apply all selected functions to the selected files.");
-    row("Label4", {464, 200, 173, 19}, 9.75, "Save format");
+    row("Label4", {464, 200, 173, 19}, 9.75, "Save format", "Save all files in the selected format.");
     row("List2", {464, 218, 241, 137}, 9, "", "Save all files in the selected format.");
-    row("Label2", {8, 338, 0, 0}, 9, "Folder");
-    row("Text1", {66, 334, 390, 21}, 9.75);
-    row("Label1", {8, 362, 0, 0}, 9, "Wildcard");
-    row("Pattern1", {66, 358, 90, 24}, 9.75);
-    row("Label6", {668, 368, 0, 0}, 8.25, "Help");
-    row("Check1", {8, 402, 14, 14}, 8.25, "Check1");
-    row("Label5", {28, 402, 0, 0}, 8.25, "Use dest folder");
-    row("Text2", {124, 398, 496, 21}, 8.25);
-    row("zq_button3", {622, 398, 83, 21}, 9.75, "Browse...");
+    const char *folder = "The folder whose files are listed: type its path, or pick it in the tree.";
+    const char *wildcard =
+        "List only the files whose names match, such as *.png; Enter reads the folder again.";
+    const char *destination =
+        "Save the converted files in the destination folder instead of beside the originals.";
+    row("Label2", {8, 338, 0, 0}, 9, "&Folder", folder);
+    row("Text1", {66, 334, 390, 21}, 9.75, "", folder);
+    row("Label1", {8, 362, 0, 0}, 9, "&Wildcard", wildcard);
+    row("Pattern1", {66, 358, 90, 24}, 9.75, "", wildcard);
+    row("Label6", {668, 368, 0, 0}, 8.25, "Help", "Where to see what the converter is told (F1).");
+    row("Check1", {8, 402, 14, 14}, 8.25, "Check1", destination);
+    row("Label5", {28, 402, 0, 0}, 8.25, "Use &dest folder", destination);
+    row("Text2", {124, 398, 496, 21}, 8.25, "", "The folder the converted files are saved in.");
+    row("zq_button3", {622, 398, 83, 21}, 9.75, "&Browse...", "Choose the destination folder.");
     row("Shape1", {0, 434, 715, 31}, 8.25);
-    row("zq_button1", {4, 438, 83, 23}, 9.75, "Process", "Process all of the selected files.");
+    row("zq_button1", {4, 438, 83, 23}, 9.75, "&Process", "Process all of the selected files.");
     row("Image1", {264, 438, 35, 19}, 8.25);
-    row("zq_button2", {628, 438, 83, 23}, 9.75, "Close");
-    row("zq_button4", {91, 438, 83, 23}, 9.75, "Stop", "Stop the run: no file is left half written.");
-    const QByteArray cores = u"Use all %1 cores"_s.arg(QThread::idealThreadCount()).toUtf8();
-    row("zq_button5", {178, 438, 83, 23}, 9.75, "Last run...",
+    row("zq_button2", {628, 438, 83, 23}, 9.75, "&Close", "Close Pictomill.");
+    row("zq_button4", {91, 438, 83, 23}, 9.75, "&Stop", "Stop the run: no file is left half written (Esc).");
+    const QByteArray cores = u"Use &all %1 cores"_s.arg(QThread::idealThreadCount()).toUtf8();
+    row("zq_button5", {178, 438, 83, 23}, 9.75, "&Last run...",
         "What the last run did: re-run its failures or save it as a script.");
     row("Check2", {268, 442, 120, 15}, 8.25, cores.constData(),
         "Run one converter per core; fewer when memory is short.");
@@ -167,8 +201,8 @@ void tst_Form1::controlsAsDesigned()
     QVERIFY(control);
     QCOMPARE(control->pos(), place.topLeft());
     if (place.isEmpty()) {
-        // Sized to the caption: wide enough to show it whole.
-        QVERIFY(control->width() >= control->fontMetrics().horizontalAdvance(caption));
+        // Sized to the caption: wide enough to show it whole, its mnemonic mark aside.
+        QVERIFY(control->width() >= control->fontMetrics().horizontalAdvance(QString(caption).remove(u'&')));
     } else {
         QCOMPARE(control->size(), place.size());
     }
@@ -194,31 +228,32 @@ void tst_Form1::windowAsDesigned()
     QVERIFY(m_form->Image1->isHidden());
     QVERIFY(!m_form->zq_button4->isEnabled()); // until a run starts
     QVERIFY(!m_form->Check2->isChecked());
-
-    // Focus order, over the controls that take the focus.
-    const QStringList designed{u"file1"_s,      u"Pattern1"_s,   u"Text1"_s,      u"Dir1"_s,
-                               u"List1"_s,      u"List2"_s,      u"Text2"_s,      u"Check1"_s,
-                               u"zq_button1"_s, u"zq_button4"_s, u"zq_button5"_s, u"Check2"_s,
-                               u"zq_button2"_s, u"zq_button3"_s};
-    QStringList order;
-    QWidget *widget = m_form->file1;
-    do {
-        if (widget->parentWidget() == m_form && designed.contains(widget->objectName()))
-            order.append(widget->objectName());
-        widget = widget->nextInFocusChain();
-    } while (widget != m_form->file1);
-    QCOMPARE(order, designed);
 }
 
 void tst_Form1::listRowsAsDesigned()
 {
-    QCOMPARE(m_form->List1->count(), 38);
-    QCOMPARE(m_form->List1->item(0)->text(), u"-antialias"_s);
-    QCOMPARE(m_form->List1->item(14)->text(), u"-flip"_s);
-    QCOMPARE(m_form->List1->item(33)->text(), u"-solarize"_s);
-    QCOMPARE(m_form->List1->item(37)->text(), u"-wave"_s);
-    for (int row = 0; row < m_form->List1->count(); ++row)
+    // The designed rows in their order, the photo rows in their alphabetical places.
+    const QStringList designed{
+        u"-antialias"_s,   u"-blur"_s,     u"-charcoal"_s,  u"-colors"_s,   u"-comment"_s,    u"-contrast"_s,
+        u"-density"_s,     u"-depth"_s,    u"-despeckle"_s, u"-dither"_s,   u"-edge"_s,       u"-emboss"_s,
+        u"-enhance"_s,     u"-equalize"_s, u"-flip"_s,      u"-flop"_s,     u"-fuzz"_s,       u"-gamma"_s,
+        u"-gaussian"_s,    u"-implode"_s,  u"-median"_s,    u"-modulate"_s, u"-monochrome"_s, u"-negate"_s,
+        u"-noise"_s,       u"-paint"_s,    u"-quality"_s,   u"-raise"_s,    u"-rotate"_s,     u"-sample"_s,
+        u"-scale"_s,       u"-shade"_s,    u"-sharpen"_s,   u"-solarize"_s, u"-swirl"_s,      u"-threshold"_s,
+        u"-transparent"_s, u"-wave"_s};
+    const QStringList added{u"-auto-orient"_s, u"-resize"_s, u"-strip"_s};
+    QStringList rows;
+    for (int row = 0; row < m_form->List1->count(); ++row) {
         QVERIFY(m_form->List1->item(row)->flags() & Qt::ItemIsUserCheckable);
+        rows << m_form->List1->item(row)->text();
+    }
+    QStringList sorted = rows;
+    sorted.sort();
+    QCOMPARE(rows, sorted);
+    QStringList withoutAdded = rows;
+    for (const QString &row : added)
+        QCOMPARE(withoutAdded.removeAll(row), 1);
+    QCOMPARE(withoutAdded, designed);
 
     QCOMPARE(m_form->List2->count(), 74);
     QCOMPARE(m_form->List2->item(0)->text(), u"ART"_s);
@@ -234,8 +269,11 @@ void tst_Form1::listRowsAsDesigned()
     QStringList wildcards;
     for (int row = 0; row < m_form->Pattern1->count(); ++row)
         wildcards.append(m_form->Pattern1->itemText(row));
+    // The designed rows keep their places; every image and the modern formats follow.
     QCOMPARE(wildcards,
-             (QStringList{u"*.tga"_s, u"*.bmp"_s, u"*.jpg"_s, u"*.png"_s, u"*.psd"_s, u"*.tif"_s, u"*.*"_s}));
+             (QStringList{u"*.tga"_s, u"*.bmp"_s, u"*.jpg"_s, u"*.png"_s, u"*.psd"_s, u"*.tif"_s, u"*.*"_s,
+                          u"All images"_s, u"*.jpeg"_s, u"*.gif"_s, u"*.webp"_s, u"*.heic"_s, u"*.avif"_s}));
+    QCOMPARE(m_form->Pattern1->maxVisibleItems(), m_form->Pattern1->count());
 
     // Columns fill from top to bottom and scroll sideways.
     for (QListWidget *list : {m_form->List1, m_form->List2}) {
@@ -277,8 +315,9 @@ void tst_Form1::loadEndState()
     QVERIFY(m_form->List2->selectedItems().isEmpty());
     QVERIFY(m_form->Text2->text().isEmpty());
     QVERIFY(!m_form->Check1->isChecked());
+    QCOMPARE(QApplication::focusWidget(), m_form->file1);
 
-    QCOMPARE(FunctionArgs.size(), 39);
+    QCOMPARE(FunctionArgs.size(), m_form->List1->count() + 1);
     for (const OperationArgument &slot : std::as_const(FunctionArgs))
         QVERIFY(slot.text.isEmpty() && slot.arguments.isEmpty());
 
@@ -366,6 +405,7 @@ QStringList tst_Form1::patternsFromKeyPresses(const QString &typed)
 
 void tst_Form1::typingAWildcardSetsThePatternAfterEachEdit()
 {
+    const int rows = m_form->Pattern1->count();
     m_form->Pattern1->clearEditText();
     m_form->Pattern1->setFocus();
     QStringList patterns;
@@ -376,7 +416,7 @@ void tst_Form1::typingAWildcardSetsThePatternAfterEachEdit()
             QCOMPARE(m_form->file1->names(), QStringList{u"readme"_s}); // "*." : names without a dot
     }
     QCOMPARE(patterns, (QStringList{u"*"_s, u"*."_s, u"*.p"_s, u"*.pn"_s, u"*.png"_s}));
-    QCOMPARE(m_form->Pattern1->count(), 7); // nothing typed becomes a row
+    QCOMPARE(m_form->Pattern1->count(), rows); // nothing typed becomes a row
     QCOMPARE(m_form->file1->names(), (QStringList{u"b.PNG"_s, u"c.png"_s}));
 }
 
@@ -390,6 +430,7 @@ void tst_Form1::keyPressComesBeforeTheCharacter()
 
 void tst_Form1::enterAppliesTheTextAgain()
 {
+    const int rows = m_form->Pattern1->count();
     m_form->Pattern1->clearEditText();
     m_form->Pattern1->setFocus();
     QTest::keyClicks(m_form->Pattern1, u"*.png"_s);
@@ -397,7 +438,7 @@ void tst_Form1::enterAppliesTheTextAgain()
     QCOMPARE(m_form->file1->names(), (QStringList{u"b.PNG"_s, u"c.png"_s}));
     QTest::keyClick(m_form->Pattern1, Qt::Key_Return);
     QCOMPARE(m_form->file1->names(), (QStringList{u"b.PNG"_s, u"c.png"_s, u"d.png"_s}));
-    QCOMPARE(m_form->Pattern1->count(), 7);
+    QCOMPARE(m_form->Pattern1->count(), rows);
 }
 
 void tst_Form1::pickingARowAppliesIt()
@@ -420,6 +461,33 @@ void tst_Form1::pickingARowAppliesIt()
     QCOMPARE(m_form->file1->pattern(), u"*.png"_s);
 }
 
+// A camera's folder: the images and their sidecars, and a note. "All images" lists the images,
+// first by the common extensions, then by what the converter here says it reads.
+void tst_Form1::allImagesListsOnlyImages()
+{
+    QVERIFY(QDir(m_dir->path()).mkdir(u"camera"_s));
+    for (const char *name : {"a.jpg", "a.xmp", "b.webp", "c.PGM", "notes.txt"})
+        touch(u"camera/"_s + QString::fromLatin1(name));
+    m_form->Text1->setText(m_dir->filePath(u"camera"_s));
+    QComboBox *box = m_form->Pattern1;
+    const int row = box->findText(u"All images"_s);
+    pickFromList(box, row);
+    QCOMPARE(box->currentText(), u"All images"_s);
+    QCOMPARE(m_form->file1->names(), (QStringList{u"a.jpg"_s, u"b.webp"_s}));
+    QVERIFY(box->itemData(row, Qt::ToolTipRole).toString().contains(u"jpeg"_s));
+
+    m_form->listImagesInBackground();
+    QTRY_COMPARE_WITH_TIMEOUT(m_form->file1->names(), (QStringList{u"a.jpg"_s, u"b.webp"_s, u"c.PGM"_s}),
+                              60000);
+    QVERIFY(box->itemData(row, Qt::ToolTipRole).toString().contains(u"pgm"_s));
+
+    // Another row, and back: the row keeps the converter's answer.
+    pickFromList(box, box->findText(u"*.*"_s));
+    QCOMPARE(m_form->file1->count(), 5);
+    pickFromList(box, row);
+    QCOMPARE(m_form->file1->count(), 3);
+}
+
 void tst_Form1::pickFromList(QComboBox *box, int row)
 {
     const QRect arrow(box->width() - 12, 0, 12, box->height());
@@ -437,58 +505,251 @@ void tst_Form1::pickFromList(QComboBox *box, int row)
     QTRY_VERIFY(clickTaken());
 }
 
+void tst_Form1::keysThatTypeNothingKeepTheSelection()
+{
+    m_form->file1->setSelected(1, true);
+    m_form->file1->setSelected(2, true);
+    touch(u"d.png"_s); // listed once the folder is read again
+    m_form->Pattern1->setFocus();
+    for (const auto &[key, modifiers] : {std::pair{Qt::Key_Escape, Qt::NoModifier},
+                                         {Qt::Key_C, Qt::ControlModifier},
+                                         {Qt::Key_Tab, Qt::NoModifier},
+                                         {Qt::Key_Backtab, Qt::ShiftModifier}}) {
+        QTest::keyClick(QApplication::focusWidget(), key, modifiers);
+        QVERIFY(m_form->file1->isSelected(1) && m_form->file1->isSelected(2));
+    }
+    QCOMPARE(QApplication::focusWidget(), m_form->Pattern1); // Tab went, Shift+Tab came back
+    QCOMPARE(m_form->file1->names(), (QStringList{u"a.tga"_s, u"b.PNG"_s, u"c.png"_s, u"readme"_s}));
+    QTest::keyClick(m_form->Pattern1, Qt::Key_Return); // still reads the folder again
+    QVERIFY(m_form->file1->names().contains(u"d.png"_s));
+}
+
+// Pressing Tab from the first control visits every control of the table in its order and
+// comes back to the first. Stop and Last run... are enabled for the walk: disabled, they
+// take no focus.
+void tst_Form1::tabFollowsTheFocusOrder()
+{
+    m_form->zq_button4->setEnabled(true);
+    m_form->zq_button5->setEnabled(true);
+    QStringList expected;
+    for (const char16_t *name : focusOrder())
+        expected << QString::fromUtf16(name);
+    expected << expected.first();
+
+    m_form->file1->setFocus();
+    QStringList visited{QApplication::focusWidget()->objectName()};
+    for (qsizetype i = 1; i < expected.size(); ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        visited << QApplication::focusWidget()->objectName();
+    }
+    QCOMPARE(visited, expected);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
+    QCOMPARE(QApplication::focusWidget()->objectName(), expected.at(expected.size() - 2));
+}
+
+// On a dark palette the style's edge of an unticked box is all but its fill: the box must
+// still stand out from the background around it.
+void tst_Form1::darkPaletteKeepsCheckBoxesInSight_data()
+{
+    QTest::addColumn<int>("window"); // greys of the background, the boxes' fill and the text
+    QTest::addColumn<int>("base");
+    QTest::addColumn<int>("text");
+    QTest::newRow("dark") << 45 << 36 << 226;
+    QTest::newRow("high contrast") << 0 << 0 << 255;
+}
+
+void tst_Form1::darkPaletteKeepsCheckBoxesInSight()
+{
+    QFETCH(int, window);
+    QFETCH(int, base);
+    QFETCH(int, text);
+    Form1::unload();
+    const QPalette saved = QApplication::palette();
+    QPalette dark;
+    for (auto [role, grey] : {std::pair{QPalette::Window, window},
+                              {QPalette::WindowText, text},
+                              {QPalette::Base, base},
+                              {QPalette::Text, text},
+                              {QPalette::Button, window},
+                              {QPalette::ButtonText, text}})
+        dark.setColor(role, QColor(grey, grey, grey));
+    QApplication::setPalette(dark);
+    m_form = &Form1::instance();
+    m_form->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_form));
+
+    // Lightest against darkest grey within the box's square, beside no text.
+    const auto spread = [](const QImage &image) {
+        int low = 255, high = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x) {
+                const int grey = qGray(image.pixel(x, y));
+                low = std::min(low, grey);
+                high = std::max(high, grey);
+            }
+        return high - low;
+    };
+    const QRect row = m_form->List1->visualItemRect(m_form->List1->item(0));
+    const QImage box =
+        m_form->List1->viewport()->grab(QRect(row.topLeft(), QSize(row.height(), row.height()))).toImage();
+    const QImage check = m_form->Check1->grab().toImage();
+    QApplication::setPalette(saved);
+    QVERIFY2(spread(box) >= 60, qPrintable(QString::number(spread(box))));
+    QVERIFY2(spread(check) >= 60, qPrintable(QString::number(spread(check))));
+}
+
+// Every button and labelled control answers Alt and a letter of its own.
+void tst_Form1::mnemonicsAreDistinct()
+{
+    QHash<QKeySequence, QString> taken;
+    const auto take = [&](const QString &owner, const QString &caption) {
+        const QKeySequence mnemonic = QKeySequence::mnemonic(caption);
+        QVERIFY2(!mnemonic.isEmpty(), qPrintable(owner + u" has no mnemonic"_s));
+        QVERIFY2(!taken.contains(mnemonic), qPrintable(owner + u" clashes with "_s + taken.value(mnemonic)));
+        taken.insert(mnemonic, owner);
+    };
+    for (ZQButton3 *button : m_form->findChildren<ZQButton3 *>())
+        take(button->objectName(), button->text());
+    take(u"Check2"_s, m_form->Check2->text());
+    for (QLabel *label : {m_form->Label1, m_form->Label2, m_form->Label5}) {
+        QVERIFY(label->buddy());
+        take(label->objectName(), label->text());
+    }
+    QTest::keyClick(m_form, Qt::Key_D, Qt::AltModifier);
+    QTRY_VERIFY(m_form->Check1->isChecked()); // a label's mnemonic clicks its check box
+    QCOMPARE(QApplication::focusWidget(), m_form->Check1);
+}
+
+void tst_Form1::helpNamesTheHostsConsole()
+{
+    // The embedded host's console is in the same window.
+    ModalScript modals({ModalScript::press(QMessageBox::Ok), ModalScript::press(QMessageBox::Ok)});
+    QTest::keyClick(m_form, Qt::Key_F1);
+    QCOMPARE(modals.texts(),
+             QStringList{u"To examine the command line while processing, use the Error Console below."_s});
+    // Another host keeps the designed text.
+    setHostApp(std::make_unique<RecordingHost>());
+    QTest::mouseClick(m_form->Label6, Qt::LeftButton);
+    setHostApp(std::make_unique<EmbeddedHost>());
+    QCOMPARE(modals.texts().value(1),
+             u"To examine the command line while processing, use the Error Console in Vossmark."_s);
+}
+
+void tst_Form1::handedOverFilesAreSelected()
+{
+    const QString sub = m_dir->filePath(u"sub"_s);
+    m_form->openPaths({sub + u"/y.bmp"_s, u"sub/x.png"_s});
+    QCOMPARE(m_form->Text1->text(), sub);
+    QCOMPARE(m_form->file1->path(), sub);
+    QCOMPARE(m_form->file1->names(), (QStringList{u"x.png"_s, u"y.bmp"_s}));
+    QVERIFY(m_form->file1->isSelected(0) && m_form->file1->isSelected(1));
+
+    m_form->openPaths({m_dir->path()}); // a folder selects nothing
+    QCOMPARE(m_form->file1->path(), m_dir->path());
+    QVERIFY(m_form->file1->selectionModel()->selectedRows().isEmpty());
+}
+
+void tst_Form1::droppedFilesAreSelected()
+{
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(m_dir->filePath(u"sub/x.png"_s)),
+                  QUrl::fromLocalFile(m_dir->filePath(u"sub/y.bmp"_s))});
+    const QPoint inside = m_form->Shape1->geometry().center();
+    QDragEnterEvent enter(inside, Qt::CopyAction, &data, Qt::LeftButton, {});
+    QApplication::sendEvent(m_form, &enter);
+    QVERIFY(enter.isAccepted());
+    QDropEvent drop(inside, Qt::CopyAction, &data, Qt::LeftButton, {});
+    QApplication::sendEvent(m_form, &drop);
+    QCOMPARE(m_form->file1->path(), m_dir->filePath(u"sub"_s));
+    QCOMPARE(m_form->file1->selectionModel()->selectedRows().size(), 2);
+
+    QMimeData web;
+    web.setUrls({QUrl(u"https://example.org/a.png"_s)});
+    QDragEnterEvent refused(inside, Qt::CopyAction, &web, Qt::LeftButton, {});
+    QApplication::sendEvent(m_form, &refused);
+    QVERIFY(!refused.isAccepted());
+}
+
+// One console line for each path not used; the window stays as it was.
+void tst_Form1::pathsNotUsedAreReported()
+{
+    m_form->file1->setSelected(0, true);
+    m_form->openPaths({m_dir->filePath(u"missing.png"_s)});
+    QCOMPARE(m_form->file1->path(), m_dir->path());
+    QVERIFY(m_form->file1->isSelected(0));
+
+    m_form->Pattern1->setCurrentIndex(0); // "*.tga"
+    m_form->openPaths({m_dir->filePath(u"readme"_s), m_dir->filePath(u"a.tga"_s)});
+    QCOMPARE(m_form->file1->names(), QStringList{u"a.tga"_s});
+    QVERIFY(m_form->file1->isSelected(0));
+    const QString console = static_cast<EmbeddedHost *>(HostApp)->window().console()->toPlainText();
+    QCOMPARE(console.split(u'\n'),
+             (QStringList{u"Not opened: \"%1\" does not exist."_s.arg(m_dir->filePath(u"missing.png"_s)),
+                          u"Not selected: \"readme\" is not listed under the wildcard \"*.tga\"."_s}));
+}
+
 void tst_Form1::operationChecksReachTheCheckHandlerRow()
 {
     // The check handler works on the current row, so a check makes the toggled row current;
     // a change of a row that is no check does not.
     QListWidget *list = m_form->List1;
+    const int flip = operationRow(u"-flip"_s);
+    const int monochrome = operationRow(u"-monochrome"_s); // no prompt
     list->setCurrentRow(0, QItemSelectionModel::NoUpdate);
-    list->item(5)->setToolTip(u"a change that is no check"_s);
+    list->item(operationRow(u"-contrast"_s))->setToolTip(u"a change that is no check"_s);
     QCOMPARE(list->currentRow(), 0);
-    list->item(14)->setCheckState(Qt::Checked);
-    QCOMPARE(list->currentRow(), 14);
+    list->item(flip)->setCheckState(Qt::Checked);
+    QCOMPARE(list->currentRow(), flip);
 
     list->setFocus();
-    list->setCurrentRow(22, QItemSelectionModel::NoUpdate); // "-monochrome": no prompt
+    list->setCurrentRow(monochrome, QItemSelectionModel::NoUpdate);
     QTest::keyClick(list, Qt::Key_Space);
-    QCOMPARE(list->item(22)->checkState(), Qt::Checked);
+    QCOMPARE(list->item(monochrome)->checkState(), Qt::Checked);
     QVERIFY(list->selectedItems().isEmpty()); // checks are the list's only selection
 }
 
 void tst_Form1::operationRowsExplainThemselves_data()
 {
-    QTest::addColumn<int>("row");
+    QTest::addColumn<QString>("row");
     QTest::addColumn<QString>("does");
     QTest::addColumn<int>("value");         // answered in the value prompt dialog; -1: none
-    QTest::addColumn<QStringList>("typed"); // answered in the input boxes
+    QTest::addColumn<QStringList>("typed"); // answered in the input boxes or the resize prompt
     QTest::addColumn<QString>("adds");
     QTest::newRow("value row: its prompt's text")
-        << 28 << u"Apply Paeth rotation to the image"_s << 90 << QStringList() << u"-rotate 90"_s;
+        << u"-rotate"_s << u"Apply Paeth rotation to the image"_s << 90 << QStringList() << u"-rotate 90"_s;
     QTest::newRow("flag row: a plain description")
-        << 14 << u"Mirror the image from top to bottom"_s << -1 << QStringList() << u"-flip"_s;
+        << u"-flip"_s << u"Mirror the image from top to bottom"_s << -1 << QStringList() << u"-flip"_s;
     QTest::newRow("text row of one prompt: its title")
-        << 4 << u"Annotate image with comment"_s << -1 << QStringList{u"hello"_s} << u"-set comment hello"_s;
+        << u"-comment"_s << u"Annotate image with comment"_s << -1 << QStringList{u"hello"_s}
+        << u"-set comment hello"_s;
     QTest::newRow("text row of two sizes: a plain description")
-        << 6 << u"Set the resolution stored in the image (dots per inch); its pixels stay as they are"_s << -1
+        << u"-density"_s
+        << u"Set the resolution stored in the image (dots per inch); its pixels stay as they are"_s << -1
         << QStringList{u"300"_s, u"72"_s} << u"-units PixelsPerInch -density 72x300"_s;
+    QTest::newRow("resize row: a plain description")
+        << u"-resize"_s << u"Resize the image smoothly to fit a width and height, keeping its proportions"_s
+        << -1 << QStringList{u"1920"_s, QString()} << u"-resize 1920x>"_s;
 }
 
 // Unchecked, a row says what it does; checked, also what it adds to the command line.
 void tst_Form1::operationRowsExplainThemselves()
 {
-    QFETCH(int, row);
+    QFETCH(QString, row);
     QFETCH(QString, does);
     QFETCH(int, value);
     QFETCH(QStringList, typed);
     QFETCH(QString, adds);
-    QListWidgetItem *item = m_form->List1->item(row);
+    QListWidgetItem *item = m_form->List1->item(operationRow(row));
     QCOMPARE(item->toolTip(), does);
 
     QList<ModalScript::Action> answers;
     if (value >= 0)
         answers << ModalScript::slideTo(value);
-    for (const QString &text : typed)
-        answers << ModalScript::type(text);
+    if (row == u"-resize")
+        answers << ModalScript::resizeTo(typed.at(0), typed.at(1));
+    else
+        for (const QString &text : typed)
+            answers << ModalScript::type(text);
     ModalScript modals(answers);
     item->setCheckState(Qt::Checked);
     QCOMPARE(modals.answered(), answers.size());
@@ -513,7 +774,7 @@ void tst_Form1::helpShowsItsMessage()
     QTest::mouseClick(m_form->Label6, Qt::LeftButton);
     QCOMPARE(modals.seen().size(), 1);
     const SeenModal &box = modals.seen().first();
-    QCOMPARE(box.text, u"To examine the command line while processing, use the Error Console in Vossmark."_s);
+    QCOMPARE(box.text, u"To examine the command line while processing, use the Error Console below."_s);
     QCOMPARE(box.title, u"Pictomill"_s);
     QCOMPARE(box.icon, QMessageBox::NoIcon);
     QCOMPARE(box.buttons, QMessageBox::StandardButtons(QMessageBox::Ok));

@@ -4,6 +4,7 @@
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
@@ -81,6 +82,7 @@ private slots:
     void selectFailedFilesSelectsExactlyThose();
     void selectFailedFilesTellsLookAlikesApart();
     void saveAsScriptWritesTheRun();
+    void scriptIsProposedWhereTheRunWrote();
     void copyPutsSummaryAndTableOnTheClipboard();
 
 private:
@@ -145,7 +147,7 @@ void tst_LastRunDialog::summaryAndTableOfAStoppedRun()
 
 void tst_LastRunDialog::buttonWaitsForARun()
 {
-    QCOMPARE(m_form->zq_button5->text(), u"Last run..."_s);
+    QCOMPARE(m_form->zq_button5->text(), u"&Last run..."_s);
     QVERIFY(!m_form->zq_button5->isEnabled());
     m_form->keepRunRecord(stoppedRun());
     QVERIFY(m_form->zq_button5->isEnabled());
@@ -212,6 +214,28 @@ void tst_LastRunDialog::selectFailedFilesTellsLookAlikesApart()
             if (list->isSelected(row))
                 selected << list->name(row);
         QCOMPARE(selected, QStringList{name});
+    }
+}
+
+// In the destination folder, or in the source folder once the destination has gone.
+void tst_LastRunDialog::scriptIsProposedWhereTheRunWrote()
+{
+    QVERIFY(QDir(m_dir->path()).mkpath(u"in"_s) && QDir(m_dir->path()).mkpath(u"out"_s));
+    RunRecord record = stoppedRun();
+    record.workingFolder = m_dir->path();
+    record.settings.sourceFolder = m_dir->filePath(u"in"_s);
+    record.settings.destinationFolder = u"out"_s; // as typed: from the run's folder
+    for (const QString &expected : {m_dir->filePath(u"out"_s), m_dir->filePath(u"in"_s)}) {
+        LastRunDialog dialog(record);
+        QString proposed;
+        ModalScript answers({[&proposed](QWidget *modal) {
+            auto *files = qobject_cast<QFileDialog *>(modal);
+            proposed = files ? files->directory().absolutePath() : QString();
+            modal->close();
+        }});
+        dialog.saveButton->click();
+        QCOMPARE(proposed, expected);
+        QVERIFY(QDir(m_dir->filePath(u"out"_s)).removeRecursively());
     }
 }
 

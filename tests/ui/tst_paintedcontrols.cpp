@@ -14,6 +14,7 @@ class tst_PaintedControls : public QObject {
 private slots:
     void bandShowsItsColours();
     void buttonShowsItsColours();
+    void buttonClicks_data();
     void buttonClicks();
     void captionColourReadsOnTheFace_data();
     void captionColourReadsOnTheFace();
@@ -60,14 +61,39 @@ void tst_PaintedControls::buttonShowsItsColours()
     QCOMPARE(image.pixel(4, 11), rgbValue(0, 0xFF, 0)); // face
 }
 
+void tst_PaintedControls::buttonClicks_data()
+{
+    QTest::addColumn<int>("key"); // 0: the mouse
+    QTest::addColumn<int>("modifiers");
+    QTest::addColumn<int>("clicks");
+    QTest::newRow("mouse") << 0 << 0 << 1;
+    QTest::newRow("space") << int(Qt::Key_Space) << 0 << 1;
+    QTest::newRow("return") << int(Qt::Key_Return) << 0 << 1;
+    QTest::newRow("keypad enter") << int(Qt::Key_Enter) << int(Qt::KeypadModifier) << 1;
+    QTest::newRow("ctrl+return") << int(Qt::Key_Return) << int(Qt::ControlModifier) << 0;
+    QTest::newRow("mnemonic") << int(Qt::Key_P) << int(Qt::AltModifier) << 1;
+}
+
 void tst_PaintedControls::buttonClicks()
 {
-    ZQButton3 button;
+    QFETCH(int, key);
+    QFETCH(int, modifiers);
+    QFETCH(int, clicks);
+    QWidget window;
+    ZQButton3 button(&window);
+    button.setText(QStringLiteral("&Process"));
     button.resize(83, 23);
-    int clicks = 0;
-    connect(&button, &QAbstractButton::clicked, this, [&] { ++clicks; });
-    QTest::mouseClick(&button, Qt::LeftButton);
-    QCOMPARE(clicks, 1);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    button.setFocus();
+    int clicked = 0;
+    connect(&button, &QAbstractButton::clicked, this, [&] { ++clicked; });
+    if (key)
+        QTest::keyClick(window.windowHandle(), Qt::Key(key),
+                        Qt::KeyboardModifiers(modifiers)); // to the focus
+    else
+        QTest::mouseClick(&button, Qt::LeftButton);
+    QTRY_COMPARE(clicked, clicks); // a mnemonic clicks once its press has shown
 }
 
 void tst_PaintedControls::captionColourReadsOnTheFace_data()

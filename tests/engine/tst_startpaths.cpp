@@ -1,0 +1,130 @@
+#include <sys/stat.h>
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QUrl>
+
+#include "engine/nativename.h"
+#include "engine/startpaths.h"
+#include "support/hostilenames.h"
+#include "support/nativefiles.h"
+
+using namespace Qt::StringLiterals;
+
+// Paths handed to the window on its command line or by a drop: what it opens and selects,
+// and a line for each path it leaves out.
+class tst_StartPaths : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+    void resolves_data();
+    void resolves();
+    void unreadableIsReported();
+    void urlsKeepNamesWhole();
+
+private:
+    std::unique_ptr<QTemporaryDir> m_dir;
+};
+
+void tst_StartPaths::init()
+{
+    m_dir = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_dir->isValid());
+    QVERIFY(QDir(m_dir->path()).mkpath(u"one/inner"_s) && QDir(m_dir->path()).mkpath(u"two"_s));
+    for (const QString &name : {u"one/a.png"_s, u"one/b.tga"_s, u"two/c.png"_s})
+        QVERIFY(writeNativeFile(m_dir->filePath(name), "x"));
+    QVERIFY(writeNativeFile(m_dir->filePath(u"one/"_s + nonUtf8FileNames().first()), "x"));
+}
+
+void tst_StartPaths::cleanup()
+{
+    removeTree(m_dir->path());
+}
+
+void tst_StartPaths::resolves_data()
+{
+    QTest::addColumn<QStringList>("paths"); // relative to the temporary folder
+    QTest::addColumn<QString>("folder");    // relative to it too; empty for none
+    QTest::addColumn<QStringList>("selected");
+    QTest::addColumn<QStringList>("notes"); // %1 stands for the temporary folder
+
+    const QString odd = nonUtf8FileNames().first();
+    QTest::newRow("a folder") << QStringList{u"one"_s} << u"one"_s << QStringList{} << QStringList{};
+    QTest::newRow("a folder with a slash")
+        << QStringList{u"one/"_s} << u"one"_s << QStringList{} << QStringList{};
+    QTest::newRow("two files of one folder") << QStringList{u"one/b.tga"_s, u"one/./a.png"_s} << u"one"_s
+                                             << QStringList{u"b.tga"_s, u"a.png"_s} << QStringList{};
+    QTest::newRow("a file twice") << QStringList{u"one/a.png"_s, u"one/a.png"_s} << u"one"_s
+                                  << QStringList{u"a.png"_s} << QStringList{};
+    QTest::newRow("a folder and its file")
+        << QStringList{u"one"_s, u"one/a.png"_s} << u"one"_s << QStringList{u"a.png"_s} << QStringList{};
+    QTest::newRow("files of two folders")
+        << QStringList{u"one/a.png"_s, u"two/c.png"_s, u"one/inner"_s} << u"one"_s << QStringList{u"a.png"_s}
+        << QStringList{u"Left out: \"%1/two/c.png\" is not in \"%1/one\", the folder opened."_s,
+                       u"Left out: \"%1/one/inner\" is not in \"%1/one\", the folder opened."_s};
+    QTest::newRow("a missing path first")
+        << QStringList{u"gone.png"_s, u"two/c.png"_s} << u"two"_s << QStringList{u"c.png"_s}
+        << QStringList{u"Not opened: \"%1/gone.png\" does not exist."_s};
+    QTest::newRow("only a missing path") << QStringList{u"gone"_s} << QString() << QStringList{}
+                                         << QStringList{u"Not opened: \"%1/gone\" does not exist."_s};
+    QTest::newRow("a device") << QStringList{u"/dev/null"_s} << QString() << QStringList{}
+                              << QStringList{u"Not opened: \"/dev/null\" is neither a file nor a folder."_s};
+    // Kept whole, as the file list keeps such names; shown with a replacement character.
+    QTest::newRow("a name that is not UTF-8")
+        << QStringList{u"one/"_s + odd} << u"one"_s << QStringList{odd} << QStringList{};
+    QTest::newRow("a missing name that is not UTF-8")
+        << QStringList{u"two/"_s + odd} << QString() << QStringList{}
+        << QStringList{u"Not opened: \"%1/two/"_s + displayFileName(odd) + u"\" does not exist."_s};
+}
+
+void tst_StartPaths::resolves()
+{
+    QFETCH(QStringList, paths);
+    QFETCH(QString, folder);
+    QFETCH(QStringList, selected);
+    QFETCH(QStringList, notes);
+
+    // Absolute paths come through as they are; relative ones count from the working folder.
+    QStringList given;
+    for (const QString &path : std::as_const(paths))
+        given << (path.startsWith(u'/') ? path : m_dir->filePath(path));
+    const StartPaths start = resolveStartPaths(given, m_dir->path());
+    QCOMPARE(start.folder, folder.isEmpty() ? QString() : m_dir->filePath(folder));
+    QCOMPARE(start.selected, selected);
+    QStringList expected;
+    for (const QString &note : std::as_const(notes))
+        expected << QString(note).replace(u"%1"_s, m_dir->path());
+    QCOMPARE(start.notes, expected);
+
+    // The same, relative to the working folder.
+    const StartPaths relative = resolveStartPaths(paths, m_dir->path());
+    QCOMPARE(relative.folder, start.folder);
+    QCOMPARE(relative.selected, start.selected);
+}
+
+void tst_StartPaths::unreadableIsReported()
+{
+    if (::geteuid() == 0)
+        QSKIP("root reads every file");
+    const QString locked = m_dir->filePath(u"one/a.png"_s);
+    QVERIFY(QFile::setPermissions(locked, QFileDevice::WriteOwner));
+    const StartPaths start = resolveStartPaths({locked}, m_dir->path());
+    QVERIFY(start.folder.isEmpty());
+    QCOMPARE(start.notes, QStringList{u"Not opened: \"%1\" cannot be read."_s.arg(locked)});
+}
+
+void tst_StartPaths::urlsKeepNamesWhole()
+{
+    const QString odd = m_dir->filePath(u"one/"_s + nonUtf8FileNames().first());
+    const QUrl url(QString::fromLatin1("file://" + encodeFileName(odd).toPercentEncoding("/")));
+    QCOMPARE(localPathOfUrl(url), odd);
+    QCOMPARE(localPathOfUrl(QUrl::fromLocalFile(u"/tmp/a b.png"_s)), u"/tmp/a b.png"_s);
+    QCOMPARE(localPathOfUrl(QUrl(u"https://example.org/a.png"_s)), QString());
+}
+
+QTEST_GUILESS_MAIN(tst_StartPaths)
+#include "tst_startpaths.moc"

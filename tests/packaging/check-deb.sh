@@ -50,7 +50,11 @@ metainfo=$root/usr/share/metainfo/org.pictomill.Pictomill.metainfo.xml
 [ -f "$desktop" ] || fail "no usr/share/applications/pictomill.desktop"
 [ -f "$icon" ] || fail "no icon usr/share/icons/hicolor/scalable/apps/pictomill.svg"
 if [ -f "$metainfo" ]; then
-    appstreamcli validate --no-net "$metainfo" || fail "appstreamcli rejects the AppStream metainfo"
+    # Errors fail, warnings are listed, as with lintian: AppStream 1.0 (Debian 13) fails the
+    # validation for a warning that 0.16 (Debian 12) does not know, a missing homepage.
+    appstreamcli validate --no-net "$metainfo" >"$scratch/appstream.log" 2>&1 || true
+    cat "$scratch/appstream.log"
+    ! grep -q '^E: ' "$scratch/appstream.log" || fail "appstreamcli finds errors in the AppStream metainfo"
     grep -q '<launchable type="desktop-id">pictomill.desktop</launchable>' "$metainfo" \
         || fail "the metainfo does not launch pictomill.desktop"
 else

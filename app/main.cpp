@@ -3,6 +3,7 @@
 #include <QStringList>
 
 #include "app/startup.h"
+#include "engine/endsignals.h"
 #include "engine/nativename.h"
 #include "host/application.h"
 #include "host/host.h"
@@ -12,6 +13,8 @@
 int main(int argc, char *argv[])
 {
     Application app(argc, argv);
+    // A signal to end (logout, kill, Ctrl+C) ends the run as Stop does, then the program.
+    quitOnEndSignals(&app);
     try {
         Main();
     } catch (const std::exception &error) {

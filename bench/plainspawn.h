@@ -12,9 +12,9 @@
 
 extern char **environ;
 
-// The yardstick of the launch benchmarks: arguments[0] found on PATH, spawned and waited for
-// with nothing else around it. Returns the wait status; aborts when the spawn fails.
-inline int plainSpawnAndWait(const QStringList &arguments)
+// arguments[0] found on PATH and spawned with nothing else around it; aborts when the spawn
+// fails.
+inline pid_t plainSpawn(const QStringList &arguments)
 {
     std::vector<QByteArray> encoded;
     for (const QString &argument : arguments)
@@ -26,7 +26,14 @@ inline int plainSpawnAndWait(const QStringList &arguments)
     pid_t pid = 0;
     if (posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0)
         std::abort();
+    return pid;
+}
+
+// The yardstick of the launch benchmarks: spawned as above and waited for. Returns the wait
+// status.
+inline int plainSpawnAndWait(const QStringList &arguments)
+{
     int status = 0;
-    waitpid(pid, &status, 0);
+    waitpid(plainSpawn(arguments), &status, 0);
     return status;
 }

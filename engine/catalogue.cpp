@@ -20,7 +20,7 @@ constexpr CatalogueRow flag(QStringView text)
 
 constexpr CatalogueRow value(QStringView text, QStringView windowCaption, QStringView frameCaption,
                              qint16 min, qint16 max, qint16 start, QStringView textPattern,
-                             Arguments arguments)
+                             Arguments arguments, QStringView valueMeaning = {})
 {
     return {.text = text,
             .rule = OperationRule::Value,
@@ -29,6 +29,7 @@ constexpr CatalogueRow value(QStringView text, QStringView windowCaption, QStrin
             .min = min,
             .max = max,
             .start = start,
+            .valueMeaning = valueMeaning,
             .textPattern = textPattern,
             .argumentPatterns = arguments};
 }
@@ -68,9 +69,22 @@ constexpr CatalogueRow sizeRow(QStringView text, QStringView windowCaption, QStr
 // - "-density" sets the resolution only (horizontal x vertical, as ImageMagick reads it)
 //   and leaves the pixel size alone;
 // - "-sample" and "-scale" stand alone: a "-geometry" after them would resize a second time,
-//   halving a percentage once more.
+//   halving a percentage once more;
+// - "-modulate" starts at 100 (no change) and "-gamma" at 1 (no change): the values first
+//   offered made every image black and white respectively;
+// - "-transparent" gets the slider's grey level as a colour ImageMagick reads: a bare number
+//   is no colour, and ImageMagick replaced it by black whatever the value;
+// - "-resize" and "-transparent" show their answer quoted in the logged line, where the
+//   "only shrink" mark ">" and the colour's parentheses would mean something else to a shell
+//   that runs the line.
 constexpr QStringView HorizontalSize = u"The new horizontal size, in pixels or as a percentage (50%)";
 constexpr QStringView VerticalSize = u"The new vertical size, in pixels or as a percentage (50%)";
+
+constexpr std::array<TextPrompt, 2> sizePrompts(QStringView word)
+{
+    return {{{word, HorizontalSize, u"Horizontal size", AnswerRule::Size},
+             {word, VerticalSize, u"Vertical size", AnswerRule::Size}}};
+}
 
 constexpr std::array catalogue = {
     flag(u"-antialias"),
@@ -81,12 +95,13 @@ constexpr std::array catalogue = {
           {u"-charcoal", u"%1"}),
     value(u"-colors", u"Colors", u"Prefered number of colors in the image", 1, 255, 255, u"-colors %1",
           {u"-colors", u"%1"}),
-    text(u"-comment", {{{u"Comment", u"Annotate image with comment"}}}, 1, u"-set comment %1",
+    text(u"-comment", {{{u"Comment", u"Annotate image with comment", u"Comment"}}}, 1, u"-set comment %1",
          {u"-set", u"comment", u"%1"}, AnswerEscape::PropertyText),
     flag(u"-contrast"),
     text(u"-density",
-         {{{u"Density", u"The vertical density (dpi)"}, {u"Density", u"The horizontal density (dpi)"}}}, 2,
-         u" -units PixelsPerInch -density %2x%1", {u"-units", u"PixelsPerInch", u"-density", u"%2x%1"}),
+         {{{u"Density", u"The vertical density (dpi)", u"Vertical density", AnswerRule::Density},
+           {u"Density", u"The horizontal density (dpi)", u"Horizontal density", AnswerRule::Density}}},
+         2, u" -units PixelsPerInch -density %2x%1", {u"-units", u"PixelsPerInch", u"-density", u"%2x%1"}),
     value(u"-depth", u"Depth", u"Depth of the image", 1, 32, 32, u"-depth %1", {u"-depth", u"%1"}),
     flag(u"-despeckle"),
     flag(u"-dither", u"-dither FloydSteinberg", {u"-dither", u"FloydSteinberg"}),
@@ -98,15 +113,17 @@ constexpr std::array catalogue = {
     flag(u"-flop"),
     value(u"-fuzz", u"Fuzz", u"Colors within this distance are considered equal", 1, 100, 15, u"-fuzz %1",
           {u"-fuzz", u"%1"}),
-    value(u"-gamma", u"Gamma", u"Level of gamma correction", 1, 255, 255, u"-gamma %1", {u"-gamma", u"%1"}),
+    value(u"-gamma", u"Gamma", u"Level of gamma correction", 1, 255, 1, u"-gamma %1", {u"-gamma", u"%1"},
+          u"1 leaves the image as it is; above 1 lightens it"),
     value(u"-gaussian", u"Gaussian", u"Gaussian blur the image", 1, 255, 1, u"-gaussian %1",
           {u"-gaussian", u"%1"}),
     value(u"-implode", u"Implode", u"Amount to implode about the center", 1, 100, 100, u"-implode %1",
           {u"-implode", u"%1"}),
     value(u"-median", u"Median", u"Apply a median filter to the image", 1, 100, 1, u"-median %1",
           {u"-median", u"%1"}),
-    value(u"-modulate", u"Modulate", u"Vary the brightness, saturation, and hue", 1, 255, 1, u"-modulate %1",
-          {u"-modulate", u"%1"}),
+    value(u"-modulate", u"Modulate", u"Vary the brightness, saturation, and hue", 1, 255, 100,
+          u"-modulate %1", {u"-modulate", u"%1"},
+          u"Brightness in percent: 100 leaves it, 50 halves it, 200 doubles it"),
     flag(u"-monochrome"),
     flag(u"-negate"),
     flag(u"-noise", u"-noise 1", {u"-noise", u"1"}),
@@ -115,14 +132,12 @@ constexpr std::array catalogue = {
           {u"-quality", u"%1"}),
     value(u"-raise", u"Raise", u"lighten, darken edges to create a 3-D effect", 1, 100, 100, u"-raise %1",
           {u"-raise", u"%1"}),
-    sizeRow(u"-resize", u"Resize", u"Fit the image within this size, keeping its proportions", u"-resize %1",
-            {u"-resize", u"%1"}),
+    sizeRow(u"-resize", u"Resize", u"Fit the image within this size, keeping its proportions",
+            u"-resize \"%1\"", {u"-resize", u"%1"}),
     value(u"-rotate", u"Rotate", u"Apply Paeth rotation to the image", 0, 360, 0, u"-rotate %1",
           {u"-rotate", u"%1"}),
-    text(u"-sample", {{{u"Sample", HorizontalSize}, {u"Sample", VerticalSize}}}, 2, u"-sample %1x%2",
-         {u"-sample", u"%1x%2"}),
-    text(u"-scale", {{{u"Scale", HorizontalSize}, {u"Scale", VerticalSize}}}, 2, u"-scale %1x%2",
-         {u"-scale", u"%1x%2"}),
+    text(u"-sample", sizePrompts(u"Sample"), 2, u"-sample %1x%2", {u"-sample", u"%1x%2"}),
+    text(u"-scale", sizePrompts(u"Scale"), 2, u"-scale %1x%2", {u"-scale", u"%1x%2"}),
     value(u"-shade", u"Shade", u"Shade the image using a distant light source", 0, 360, 90, u"-shade %1",
           {u"-shade", u"%1"}),
     value(u"-sharpen", u"Sharpen", u"Sharpen the image", 1, 100, 1, u"-sharpen %1", {u"-sharpen", u"%1"}),
@@ -133,8 +148,10 @@ constexpr std::array catalogue = {
           {u"-swirl", u"%1"}),
     value(u"-threshold", u"Threshold", u"Threshold the image", 0, 255, 128, u"-threshold %1",
           {u"-threshold", u"%1"}),
-    value(u"-transparent", u"Transparent", u"Make this color transparent", 0, 255, 0, u"-transparent %1",
-          {u"-transparent", u"%1"}),
+    value(
+        u"-transparent", u"Transparent", u"Make this color transparent", 0, 255, 0,
+        u"-transparent \"rgb(%1,%1,%1)\"", {u"-transparent", u"rgb(%1,%1,%1)"},
+        u"A grey level, 0 black to 255 white, given as the colour rgb(N,N,N): that grey becomes transparent"),
     value(u"-wave", u"Wave", u"Alter an image along a sign wave", 0, 100, 10, u"-wave %1", {u"-wave", u"%1"}),
 };
 static_assert(catalogue.size() == 41);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/answerrule.h"
 #include "engine/functionargs.h"
 
 #include <QStringList>
@@ -18,8 +19,10 @@ enum class OperationRule {
 
 // What one input box of a text row shows.
 struct TextPrompt {
-    QStringView prompt; // the short word inside the box
-    QStringView title;  // the box's title
+    QStringView prompt;                // the short word: the box's title
+    QStringView title;                 // what it asks, shown above the box
+    QStringView label = {};            // beside the box, telling one answer of a row from another
+    AnswerRule rule = AnswerRule::Any; // what Ok lets through
 };
 
 // How the typed texts of a row must be prepared before the converter sees them.
@@ -40,6 +43,7 @@ struct CatalogueRow {
     qint16 min = 0;
     qint16 max = 0;
     qint16 start = 0;
+    QStringView valueMeaning = {}; // what the number means, where the caption does not say
     // Text rows: the input boxes, in the order they are shown.
     std::array<TextPrompt, 2> prompts = {};
     int promptCount = 0;

@@ -8,8 +8,11 @@
 
 #include "engine/converterjob.h"
 #include "engine/converterprocess.h"
+#include "engine/existingoutputs.h"
 #include "engine/outputfiles.h"
 #include "engine/runchecks.h"
+#include "engine/setupchecks.h"
+#include "engine/staletemporaries.h"
 
 namespace {
 
@@ -119,45 +122,53 @@ void ConversionRun::recordTheRest()
 
 bool ConversionRun::prepare()
 {
+    if (const QStringList problems = setupProblems(m_inputs.settings); !problems.isEmpty()) {
+        showMessage(setupRefusal(problems));
+        return false;
+    }
     planFiles();
     const int count = fileCount();
     if (count == 0) {
-        m_view.showMessage(NoFilesSelectedMessage.toString());
+        showMessage(NoFilesSelectedMessage.toString());
         return false;
     }
     if (m_stems.size() != count) {
         QList<PlannedOutput> outputs;
         for (int i = 0; i < count; ++i)
             outputs += {fileName(i), destinationPath(i)};
-        m_view.showMessage(duplicateOutputsMessage(outputs));
+        showMessage(duplicateOutputsMessage(outputs));
         return false;
     }
 
-    // An output can replace a file, its source among them, only when its name is taken: the file
-    // itself, or the first frame of an earlier run.
-    const QSet<QString> present = entryNames(m_composer.destinationFolder());
+    // Every name the run may write that is taken is listed: an output's own name and each
+    // numbered frame of it. Replace covers those names and no other.
+    const ExistingOutputs present(entryNames(m_composer.destinationFolder()), m_composer.format());
     QStringList existing;
     QList<int> replacing;
     for (int i = 0; !present.isEmpty() && i < count; ++i) {
         const QString name = outputName(i);
-        const QString frame = numberedOutputPath(name, m_composer.format(), 0);
-        const bool taken = present.contains(name);
-        if (!taken && !present.contains(frame))
+        const QStringList taken = present.namesFor(name);
+        if (taken.isEmpty())
             continue;
-        const QString destination = destinationPath(i);
-        if (sameFile(destination, sourcePath(i))) {
+        if (sameFile(destinationPath(i), sourcePath(i))) {
             // Writing over the source is the same-name test's to refuse: up front when several
             // run at once, at the file's turn one at a time.
             m_clashUpFront = m_clashUpFront || m_atOnce > 1;
             continue;
         }
-        existing += taken ? destination : joinPath(m_composer.destinationFolder(), frame, m_composer.style());
-        replacing += i;
+        for (const QString &file : taken) {
+            existing += joinPath(m_composer.destinationFolder(), file, m_composer.style());
+            m_listed.insert(file);
+        }
+        // Skip keeps an output's own name by not converting the file; frames it may write are
+        // kept when the conversion ends, should it write frames at all.
+        if (taken.first() == name)
+            replacing += i;
     }
     if (m_clashUpFront)
         return true; // the clash is shown once the status display is open, as one at a time does
     if (!existing.isEmpty()) {
-        const ExistingFiles answer = m_view.askAboutExistingFiles(existing);
+        const ExistingFiles answer = askAboutExistingFiles(existing);
         if (answer == ExistingFiles::Cancel)
             return false;
         m_replaceExisting = answer == ExistingFiles::Replace;
@@ -171,7 +182,7 @@ bool ConversionRun::prepare()
     if (folder != m_inputs.settings.sourceFolder && !folderExists(folder)) {
         const QString why = makeFolder(folder);
         if (!why.isEmpty()) {
-            m_view.showMessage(
+            showMessage(
                 QStringLiteral("The destination folder \"%1\" cannot be made: %2. Nothing was converted.")
                     .arg(folder, why));
             return false;
@@ -184,6 +195,7 @@ bool ConversionRun::prepare()
 void ConversionRun::start()
 {
     m_clock.start();
+    m_startedAt = now();
     m_record.started = QDateTime::currentDateTime();
     m_record.settings = m_inputs.settings;
     m_record.workingFolder = QDir::currentPath();
@@ -192,6 +204,7 @@ void ConversionRun::start()
         end(RunOutcome::Refused);
         return;
     }
+    const int stale = removeStaleTemporaries(m_composer.destinationFolder());
     if (m_atOnce > 1) {
         // One thread each is fastest when every core has a converter of its own.
         m_environment = std::make_unique<ChildEnvironment>();
@@ -200,12 +213,18 @@ void ConversionRun::start()
     m_reporter->openStatus(RunStatusCaption.toString());
     m_state = State::Running;
     if (m_clashUpFront) {
-        m_view.showMessage(SameNameMessage.toString());
+        showMessage(SameNameMessage.toString());
         errorPath();
         return;
     }
+    if (!m_inputs.atOnceNote.isEmpty())
+        logNow(m_inputs.atOnceNote);
     if (!m_createdFolder.isEmpty())
         logNow(QStringLiteral("Made the destination folder \"%1\"").arg(m_createdFolder));
+    if (stale > 0)
+        logNow(QStringLiteral("Removed %1 temporary files of ended runs from \"%2\"")
+                   .arg(stale)
+                   .arg(m_composer.destinationFolder()));
     advance();
 }
 
@@ -256,7 +275,8 @@ void ConversionRun::flush()
 
 void ConversionRun::launchMore()
 {
-    while (!m_failing && !m_stopping && m_running < m_atOnce && m_next < fileCount()) {
+    const auto busy = [this] { return m_running + (m_inputs.lateConvertersCount ? m_late : 0); };
+    while (!m_failing && !m_stopping && busy() < m_atOnce && m_next < fileCount()) {
         const bool skip = m_skip[m_next];
         Slot &slot = takeTurn(m_next);
         FileRecord &record = m_record.files[m_next];
@@ -267,10 +287,11 @@ void ConversionRun::launchMore()
                                 .arg(slot.fileName, record.destinationPath);
             slot.pending += record.reason;
             slot.complete = slot.progress = true;
+            fileEnded();
             continue;
         }
         if (m_atOnce == 1 && sameFile(record.destinationPath, record.sourcePath)) {
-            m_view.showMessage(SameNameMessage.toString());
+            showMessage(SameNameMessage.toString());
             m_failing = true;
             return;
         }
@@ -294,6 +315,7 @@ bool ConversionRun::launch(Slot &slot)
         record.reason = QStringLiteral("%1 was not converted: %2").arg(slot.fileName, problem);
         slot.pending += record.reason;
         slot.complete = slot.progress = true;
+        fileEnded();
         return true;
     }
     try {
@@ -328,8 +350,9 @@ bool ConversionRun::launchFailed(Slot &slot, const QString &why)
     FileRecord &record = m_record.files[static_cast<int>(&slot - m_files.data())];
     record.end = FileRecord::End::Failed;
     record.reason = QStringLiteral("%1 was not converted: %2").arg(slot.fileName, why);
+    slot.pending += record.reason; // the console says why, not only the message box
     slot.job.reset();
-    slot.complete = true; // its command line, and no progress: the error path follows
+    slot.complete = true; // its lines, and no progress: the error path follows
     m_failing = true;
     return false;
 }
@@ -359,9 +382,12 @@ void ConversionRun::onEnded(int index, const ProcessOutcome &outcome)
         record.reason = QStringLiteral("%1 was not converted: the run was stopped").arg(slot.fileName);
         lines += record.reason;
     } else {
-        const JobReport report = slot.job->finish(
-            outcome, [this, index](const QString &target) { return refusedReplacement(target, index); });
+        const ReplacePolicy policy{
+            [this, index](const QString &target) { return refusedReplacement(target, index); },
+            [this](const QString &target) { return mayReplace(target); }};
+        const JobReport report = slot.job->finish(outcome, policy);
         record.end = report.failed ? FileRecord::End::Failed : FileRecord::End::Converted;
+        record.warnings = report.warnings;
         record.reason = report.reason;
         record.errorLines = report.errorLines;
         record.outputs = report.outputs;
@@ -386,13 +412,15 @@ void ConversionRun::onEnded(int index, const ProcessOutcome &outcome)
         emit lateFileEnded(record);
         if (m_state == State::Ended && convertersRunning() == 0)
             emit convertersEnded();
-        if (reported)
+        // Its place is free for the next launch.
+        if (reported && !m_inputs.lateConvertersCount)
             maybeEnd();
         else
             advance();
         return;
     }
     --m_running;
+    fileEnded();
     slot.pending += lines;
     slot.complete = true;
     slot.progress = record.end != FileRecord::End::Stopped;
@@ -422,9 +450,18 @@ QString ConversionRun::refusedReplacement(const QString &target, int index) cons
     const bool planned = name.endsWith(suffix) && m_stems.contains(QStringView(name).chopped(suffix.size()));
     if (name != outputName(index) && (planned || m_written.contains(name)))
         return QStringLiteral("its frame would replace \"%1\", another output of this run").arg(target);
-    if (!m_replaceExisting && nameExists(target))
-        return QStringLiteral("its frame would replace \"%1\", which this run did not write").arg(target);
+    if (!mayReplace(target) && nameExists(target))
+        return m_listed.contains(name)
+                   ? QStringLiteral("its frame would replace \"%1\", which you chose to keep").arg(target)
+                   : QStringLiteral("its frame would replace \"%1\", which appeared while the run lasted")
+                         .arg(target);
     return {};
+}
+
+// Only a name the question listed, and only when the user chose to replace them.
+bool ConversionRun::mayReplace(const QString &target) const
+{
+    return m_replaceExisting && m_listed.contains(QFileInfo(target).fileName());
 }
 
 void ConversionRun::failReports()
@@ -441,14 +478,19 @@ void ConversionRun::maybeEnd()
     if (m_state != State::Running || m_running > 0)
         return;
     if (m_stopping) {
-        if (m_late == 0)
+        if (m_late == 0) {
+            fixDuration();
             stoppedEnd();
+        }
         return;
     }
-    if (m_failing)
+    if (m_failing) {
+        fixDuration();
         errorPath();
-    else if (m_next == fileCount() && m_head == m_next)
+    } else if (m_next == fileCount() && m_head == m_next) {
+        fixDuration();
         normalEnd();
+    }
 }
 
 void ConversionRun::normalEnd()
@@ -463,8 +505,9 @@ void ConversionRun::normalEnd()
     // Files skipped at the user's word are not failures; the console says why each was.
     const int failed = m_record.count(FileRecord::End::Failed);
     const int stillRunning = m_late;
-    if (failed > 0 || stillRunning > 0)
-        m_view.showMessage(failureSummary(failed, fileCount(), stillRunning));
+    const int warned = m_record.countWithWarnings();
+    if (failed > 0 || stillRunning > 0 || warned > 0)
+        showMessage(failureSummary(failed, fileCount(), stillRunning, warned));
     end(failed > 0 ? RunOutcome::FinishedWithFailures : RunOutcome::Finished);
 }
 
@@ -474,7 +517,7 @@ void ConversionRun::errorPath()
         m_reporter->closeStatus();
     } catch (...) { // nothing more to tell it
     }
-    m_view.showMessage(RunErrorMessage.toString());
+    showMessage(RunErrorMessage.toString());
     end(RunOutcome::Stopped);
 }
 
@@ -497,7 +540,7 @@ void ConversionRun::end(RunOutcome outcome)
     m_state = State::Ended;
     recordTheRest();
     m_outcome = outcome;
-    m_record.elapsedMs = m_clock.elapsed();
+    fixDuration();
     emit finished(m_record);
     if (convertersRunning() == 0)
         emit convertersEnded();
@@ -510,6 +553,46 @@ void ConversionRun::logNow(const QString &line)
     } catch (...) {
         failReports();
     }
+}
+
+void ConversionRun::fileEnded()
+{
+    ++m_ended;
+    try {
+        if (m_reporter)
+            m_reporter->reportEnded(m_ended, fileCount());
+    } catch (...) { // a count shown or not changes nothing of the run
+    }
+}
+
+qint64 ConversionRun::now() const
+{
+    return m_tuning.clock ? m_tuning.clock() : m_clock.elapsed();
+}
+
+// Once the last file has ended: what follows (closing the status, the end message) is not
+// the run's time.
+void ConversionRun::fixDuration()
+{
+    if (m_durationFixed)
+        return;
+    m_durationFixed = true;
+    m_record.elapsedMs = std::max<qint64>(0, now() - m_startedAt - m_withUserMs);
+}
+
+void ConversionRun::showMessage(const QString &text)
+{
+    const qint64 before = now();
+    m_view.showMessage(text);
+    m_withUserMs += now() - before;
+}
+
+ExistingFiles ConversionRun::askAboutExistingFiles(const QStringList &existing)
+{
+    const qint64 before = now();
+    const ExistingFiles answer = m_view.askAboutExistingFiles(existing);
+    m_withUserMs += now() - before;
+    return answer;
 }
 
 RunOutcome runConversion(const RunInputs &inputs, RunReporter &reporter, RunView &view,
@@ -538,7 +621,7 @@ RunOutcome runConversion(const RunInputs &inputs, RunReporter &reporter, RunView
     return outcome;
 }
 
-QString failureSummary(int failed, int selected, int stillRunning)
+QString failureSummary(int failed, int selected, int stillRunning, int warned)
 {
     QStringList parts;
     if (failed > 0)
@@ -551,8 +634,16 @@ QString failureSummary(int failed, int selected, int stillRunning)
                                : QStringLiteral("%1 of the %2 selected files are still being converted.")
                                      .arg(stillRunning)
                                      .arg(selected);
-    parts += failed > 0 ? QStringLiteral("The Error Console lists why.")
-                        : QStringLiteral("The Error Console will say how they end.");
+    if (failed > 0 || stillRunning > 0)
+        parts += failed > 0 ? QStringLiteral("The Error Console lists why.")
+                            : QStringLiteral("The Error Console will say how they end.");
+    if (warned > 0)
+        parts += (selected == 1 ? QStringLiteral("The selected file was converted, with warnings.")
+                                : QStringLiteral("%1 of the %2 selected files were converted, with warnings.")
+                                      .arg(warned)
+                                      .arg(selected))
+                 + QStringLiteral(" The Error Console shows them after each command line; \"Last run...\" "
+                                  "lists and selects them.");
     return parts.join(QLatin1Char(' '));
 }
 

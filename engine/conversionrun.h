@@ -7,6 +7,7 @@
 #include <QString>
 #include <QStringView>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -30,6 +31,10 @@ struct RunInputs {
     ConversionSettings settings;
     QList<FileRow> files;     // every row of the file list, in order
     int convertersAtOnce = 1; // more than one: every check is made before the first launch
+    // Converters left running after the wait count against convertersAtOnce (a cap for the
+    // machine's memory); one at a time, the next file starts while they work.
+    bool lateConvertersCount = false;
+    QString atOnceNote = {}; // for the console: why convertersAtOnce is what it is
 };
 
 // The answer to the question asked when outputs would replace existing files.
@@ -62,6 +67,8 @@ enum class RunOutcome {
 struct RunTuning {
     int waitTimeoutMs = WaitTimeoutMs;
     int stopGraceMs = 2000; // from SIGTERM to SIGKILL
+    // Milliseconds on a steady clock, for the run's duration; empty: the system's own.
+    std::function<qint64()> clock = {};
 };
 
 inline constexpr QStringView RunStatusCaption = u"Pictomilling...";
@@ -85,9 +92,10 @@ public:
     // Converters still running are killed; nothing of theirs stays behind.
     ~ConversionRun() override;
 
-    // Checks, asks, opens the status display and makes the first launches. A status display
-    // that cannot be opened throws out of here, with nothing started. When nothing is started,
-    // finished() has been emitted before this returns.
+    // Checks (the settings first: a format, usable sizes), asks, opens the status display and
+    // makes the first launches. A status display that cannot be opened throws out of here,
+    // with nothing started. When nothing is started, finished() has been emitted before this
+    // returns.
     void start();
     // No further launches; running converters get SIGTERM, then SIGKILL after the grace time.
     // After the run's end, stops the converters still running after the wait.
@@ -96,6 +104,9 @@ public:
     bool isRunning() const { return m_state == State::Running; }
     // Converters of this run still running, those left running after the wait included.
     int convertersRunning() const { return m_running + m_late; }
+    // While it runs: the selected files, and those of them not yet done.
+    int filesSelected() const { return fileCount(); }
+    int filesLeft() const { return fileCount() - m_head; }
     // Reports of converters left running go nowhere after this (for a reporter that goes away).
     void detachReporter() { m_reporter = nullptr; }
 
@@ -132,6 +143,7 @@ private:
     void onEnded(int index, const ProcessOutcome &outcome);
     void reportLate(const QStringList &lines);
     QString refusedReplacement(const QString &target, int index) const;
+    bool mayReplace(const QString &target) const;
     void failReports();
     void maybeEnd();
     void normalEnd();
@@ -139,6 +151,12 @@ private:
     void stoppedEnd();
     void end(RunOutcome outcome);
     void logNow(const QString &line);
+    void fileEnded();
+    qint64 now() const;
+    void fixDuration();
+    // The view's messages and questions, whose time the run's duration leaves out.
+    void showMessage(const QString &text);
+    ExistingFiles askAboutExistingFiles(const QStringList &existing);
 
     RunInputs m_inputs;
     RunReporter *m_reporter;
@@ -151,12 +169,14 @@ private:
     std::vector<Slot> m_files;                       // the files whose turn has come, in order
     QSet<QStringView> m_stems;                       // of the outputs' names, in m_inputs
     QSet<QString> m_written;
+    QSet<QString> m_listed; // the names of existing files the question listed
     QString m_createdFolder;
     int m_atOnce = 1;
     int m_next = 0; // the next file to launch
     int m_head = 0; // the first file not yet reported in full
     int m_running = 0;
     int m_late = 0;
+    int m_ended = 0; // files whose end is known, in any order
     bool m_replaceExisting = false;
     bool m_clashUpFront = false;
     bool m_failing = false; // the error path follows once no converter runs
@@ -166,6 +186,9 @@ private:
     RunOutcome m_outcome = RunOutcome::Refused;
     RunRecord m_record;
     QElapsedTimer m_clock;
+    qint64 m_startedAt = 0;
+    qint64 m_withUserMs = 0; // spent in messages and questions
+    bool m_durationFixed = false;
 };
 
 // Runs a conversion to its end in an event loop of its own, for callers that have none (tests,
@@ -174,9 +197,9 @@ private:
 RunOutcome runConversion(const RunInputs &inputs, RunReporter &reporter, RunView &view,
                          const RunTuning &tuning = {});
 
-// The message at the end of a run in which some files could not be converted or are still
-// being converted.
-QString failureSummary(int failed, int selected, int stillRunning = 0);
+// The message at the end of a run in which some files could not be converted, are still
+// being converted, or were converted with warnings.
+QString failureSummary(int failed, int selected, int stillRunning = 0, int warned = 0);
 
 // The question asked when outputs would replace existing files, listing the first ten.
 QString existingFilesQuestion(const QStringList &existing);

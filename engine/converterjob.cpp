@@ -1,5 +1,6 @@
 #include "engine/converterjob.h"
 
+#include <QFileInfo>
 #include <QRegularExpression>
 
 #include "engine/standins.h"
@@ -30,14 +31,33 @@ ConverterJob::ConverterJob(FileCommand command, QString format)
     , m_format(std::move(format))
 {
     m_arguments = m_command.arguments;
+    QString output;
     if (needsStandIns(m_command.sourcePath, m_command.destinationPath)) {
         m_standIns = std::make_unique<StandIns>(m_command.sourcePath, m_command.destinationPath, m_format);
         m_arguments[1] = m_standIns->inputPath();
-        m_arguments.last() = m_format + QLatin1Char(':') + m_standIns->outputPath();
+        m_realNames += {m_standIns->inputPath(), m_command.sourcePath};
+        output = m_standIns->outputPath();
     } else {
         m_output = std::make_unique<TemporaryOutput>(m_command.destinationPath, m_format);
-        m_arguments.last() = m_format + QLatin1Char(':') + m_output->path();
+        output = m_output->path();
     }
+    m_arguments.last() = m_format + QLatin1Char(':') + output;
+    // The converter names the output as it was given, numbered frames too ("name-0.PNG"):
+    // the names without the format's suffix stand for the real ones.
+    const QString suffix = QLatin1Char('.') + m_format;
+    const auto stem = [&suffix](const QString &path) {
+        return path.endsWith(suffix) ? path.chopped(suffix.size()) : path;
+    };
+    m_realNames += {stem(output), stem(m_command.destinationPath)};
+    m_realNames +=
+        {QFileInfo(stem(output)).fileName(), QFileInfo(stem(m_command.destinationPath)).fileName()};
+}
+
+QString ConverterJob::withRealNames(QString line) const
+{
+    for (const auto &[hidden, real] : m_realNames)
+        line.replace(hidden, real);
+    return line;
 }
 
 ConverterJob::~ConverterJob() = default;
@@ -54,14 +74,16 @@ QString ConverterJob::stillRunningLine(const QString &fileName, int waitTimeoutM
         .arg(waitTimeoutMs);
 }
 
-JobReport ConverterJob::finish(const ProcessOutcome &outcome, const ReplaceCheck &check)
+JobReport ConverterJob::finish(const ProcessOutcome &outcome, const ReplacePolicy &policy)
 {
     JobReport report;
     QString error;
     if (outcome.exitedWithZero())
-        report.outputs = m_standIns ? m_standIns->finish(check, &error) : m_output->commit(check, &error);
+        report.outputs = m_standIns ? m_standIns->finish(policy, &error) : m_output->commit(policy, &error);
     report.failed = report.outputs.isEmpty() || !error.isEmpty();
-    report.errorLines = messageLines(outcome);
+    for (const QString &line : messageLines(outcome))
+        report.errorLines += withRealNames(line);
+    report.warnings = !report.failed && !report.errorLines.isEmpty();
     if (report.failed) {
         report.reason = failureLine(outcome, error);
         report.consoleLines += report.reason;

@@ -4,6 +4,7 @@
 #include <QStringList>
 
 #include <memory>
+#include <utility>
 
 #include "engine/commandline.h"
 #include "engine/launcher.h"
@@ -14,9 +15,10 @@ class StandIns;
 // What one file's conversion comes to, for the console and the run's record.
 struct JobReport {
     bool failed = false;
+    bool warnings = false;    // converted, but the converter wrote to its standard error
     QString reason;           // one line: why it was not converted
     QStringList consoleLines; // the reason, if it failed, then the converter's first lines
-    QStringList errorLines;   // the converter's first lines alone
+    QStringList errorLines;   // the converter's first lines alone, naming the real files
     QStringList outputs;      // the real names written
 };
 
@@ -38,12 +40,14 @@ public:
     QString standInNote() const;
     const QStringList &arguments() const { return m_arguments; } // what is launched
 
-    // Once the converter has ended; what check refuses is never replaced by a numbered frame.
-    JobReport finish(const ProcessOutcome &outcome, const ReplaceCheck &check);
+    // Once the converter has ended; the output replaces only what the policy allows.
+    JobReport finish(const ProcessOutcome &outcome, const ReplacePolicy &policy);
 
     static QString stillRunningLine(const QString &fileName, int waitTimeoutMs);
 
 private:
+    // The line with every temporary or stand-in name put back to the name it stands for.
+    QString withRealNames(QString line) const;
     QString failureLine(const ProcessOutcome &outcome, const QString &error) const;
 
     FileCommand m_command;
@@ -51,6 +55,7 @@ private:
     std::unique_ptr<StandIns> m_standIns;
     std::unique_ptr<TemporaryOutput> m_output; // without stand-ins
     QStringList m_arguments;
+    QList<std::pair<QString, QString>> m_realNames; // hidden name, real name; longest first
 };
 
 // The converter's lines for the console: the first MaxConsoleLines that hold text, then one

@@ -1,5 +1,7 @@
 #include "engine/converterprocess.h"
 
+#include "engine/processgroup.h"
+
 #include <QSocketNotifier>
 #include <QTimer>
 
@@ -20,7 +22,7 @@ ConverterProcess::ConverterProcess(QObject *parent)
 ConverterProcess::~ConverterProcess()
 {
     if (m_pid > 0) {
-        ::kill(m_pid, SIGKILL);
+        signalConverterGroup(m_pid, SIGKILL);
         reapConverter(m_pid, true);
     }
     forget();
@@ -51,12 +53,12 @@ void ConverterProcess::terminate(int graceMs)
     m_terminated = true;
     // Stopped: it ends as stopped, never as left running after the wait.
     m_timeout->stop();
-    ::kill(m_pid, SIGTERM);
+    signalConverterGroup(m_pid, SIGTERM);
     m_kill = new QTimer(this);
     m_kill->setSingleShot(true);
     connect(m_kill, &QTimer::timeout, this, [this] {
         if (m_pid > 0)
-            ::kill(m_pid, SIGKILL);
+            signalConverterGroup(m_pid, SIGKILL);
     });
     m_kill->start(graceMs);
 }
@@ -65,6 +67,9 @@ void ConverterProcess::checkEnded()
 {
     if (m_pid <= 0)
         return;
+    // A stopped converter's children go with it, while its zombie still holds the group's id.
+    if (m_terminated && hasEnded(m_pid))
+        signalConverterGroup(m_pid, SIGKILL);
     const std::optional<ProcessOutcome> outcome = reapConverter(m_pid);
     if (!outcome)
         return;

@@ -15,6 +15,7 @@
 #include "engine/commandline.h"
 #include "engine/converterprogram.h"
 #include "engine/outputfiles.h"
+#include "engine/processgroup.h"
 
 namespace {
 
@@ -100,13 +101,14 @@ FormatProbe::Verdict FormatProbe::tryFormat(const Trials &trials, const QString 
     process.setStandardOutputFile(QProcess::nullDevice());
     // Some writers leave a file beside the output in the current folder (SHTML its map).
     process.setWorkingDirectory(folder);
+    startAsConverter(process);
     process.start();
     if (!process.waitForStarted(-1))
         return verdict;
     const QDeadlineTimer deadline(TrialTimeoutMs);
     while (!process.waitForFinished(StopCheckMs) && process.state() != QProcess::NotRunning) {
         if (trials.stopping || deadline.hasExpired()) {
-            process.kill();
+            killConverterGroup(process);
             process.waitForFinished(-1);
             return verdict;
         }

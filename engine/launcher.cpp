@@ -18,22 +18,21 @@
 
 #include <fcntl.h>
 #include <poll.h>
-#include <spawn.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "engine/childspawn.h"
+#include "engine/errorcapture.h"
 #include "engine/nativename.h"
 
 extern char **environ;
 
 namespace {
 
-constexpr qsizetype MaxStandardError = 1 << 20;
-
 // What the program keeps of a converter it started, until it has been reaped.
 struct Child {
-    int standardError = -1; // the temporary file its standard error goes to
+    int capture = -1; // the ticket of its standard error's capture
     bool leftRunning = false;
     int pidfd = -1; // kept while left running, for the notifier
     QPointer<QSocketNotifier> notifier;
@@ -46,123 +45,6 @@ std::map<pid_t, Child> &children()
     static auto *all = new std::map<pid_t, Child>;
     return *all;
 }
-
-// Emptied message files of reaped converters, for the next launches: making a file costs
-// more than the rest of the launch's own work.
-std::vector<int> &spareFiles()
-{
-    static auto *spare = new std::vector<int>;
-    return *spare;
-}
-
-constexpr std::size_t MaxSpareFiles = 4;
-
-int openStandardErrorFile()
-{
-    if (!spareFiles().empty()) {
-        const int fd = spareFiles().back();
-        spareFiles().pop_back();
-        return fd;
-    }
-    // A file, not a pipe: a converter left running must never block on a full pipe.
-    const QByteArray folder = encodeFileName(QDir::tempPath());
-    int fd = ::open(folder.constData(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
-    if (fd >= 0)
-        return fd;
-    QByteArray name = folder + "/pictomill-stderr-XXXXXX";
-    fd = ::mkostemp(name.data(), O_CLOEXEC);
-    if (fd < 0)
-        throw LaunchError(std::string("Cannot create a file for the converter's messages: ")
-                          + std::strerror(errno));
-    ::unlink(name.constData());
-    return fd;
-}
-
-// The child wrote through the same open file, so its offset is rewound as well as its length.
-void putAside(int fd)
-{
-    if (spareFiles().size() < MaxSpareFiles && ::ftruncate(fd, 0) == 0 && ::lseek(fd, 0, SEEK_SET) == 0)
-        spareFiles().push_back(fd);
-    else
-        ::close(fd);
-}
-
-// Opened once: dup2 in the child is cheaper than opening the device there at every launch.
-int nullDevice(int flags)
-{
-    static const int reading = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
-    static const int writing = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
-    return flags == O_RDONLY ? reading : writing;
-}
-
-void redirectToNull(posix_spawn_file_actions_t *actions, int target, int flags)
-{
-    const int device = nullDevice(flags);
-    if (device >= 0)
-        posix_spawn_file_actions_adddup2(actions, device, target);
-    else
-        posix_spawn_file_actions_addopen(actions, target, "/dev/null", flags, 0);
-}
-
-// Keeps the beginning of what the child wrote and counts the lines of all of it.
-void readBack(int fd, ProcessOutcome &outcome)
-{
-    char buffer[65536];
-    off_t offset = 0;
-    for (;;) {
-        const ssize_t n = ::pread(fd, buffer, sizeof buffer, offset);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            break;
-        if (outcome.standardError.size() < MaxStandardError)
-            outcome.standardError.append(
-                buffer, std::min<qsizetype>(n, MaxStandardError - outcome.standardError.size()));
-        outcome.standardErrorLines += std::count(buffer, buffer + n, '\n');
-        offset += n;
-    }
-}
-
-class SpawnActions {
-public:
-    explicit SpawnActions(int standardError)
-    {
-        posix_spawn_file_actions_init(&m_actions);
-        redirectToNull(&m_actions, 0, O_RDONLY);
-        redirectToNull(&m_actions, 1, O_WRONLY);
-        posix_spawn_file_actions_adddup2(&m_actions, standardError, 2);
-        posix_spawn_file_actions_addclosefrom_np(&m_actions, 3);
-    }
-    ~SpawnActions() { posix_spawn_file_actions_destroy(&m_actions); }
-    SpawnActions(const SpawnActions &) = delete;
-    SpawnActions &operator=(const SpawnActions &) = delete;
-    const posix_spawn_file_actions_t *get() const { return &m_actions; }
-
-private:
-    posix_spawn_file_actions_t m_actions;
-};
-
-class SpawnAttributes {
-public:
-    SpawnAttributes()
-    {
-        posix_spawnattr_init(&m_attributes);
-        sigset_t all;
-        sigset_t none;
-        sigfillset(&all);
-        sigemptyset(&none);
-        posix_spawnattr_setsigdefault(&m_attributes, &all);
-        posix_spawnattr_setsigmask(&m_attributes, &none);
-        posix_spawnattr_setflags(&m_attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
-    }
-    ~SpawnAttributes() { posix_spawnattr_destroy(&m_attributes); }
-    SpawnAttributes(const SpawnAttributes &) = delete;
-    SpawnAttributes &operator=(const SpawnAttributes &) = delete;
-    const posix_spawnattr_t *get() const { return &m_attributes; }
-
-private:
-    posix_spawnattr_t m_attributes;
-};
 
 ProcessOutcome outcomeOf(int status)
 {
@@ -192,10 +74,12 @@ std::optional<ProcessOutcome> reap(pid_t pid, int flags)
     ProcessOutcome outcome = result == pid ? outcomeOf(status) : ProcessOutcome{};
     const auto it = children().find(pid);
     if (it != children().end()) {
-        if (it->second.standardError >= 0) {
-            if (result == pid)
-                readBack(it->second.standardError, outcome);
-            putAside(it->second.standardError);
+        if (it->second.capture >= 0) {
+            const CapturedError caught = errorcapture::take(it->second.capture);
+            if (result == pid) {
+                outcome.standardError = caught.head;
+                outcome.standardErrorLines = caught.lines;
+            }
         }
         if (it->second.notifier) {
             it->second.notifier->setEnabled(false); // before its descriptor is closed
@@ -343,17 +227,22 @@ qint32 launchConverter(const QStringList &arguments, const ChildEnvironment *env
         argv.push_back(argument.data());
     argv.push_back(nullptr);
 
-    const int standardError = openStandardErrorFile();
-    const SpawnActions actions(standardError);
-    const SpawnAttributes attributes;
-    pid_t pid = 0;
-    const int error = ::posix_spawnp(&pid, argv[0], actions.get(), attributes.get(), argv.data(),
-                                     environment ? environment->get() : environ);
-    if (error != 0) {
-        putAside(standardError);
+    const QByteArray program = findProgram(encoded.first());
+    if (program.isEmpty())
+        throw LaunchError("Cannot start " + encoded.first().toStdString() + ": " + std::strerror(ENOENT));
+    int standardError = -1;
+    const int capture = errorcapture::open(&standardError);
+    if (capture < 0)
+        throw LaunchError(std::string("Cannot catch the converter's messages: ") + std::strerror(errno));
+    const pid_t pid =
+        spawnChild(program, argv.data(), environment ? environment->get() : environ, standardError);
+    const int error = errno;
+    ::close(standardError);
+    if (pid < 0) {
+        errorcapture::take(capture);
         throw LaunchError("Cannot start " + encoded.first().toStdString() + ": " + std::strerror(error));
     }
-    children()[pid].standardError = standardError;
+    children()[pid].capture = capture;
     return pid;
 }
 

@@ -66,8 +66,10 @@ private:
 // Starts arguments[0] ("convert"), looked up on PATH, with the whole list as its argument
 // vector, and returns its process id at once. The child starts clean: default signal
 // handling, nothing blocked, none of this program's descriptors, the program's environment,
-// standard input and output on the null device, standard error into a temporary file that
-// WaitForProcess reads back. Throws LaunchError when the program cannot be started.
+// standard input and output on the null device, standard error caught as it comes (its
+// beginning kept, its lines counted). It leads a process group of its own, which the caller
+// signals as one (signalConverterGroup), and dies with this program. Throws LaunchError when
+// the program cannot be started.
 // With an environment, the child gets that one instead.
 qint32 launchConverter(const QStringList &arguments, const ChildEnvironment *environment = nullptr);
 

@@ -42,7 +42,9 @@ QString operationDescription(QStringView rowText)
     if (!row)
         return {};
     if (row->rule == OperationRule::Value)
-        return row->frameCaption.toString();
+        return row->valueMeaning.isEmpty()
+                   ? row->frameCaption.toString()
+                   : row->frameCaption.toString() + QStringLiteral(".\n") + row->valueMeaning.toString();
     return row->prompts[0].title.toString();
 }
 

@@ -1,6 +1,8 @@
 #include "engine/parallelism.h"
 
 #include <QFile>
+#include <QLocale>
+#include <QMutex>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QThread>
@@ -8,6 +10,7 @@
 #include <algorithm>
 
 #include "engine/converterprogram.h"
+#include "engine/processgroup.h"
 
 namespace {
 
@@ -26,13 +29,60 @@ qint64 bytesOf(const QString &number, const QString &unit)
     return static_cast<qint64>(value * factor);
 }
 
-ConverterLimits askConverter()
+constexpr int ListTimeoutMs = 5000;
+
+// On a thread that lives until the converter has ended: its parent-death signal is tied to it.
+LimitsAnswer askConverter()
 {
+    const QString asked = converterProgram() + QStringLiteral(" -list resource");
     QProcess list;
+    list.setStandardInputFile(QProcess::nullDevice());
+    list.setStandardErrorFile(QProcess::nullDevice());
+    startAsConverter(list);
     list.start(converterProgram(), {QStringLiteral("-list"), QStringLiteral("resource")});
-    if (!list.waitForFinished(5000))
-        return {};
-    return parseResourceList(list.readAllStandardOutput());
+    if (!list.waitForStarted(-1))
+        return {std::nullopt, asked + QStringLiteral(" could not be started")};
+    if (!list.waitForFinished(ListTimeoutMs)) {
+        killConverterGroup(list);
+        list.waitForFinished(-1);
+        return {std::nullopt,
+                asked + QStringLiteral(" did not answer within %1 s").arg(ListTimeoutMs / 1000)};
+    }
+    const ConverterLimits limits = parseResourceList(list.readAllStandardOutput());
+    if (limits.memory + limits.map <= 0)
+        return {std::nullopt, asked + QStringLiteral(" gave no Memory or Map limit")};
+    return {limits, {}};
+}
+
+// The answer, once the thread that asks has it. Never destroyed: the program's end must not
+// wait for a slow answer.
+struct LimitsQuery {
+    QMutex mutex;
+    QThread *thread = nullptr;
+    std::optional<LimitsAnswer> answer;
+};
+
+LimitsQuery &limitsQuery()
+{
+    static auto *query = new LimitsQuery;
+    return *query;
+}
+
+// A thread of its own rather than QThread::create, whose std::async would tie the program to
+// the dynamic loader's thread-local storage.
+class LimitsThread : public QThread {
+protected:
+    void run() override
+    {
+        LimitsAnswer answer = askConverter();
+        const QMutexLocker lock(&limitsQuery().mutex);
+        limitsQuery().answer = std::move(answer);
+    }
+};
+
+QString size(qint64 bytes)
+{
+    return QLocale::c().formattedDataSize(bytes, 1);
 }
 
 } // namespace
@@ -68,10 +118,47 @@ int convertersThatFit(int cores, qint64 available, const ConverterLimits &limits
     return std::max(count, 1);
 }
 
-int machineConvertersAtOnce()
+ConvertersAtOnce plannedConverters(int cores, qint64 available, const LimitsAnswer &answer)
 {
-    static const ConverterLimits limits = askConverter();
+    cores = std::max(cores, 1);
+    if (!answer.limits)
+        return {cores,
+                QStringLiteral("The converters' memory limits are not known (%1): %2 converters run at "
+                               "once, with no cap for memory")
+                    .arg(answer.why)
+                    .arg(cores)};
+    const int count = convertersThatFit(cores, available, *answer.limits);
+    if (count >= cores)
+        return {count, {}};
+    return {count, QStringLiteral("%1 of the %2 cores run a converter: each may take %3 of memory "
+                                  "(convert -list resource), and %4 are available")
+                       .arg(count)
+                       .arg(cores)
+                       .arg(size(answer.limits->memory + answer.limits->map), size(available))};
+}
+
+void askConverterLimitsInBackground()
+{
+    LimitsQuery &query = limitsQuery();
+    const QMutexLocker lock(&query.mutex);
+    if (query.thread)
+        return;
+    query.thread = new LimitsThread;
+    query.thread->start();
+}
+
+ConvertersAtOnce machineConvertersAtOnce()
+{
+    askConverterLimitsInBackground();
+    std::optional<LimitsAnswer> answer;
+    {
+        const QMutexLocker lock(&limitsQuery().mutex);
+        answer = limitsQuery().answer;
+    }
     QFile meminfo(QStringLiteral("/proc/meminfo"));
     const qint64 available = meminfo.open(QIODevice::ReadOnly) ? parseMemAvailable(meminfo.readAll()) : -1;
-    return convertersThatFit(QThread::idealThreadCount(), available, limits);
+    return plannedConverters(
+        QThread::idealThreadCount(), available,
+        answer ? *answer
+               : LimitsAnswer{std::nullopt, QStringLiteral("convert -list resource is still answering")});
 }

@@ -1,7 +1,10 @@
 #pragma once
 
 #include <QByteArray>
+#include <QString>
 #include <QtGlobal>
+
+#include <optional>
 
 // What one converter may take, as ImageMagick's resource list gives it (bytes; 0 when not given).
 struct ConverterLimits {
@@ -19,6 +22,26 @@ qint64 parseMemAvailable(const QByteArray &meminfo);
 // never fewer than one.
 int convertersThatFit(int cores, qint64 available, const ConverterLimits &limits);
 
-// How many converters this machine runs at once: its cores, capped by its memory. Asks the
-// converter for its limits once per program.
-int machineConvertersAtOnce();
+// What the converter said of its limits: nothing when they could not be learned, and why.
+struct LimitsAnswer {
+    std::optional<ConverterLimits> limits;
+    QString why; // when there are none: "convert -list resource did not answer within 5 s"...
+};
+
+// How many converters run at once, and, when that is not one per core, why, for the console.
+struct ConvertersAtOnce {
+    int count = 1;
+    QString note;
+};
+
+// At most one per core, capped by the memory available at the converter's limits; limits
+// that could not be learned cap nothing, and the note says so.
+ConvertersAtOnce plannedConverters(int cores, qint64 available, const LimitsAnswer &answer);
+
+// Starts asking `convert -list resource` for the converter's limits, on a thread of its own,
+// once per program; at start-up, so that the answer is in by the first run.
+void askConverterLimitsInBackground();
+
+// How many converters this machine runs at once: its cores, capped by its memory. Never waits
+// for the converter's answer: without it, nothing is capped, and the note says so.
+ConvertersAtOnce machineConvertersAtOnce();

@@ -6,6 +6,7 @@
 
 #include "engine/converterprogram.h"
 #include "engine/imageformats.h"
+#include "engine/processgroup.h"
 
 namespace {
 
@@ -22,7 +23,7 @@ ReadableFormatsProbe::~ReadableFormatsProbe()
 {
     if (m_process) {
         m_process->disconnect(this);
-        m_process->kill();
+        killConverterGroup(*m_process);
         m_process->waitForFinished(-1);
     }
 }
@@ -51,7 +52,8 @@ void ReadableFormatsProbe::start()
         if (error == QProcess::FailedToStart)
             finish({});
     });
-    QTimer::singleShot(AnswerTimeoutMs, m_process, [process = m_process] { process->kill(); });
+    QTimer::singleShot(AnswerTimeoutMs, m_process, [process = m_process] { killConverterGroup(*process); });
+    startAsConverter(*m_process);
     m_process->start(converter, {QStringLiteral("-list"), QStringLiteral("format")});
 }
 

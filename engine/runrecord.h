@@ -29,6 +29,7 @@ struct FileRecord {
     QStringList launchedArguments; // what was launched (stand-in and temporary names); empty if none
     bool usedStandIns = false;
     End end = End::NotStarted;
+    bool warnings = false;  // converted, but the converter wrote to its standard error
     int exitStatus = 0;     // when the converter exited
     int signal = 0;         // when a signal ended it
     QString reason;         // one line: why it was not converted
@@ -39,7 +40,7 @@ struct FileRecord {
 // One run as it was asked for and as it went; the window keeps the last one.
 struct RunRecord {
     QDateTime started;
-    qint64 elapsedMs = 0;
+    qint64 elapsedMs = 0;        // from Process to the last file's end, without time spent on questions
     ConversionSettings settings; // folders, format, the checked operations with their arguments
     int convertersAtOnce = 1;
     QString workingFolder;   // the program's current folder: relative folders count from it
@@ -51,6 +52,13 @@ struct RunRecord {
         int n = 0;
         for (const FileRecord &file : files)
             n += file.end == end ? 1 : 0;
+        return n;
+    }
+    int countWithWarnings() const
+    {
+        int n = 0;
+        for (const FileRecord &file : files)
+            n += file.end == FileRecord::End::Converted && file.warnings ? 1 : 0;
         return n;
     }
 };

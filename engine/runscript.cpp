@@ -4,7 +4,10 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QSet>
 
+#include "engine/existingoutputs.h"
 #include "engine/runsummary.h"
 #include "engine/standins.h"
 
@@ -15,7 +18,7 @@ namespace {
 // and no comment, and every command ends in ";" or an opening word, so that its lines joined
 // with blanks are the same program.
 constexpr char jobProgram[] = R"sh(
-mode=$1; threads=$2; name=$3; dest=$4; format=$5; link=$6; folder=$7; shift 7;
+mode=$1; threads=$2; name=$3; dest=$4; format=$5; link=$6; folder=$7; others=$8; shift 8;
 reserved=; tmp=;
 fail() { printf "pictomill: %s was not converted: %s\n" "$name" "$1" >&2; exit 1; };
 cleanup() {
@@ -26,6 +29,8 @@ trap cleanup EXIT; trap "exit 129" HUP; trap "exit 130" INT; trap "exit 143" TER
 if [ "$folder" != - ]; then cd -- "$folder" || fail "cannot enter the folder $folder"; fi;
 if [ "$threads" = one ]; then MAGICK_THREAD_LIMIT=${MAGICK_THREAD_LIMIT:-1}; export MAGICK_THREAD_LIMIT; fi;
 src=$2;
+if [ ! -e "$src" ] && [ ! -L "$src" ]; then fail "\"$src\" does not exist"; fi;
+if [ ! -f "$src" ]; then fail "\"$src\" is not a regular file"; fi;
 if [ "$src" -ef "$dest" ]; then fail "it would be written over itself"; fi;
 case $dest in */*) dir=${dest%/*}/;; *) dir=;; esac;
 case $dir in /*) absdir=$dir;; *) absdir=$PWD/$dir;; esac;
@@ -35,6 +40,7 @@ if [ "$link" != - ]; then
   base=${TMPDIR:-/tmp};
   case $base in /*) ;; *) base=/tmp;; esac;
   case $base in *[][%{}*?]*) base=/tmp;; esac;
+  if [ ! -d "$base" ] || [ ! -w "$base" ]; then base=/tmp; fi;
   tmp=$(mktemp -d -- "$base/pictomill-XXXXXX") || fail "cannot make a temporary folder";
   case $src in /*) abssrc=$src;; *) abssrc=$PWD/$src;; esac;
   ln -s -- "$abssrc" "$tmp/$link" && ln -s -- "$absdir" "$tmp/out" || fail "cannot make links in $tmp";
@@ -61,6 +67,8 @@ target() { if [ $numbered = yes ]; then to=$stem-$1.$format; else to=$dest; fi; 
 k=0;
 for made in "$@"; do
   target $k; k=$((k + 1));
+  if [ $numbered = yes ]; then case /$others/ in */"${to##*/}"/*)
+    fail "its frame would replace \"$to\", another output of this run";; esac; fi;
   if [ -d "$to" ]; then fail "\"$to\" is a folder"; fi;
   if [ "$mode" = keep ] && { [ -e "$to" ] || [ -L "$to" ]; }; then
     fail "\"$to\" exists already (run the script with --replace to replace it)";
@@ -69,7 +77,9 @@ done;
 k=0;
 for made in "$@"; do
   target $k; k=$((k + 1));
-  mv -f -- "$made" "$to" || fail "cannot rename \"$made\" to \"$to\"";
+  if [ "$mode" = replace ]; then mv -f -- "$made" "$to" || fail "cannot rename \"$made\" to \"$to\"";
+  else ln -- "$made" "$to" 2>/dev/null || fail "\"$to\" exists already (run the script with --replace to replace it)";
+    rm -f -- "$made"; fi;
   printf "%s\n" "$to";
 done;
 exit 0;
@@ -104,36 +114,68 @@ nl_definition='nl=$(printf "\nx"); nl=${nl%x}; '
 eval "$nl_definition"
 job_line=$(printf '%s' "$job" | tr '\n' ' ')
 
-# Each conversion as one shell command, one per line.
-print_commands() {
+# The conversion lines alone.
+lines() {
     conversions | while IFS= read -r line; do
         case $line in '' | '#'*) continue ;; esac
+        printf '%s\n' "$line"
+    done
+}
+
+# Each conversion as one shell command, one per line. A failed one sets pictomill_failed and
+# fails itself, so that sh, xargs and GNU parallel all see it; for sh, which ends with the
+# status of its last line, a last line says whether any failed.
+print_commands() {
+    while IFS= read -r line; do
+        [ -n "$line" ] || continue
         case $line in *'"$nl"'*) printf '%s' "$nl_definition" ;; esac
-        printf "sh -c '%s' pictomill-job %s one %s\n" "$job_line" "$replace" "$line"
+        printf "sh -c '%s' pictomill-job %s one %s || { pictomill_failed=1; false; }\n" "$job_line" "$replace" "$line"
     done
 }
 
 if [ $print_jobs = yes ]; then
-    print_commands
+    lines | print_commands
+    echo 'exit ${pictomill_failed:-0}'
     exit 0
 fi
+
+# Without --replace, every output's name is looked at before the first conversion: a file
+# whose output exists is named and left out, the others are converted. (Each conversion
+# looks again as it ends, frames included, and keeps a file that came meanwhile.)
+total=0
+left_out=0
+todo=$(lines | {
+    while IFS= read -r line; do
+        total=$((total + 1))
+        eval "set -- $line"
+        if [ $replace = keep ] && (if [ "$5" != - ]; then cd -- "$5" || exit 1; fi; [ -e "$2" ] || [ -L "$2" ]); then
+            printf 'pictomill: %s was not converted: "%s" exists already (run the script with --replace to replace it)\n' "$1" "$2" >&2
+            left_out=$((left_out + 1))
+            continue
+        fi
+        printf '%s\n' "$line"
+    done
+    printf '%s %s\n' "$total" "$left_out"
+})
+counts=${todo##*"$nl"}
+todo=${todo%"$counts"}
+total=${counts% *}
+left_out=${counts#* }
 
 if [ -n "$at_once" ]; then
     # Each command is passed whole to "sh -c"; xargs fails when any of them failed, and
     # with -r runs nothing when there is nothing to run.
-    print_commands | tr '\n' '\0' | xargs -r -0 -n 1 -P "$at_once" sh -c || {
+    printf '%s' "$todo" | print_commands | tr '\n' '\0' | xargs -r -0 -n 1 -P "$at_once" sh -c && [ $left_out -eq 0 ] || {
         echo "pictomill: not every file was converted" >&2
         exit 1
     }
     exit 0
 fi
 
-conversions | {
-    failed=0
-    total=0
+printf '%s' "$todo" | {
+    failed=$left_out
     while IFS= read -r line; do
-        case $line in '' | '#'*) continue ;; esac
-        total=$((total + 1))
+        [ -n "$line" ] || continue
         eval "set -- $line"
         sh -c "$job" pictomill-job "$replace" any "$@" </dev/null || failed=$((failed + 1))
     done
@@ -211,7 +253,17 @@ FileCommand commandOf(const FileRecord &file, const RunRecord &record)
     return command;
 }
 
-QByteArray conversionLine(const FileRecord &file, const RunRecord &record)
+// The other outputs of the run that the output's numbered frames would replace, by name,
+// each followed by "/" (which no file name holds); "-" for none.
+QString framesOfOthers(const QString &destination, const ExistingOutputs &outputs)
+{
+    const QString name = QFileInfo(destination).fileName();
+    QStringList others = outputs.namesFor(name);
+    others.removeAll(name);
+    return others.isEmpty() ? QStringLiteral("-") : others.join(QLatin1Char('/')) + QLatin1Char('/');
+}
+
+QByteArray conversionLine(const FileRecord &file, const RunRecord &record, const ExistingOutputs &outputs)
 {
     const FileCommand command = commandOf(file, record);
     const QString source = command.arguments.value(1);
@@ -220,9 +272,9 @@ QByteArray conversionLine(const FileRecord &file, const RunRecord &record)
     const QString folder =
         relative && !record.workingFolder.isEmpty() ? record.workingFolder : QStringLiteral("-");
     const QString link = needsStandIns(source, destination) ? standInInputName(source) : QStringLiteral("-");
-    QByteArrayList words{shellWord(file.fileName), shellWord(destination),
-                         shellWord(trimmedFormat(record.settings.format)), shellWord(link),
-                         shellWord(folder)};
+    QByteArrayList words{
+        shellWord(file.fileName), shellWord(destination), shellWord(trimmedFormat(record.settings.format)),
+        shellWord(link),          shellWord(folder),      shellWord(framesOfOthers(destination, outputs))};
     for (const QString &argument : command.arguments)
         words += shellWord(argument);
     return words.join(' ');
@@ -236,7 +288,9 @@ QByteArray header(const RunRecord &record)
             "# ImageMagick would read as patterns reach it through plainly named links in a\n"
             "# private temporary folder; each output is written under a temporary name beside\n"
             "# its real one and renamed only once convert has ended well (numbered frames too);\n"
-            "# a file that exists already is kept unless the script is run with --replace.\n"
+            "# a file that exists already is kept unless the script is run with --replace:\n"
+            "# without it, every output's name is looked at before the first conversion, and\n"
+            "# the files whose outputs exist are named and left out.\n"
             "#\n"
             "# Usage: sh SCRIPT [--replace] [-j N] [--jobs]\n"
             "#   --replace  replace output files that exist already\n"
@@ -248,8 +302,9 @@ QByteArray header(const RunRecord &record)
             "#                sh SCRIPT --jobs | sh\n"
             "#                sh SCRIPT --jobs | parallel\n"
             "#                sh SCRIPT --jobs | parallel -S host1,host2\n"
-            "# Ends with status 0 only if every file was converted; each file that was not is\n"
-            "# named on standard error. Converted outputs are printed on standard output.\n"
+            "# Ends with status 0 only if every file was converted (through sh, xargs and\n"
+            "# parallel too, for --jobs); each file that was not is named on standard error.\n"
+            "# Converted outputs are printed on standard output.\n"
             "#\n"
             "# Settings of the run:\n";
     text += "#   source folder:       " + commentText(record.settings.sourceFolder) + "\n";
@@ -277,14 +332,21 @@ QByteArray conversions(const RunRecord &record)
 {
     QByteArray text = "# The run's conversions, one per line: the file's name, its output, the format, the\n"
                       "# name of the link that stands in for the input (- when the names need none), the\n"
-                      "# folder that relative names count from (- when every name is absolute), then the\n"
-                      "# argument vector given to convert. Lines starting with # are skipped.\n"
+                      "# folder that relative names count from (- when every name is absolute), the other\n"
+                      "# outputs of the run that its numbered frames must not replace (each name ended by\n"
+                      "# /, or -), then the argument vector given to convert. Lines starting with # are\n"
+                      "# skipped.\n"
                       "conversions() {\n"
                       "    cat <<'END_OF_CONVERSIONS'\n";
+    // Every output is in the one folder, in the one format.
+    QSet<QString> names;
+    for (const FileRecord &file : record.files)
+        names.insert(QFileInfo(commandOf(file, record).destinationPath).fileName());
+    const ExistingOutputs outputs(names, trimmedFormat(record.settings.format));
     for (const FileRecord &file : record.files) {
         if (file.end != FileRecord::End::Converted)
             text += "# not converted last time: " + commentText(notConvertedReason(file)) + "\n";
-        text += conversionLine(file, record) + "\n";
+        text += conversionLine(file, record, outputs) + "\n";
     }
     text += "END_OF_CONVERSIONS\n}\n";
     return text;
@@ -303,9 +365,11 @@ QByteArray runScript(const RunRecord &record)
               "# misread, make a private temporary folder with links to the input and to the\n"
               "# destination folder; run convert with the vector, the source and the output\n"
               "# swapped for those names; then give the output, or each numbered frame, its real\n"
-              "# name with mv, a rename within the folder, unless a file of that name exists and\n"
-              "# --replace was not given. A trap removes whatever temporary file or link is left,\n"
-              "# however the job ends.\n"
+              "# name: with --replace by mv, a rename within the folder; without it by ln then rm,\n"
+              "# which takes the name only while it is free, however late a file came there. A\n"
+              "# frame never takes the name of another output of the run, and a source that is\n"
+              "# not a regular file (a FIFO would hold convert for good) is refused. A trap\n"
+              "# removes whatever temporary file or link is left, however the job ends.\n"
               "job='";
     script += jobProgram;
     script += "'\n\n";

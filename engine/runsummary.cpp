@@ -32,11 +32,13 @@ QString runSummary(const RunRecord &record)
     const QString when = record.started.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
     const QString how =
         record.stopped ? QStringLiteral("Run of %1, stopped after %2: ") : QStringLiteral("Run of %1, %2: ");
-    QStringList counts{
-        QStringLiteral("%1 converted").arg(record.count(FileRecord::End::Converted)),
-        QStringLiteral("%1 failed").arg(record.count(FileRecord::End::Failed)),
-        QStringLiteral("%1 skipped").arg(record.count(FileRecord::End::Skipped)),
-    };
+    // Files converted with warnings are counted apart from those converted plainly.
+    const int warned = record.countWithWarnings();
+    QStringList counts{QStringLiteral("%1 converted").arg(record.count(FileRecord::End::Converted) - warned)};
+    if (warned > 0)
+        counts += QStringLiteral("%1 with warnings").arg(warned);
+    counts += QStringLiteral("%1 failed").arg(record.count(FileRecord::End::Failed));
+    counts += QStringLiteral("%1 skipped").arg(record.count(FileRecord::End::Skipped));
     if (const int stopped = record.count(FileRecord::End::Stopped))
         counts += QStringLiteral("%1 stopped").arg(stopped);
     if (const int running = record.count(FileRecord::End::StillRunning))
@@ -54,9 +56,36 @@ QList<FileRecord> filesNotConverted(const RunRecord &record)
     return files;
 }
 
+QList<FileRecord> filesWithWarnings(const RunRecord &record)
+{
+    QList<FileRecord> files;
+    for (const FileRecord &file : record.files)
+        if (file.end == FileRecord::End::Converted && file.warnings)
+            files += file;
+    return files;
+}
+
+QList<FileRecord> filesToReview(const RunRecord &record)
+{
+    QList<FileRecord> files;
+    for (const FileRecord &file : record.files)
+        if (file.end != FileRecord::End::Converted || file.warnings)
+            files += file;
+    return files;
+}
+
+QString fileReason(const FileRecord &file)
+{
+    if (file.end == FileRecord::End::Converted)
+        return oneLine(QStringLiteral("converted, with warnings: ") + file.errorLines.value(0).trimmed());
+    return notConvertedReason(file);
+}
+
 QString notConvertedReason(const FileRecord &file)
 {
-    QString reason = file.reason;
+    // The console's line names the file; beside its name the reason stands alone.
+    const QString named = file.fileName + QStringLiteral(" was not converted: ");
+    QString reason = file.reason.startsWith(named) ? file.reason.mid(named.size()) : file.reason;
     if (reason.isEmpty()) {
         switch (file.end) {
         case FileRecord::End::Failed:
@@ -86,7 +115,7 @@ QString notConvertedReason(const FileRecord &file)
 QString runReportText(const RunRecord &record)
 {
     QString text = runSummary(record) + QLatin1Char('\n');
-    for (const FileRecord &file : filesNotConverted(record))
-        text += oneLine(file.fileName) + QLatin1Char('\t') + notConvertedReason(file) + QLatin1Char('\n');
+    for (const FileRecord &file : filesToReview(record))
+        text += oneLine(file.fileName) + QLatin1Char('\t') + fileReason(file) + QLatin1Char('\n');
     return text;
 }

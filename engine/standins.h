@@ -38,7 +38,7 @@ public:
 
     // Gives the stand-in output, or its numbered frames, their real names. Returns the real
     // names written; error describes why not.
-    QStringList finish(const ReplaceCheck &check, QString *error) { return m_output.commit(check, error); }
+    QStringList finish(const ReplacePolicy &policy, QString *error) { return m_output.commit(policy, error); }
 
 private:
     void removeFolder();

@@ -10,15 +10,12 @@
 
 #include "engine/launcher.h"
 #include "engine/nativename.h"
+#include "engine/noreplacerename.h"
 #include "engine/outputfiles.h"
 #include "engine/runchecks.h"
+#include "engine/staletemporaries.h"
 
 namespace {
-
-bool renameOver(const QString &from, const QString &to)
-{
-    return std::rename(encodeFileName(from).constData(), encodeFileName(to).constData()) == 0;
-}
 
 bool removeFile(const QString &path)
 {
@@ -33,8 +30,9 @@ TemporaryOutput::TemporaryOutput(const QString &destinationPath, const QString &
     , m_folder(QFileInfo(destinationPath).absolutePath())
 {
     do {
-        m_name = QStringLiteral(".pictomill-%1")
-                     .arg(QRandomGenerator::global()->generate64(), 16, 16, QLatin1Char('0'));
+        m_name =
+            temporaryNamePrefix()
+            + QStringLiteral("%1").arg(QRandomGenerator::global()->generate64(), 16, 16, QLatin1Char('0'));
     } while (nameExists(file(-1)) || nameExists(file(0)));
 }
 
@@ -62,7 +60,7 @@ void TemporaryOutput::removeAll()
     }
 }
 
-QStringList TemporaryOutput::commit(const ReplaceCheck &check, QString *error)
+QStringList TemporaryOutput::commit(const ReplacePolicy &policy, QString *error)
 {
     const QStringList produced = outputFiles(file(-1), m_format);
     m_frames = static_cast<int>(produced.size());
@@ -71,9 +69,9 @@ QStringList TemporaryOutput::commit(const ReplaceCheck &check, QString *error)
     for (qsizetype frame = 0; frame < produced.size(); ++frame)
         targets += numbered ? numberedOutputPath(m_destinationPath, m_format, static_cast<int>(frame))
                             : m_destinationPath;
-    if (numbered && check) {
+    if (numbered && policy.refuseFrame) {
         for (const QString &target : std::as_const(targets)) {
-            const QString refused = check(target);
+            const QString refused = policy.refuseFrame(target);
             if (!refused.isEmpty()) {
                 if (error)
                     *error = refused;
@@ -83,11 +81,16 @@ QStringList TemporaryOutput::commit(const ReplaceCheck &check, QString *error)
     }
     QStringList written;
     for (qsizetype i = 0; i < produced.size(); ++i) {
-        if (renameOver(produced.at(i), targets.at(i)))
-            written += targets.at(i);
+        const QString &target = targets.at(i);
+        const bool replacing = policy.mayReplace && policy.mayReplace(target);
+        if (replacing ? renameReplacing(produced.at(i), target) : renameNoReplace(produced.at(i), target))
+            written += target;
+        else if (error && errno == EEXIST && !replacing)
+            *error = QStringLiteral("\"%1\" appeared while the run lasted, and was kept").arg(target);
         else if (error)
-            *error = QStringLiteral("cannot rename \"%1\" to \"%2\": %3")
-                         .arg(produced.at(i), targets.at(i), QString::fromLocal8Bit(std::strerror(errno)));
+            // The hidden name is the program's affair: the user asked for the real one.
+            *error = QStringLiteral("cannot write \"%1\": %2")
+                         .arg(target, QString::fromLocal8Bit(std::strerror(errno)));
     }
     return written;
 }

@@ -8,11 +8,21 @@
 // Why a file at this real name must not be replaced; empty when it may be.
 using ReplaceCheck = std::function<QString(const QString &realName)>;
 
+// What the outputs of a run may replace.
+struct ReplacePolicy {
+    // Why a numbered frame must not take this name; empty when it may. Asked of every frame
+    // before the first is renamed.
+    ReplaceCheck refuseFrame;
+    // Whether a file found at this name may be replaced: only one the user chose to replace.
+    // Every other name is taken in a step that keeps a file found there, however late it came.
+    std::function<bool(const QString &realName)> mayReplace;
+};
+
 // A conversion's output under a hidden temporary name in the destination folder, which gets
 // its real name (each numbered frame its own) only once the converter has ended well; until
 // then an older file of that name stays as it was, and whatever the converter left under the
 // temporary name is removed with this object. Renaming replaces a link at the real name, never
-// the file it points to.
+// the file it points to, and replaces nothing the policy does not allow.
 class TemporaryOutput {
 public:
     TemporaryOutput(const QString &destinationPath, const QString &format);
@@ -25,9 +35,10 @@ public:
     QString fileName() const;
 
     // Gives what the converter wrote its real names: nothing when it wrote nothing, or when a
-    // numbered frame would replace a file that check refuses (error says why). Returns the
-    // real names written.
-    QStringList commit(const ReplaceCheck &check, QString *error);
+    // numbered frame would replace a file that the policy refuses (error says why). A name
+    // taken meanwhile that the policy does not let be replaced keeps its file, and error says
+    // so. Returns the real names written.
+    QStringList commit(const ReplacePolicy &policy, QString *error);
 
 private:
     QString file(int frame) const; // -1: unnumbered

@@ -67,3 +67,8 @@ void EmbeddedHost::crv_StatusClose()
 {
     window().closeStatus();
 }
+
+void EmbeddedHost::showEndedCount(int ended, int total)
+{
+    window().setEndedCount(ended, total);
+}

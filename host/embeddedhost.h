@@ -2,13 +2,14 @@
 
 #include <memory>
 
+#include "host/endedcountdisplay.h"
 #include "host/host.h"
 
 class HostWindow;
 
 // The host that the program brings along when no other is installed: a window that shows
 // the main window, a status display and an error console. Its pens are the desktop's colours.
-class EmbeddedHost : public Host {
+class EmbeddedHost : public Host, public EndedCountDisplay {
 public:
     EmbeddedHost();
     ~EmbeddedHost() override;
@@ -19,6 +20,7 @@ public:
     void crv_printerror(const QString &text) override;
     void Crv_status(double figure) override;
     void crv_StatusClose() override;
+    void showEndedCount(int ended, int total) override;
 
     // The host's window, made on first use.
     HostWindow &window();

@@ -4,7 +4,13 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QTime>
 #include <QVBoxLayout>
+
+QString runEndLine(const QTime &time)
+{
+    return QStringLiteral("──────── run ended at %1 ────────").arg(time.toString(QStringLiteral("HH:mm:ss")));
+}
 
 ErrorConsole::ErrorConsole(QWidget *parent)
     : QGroupBox(QStringLiteral("Error Console"), parent)
@@ -45,6 +51,11 @@ void ErrorConsole::appendLine(const QString &line)
 {
     m_pending.append(line);
     m_batch.request();
+}
+
+void ErrorConsole::appendRunEnd(const QTime &time)
+{
+    appendLine(runEndLine(time));
 }
 
 void ErrorConsole::flush()

@@ -7,12 +7,16 @@
 #include "host/throttle.h"
 
 class QPlainTextEdit;
+class QTime;
 
 // The embedded host's Error Console: every line the program reports, all of it kept, with
 // Copy (the selection, or every line) and Clear. A run reports a line per file and a noisy
 // converter many more, so lines are gathered and shown in batches, at most one every
 // RefreshMilliseconds: one insertion, one scroll to the end and one repaint per batch, at
 // the same cost whether the console holds ten lines or a million.
+// The line that ends a run's lines in the console.
+QString runEndLine(const QTime &time);
+
 class ErrorConsole : public QGroupBox {
     Q_OBJECT
 
@@ -20,6 +24,8 @@ public:
     explicit ErrorConsole(QWidget *parent = nullptr);
 
     void appendLine(const QString &line);
+    // A line of its own that ends a run's lines, so that one run is told from the next.
+    void appendRunEnd(const QTime &time);
     // Shows the lines gathered so far at once.
     void flush();
     // The text box, holding every line appended so far.

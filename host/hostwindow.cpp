@@ -12,6 +12,7 @@
 #include <QScrollArea>
 #include <QStackedWidget>
 #include <QStyle>
+#include <QTime>
 #include <QVBoxLayout>
 
 #include "host/errorconsole.h"
@@ -23,6 +24,11 @@ constexpr int ConsoleHeight = 130;
 QString percentText(double figure)
 {
     return QString::number(qRound64(figure)) + u'%';
+}
+
+QString endedText(int ended, int total)
+{
+    return QStringLiteral("%1 of %2 done").arg(ended).arg(total);
 }
 
 int barValue(double figure)
@@ -76,8 +82,15 @@ QWidget *HostWindow::createStatus()
     m_statusBar->setRange(0, 100);
     m_statusBar->setTextVisible(true);
     m_statusBar->setAlignment(Qt::AlignCenter);
+    m_statusEnded = new QLabel(open);
+    m_statusEnded->setObjectName(QStringLiteral("StatusEnded"));
+    // Room for the widest count from the start: a label that grows would lay the window out
+    // again during the run.
+    m_statusEnded->setMinimumWidth(m_statusEnded->fontMetrics().horizontalAdvance(endedText(888888, 888888)));
+    m_statusEnded->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     row->addWidget(m_statusCaption);
     row->addWidget(m_statusBar, 1);
+    row->addWidget(m_statusEnded);
     m_status->addWidget(open);
     return m_status;
 }
@@ -153,6 +166,8 @@ void HostWindow::openStatus(const QString &caption)
     m_statusCaption->setText(caption);
     m_figureShown.cancel();
     m_figurePending = false;
+    m_countPending = false;
+    m_statusEnded->clear();
     showStatusPercent(0);
     m_status->setCurrentIndex(1);
     repaintStatus();
@@ -167,12 +182,24 @@ void HostWindow::setStatusFigure(double figure)
     m_figureShown.request();
 }
 
+void HostWindow::setEndedCount(int ended, int total)
+{
+    m_ended = ended;
+    m_total = total;
+    m_countPending = true;
+    m_figureShown.request();
+}
+
 void HostWindow::showPendingFigure()
 {
-    if (!std::exchange(m_figurePending, false))
-        return;
-    showStatusPercent(m_pendingFigure);
-    repaintStatus();
+    const bool figure = std::exchange(m_figurePending, false);
+    const bool count = std::exchange(m_countPending, false);
+    if (figure)
+        showStatusPercent(m_pendingFigure);
+    if (count)
+        m_statusEnded->setText(endedText(m_ended, m_total));
+    if (figure || count)
+        repaintStatus();
 }
 
 // The host's figure is a percentage; it reads rounded, however large, and the bar simply
@@ -187,8 +214,10 @@ void HostWindow::closeStatus()
 {
     m_figureShown.cancel();
     m_figurePending = false;
+    m_countPending = false;
     m_status->setCurrentIndex(0);
     repaintStatus();
+    m_console->appendRunEnd(QTime::currentTime());
 }
 
 bool HostWindow::isStatusOpen() const
@@ -204,6 +233,11 @@ QString HostWindow::statusCaption() const
 QString HostWindow::statusFigureText() const
 {
     return m_figurePending ? percentText(m_pendingFigure) : m_statusBar->text();
+}
+
+QString HostWindow::endedCountText() const
+{
+    return m_countPending ? endedText(m_ended, m_total) : m_statusEnded->text();
 }
 
 int HostWindow::statusBarValue() const

@@ -29,11 +29,13 @@ public:
 
     void openStatus(const QString &caption);
     void setStatusFigure(double figure);
+    void setEndedCount(int ended, int total); // "101 of 120 done", beside the figure
     void closeStatus();
     bool isStatusOpen() const;
     QString statusCaption() const;
     QString statusFigureText() const; // as the bar shows it: "36%"
     int statusBarValue() const;
+    QString endedCountText() const;
 
     void appendConsoleLine(const QString &line);
     // The console's text, with every line appended so far.
@@ -68,8 +70,11 @@ private:
     QStackedWidget *m_status;
     QLabel *m_statusCaption;
     QProgressBar *m_statusBar;
+    QLabel *m_statusEnded;
     ErrorConsole *m_console;
     Throttle m_figureShown; // shows the latest figure once a burst of them is over
     double m_pendingFigure = 0;
     bool m_figurePending = false;
+    int m_ended = 0, m_total = 0;
+    bool m_countPending = false;
 };

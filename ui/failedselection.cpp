@@ -7,10 +7,12 @@
 #include "engine/runsummary.h"
 #include "ui/filelistbox.h"
 
-int selectFilesNotConverted(FileListBox &list, const RunRecord &record)
+namespace {
+
+int selectFiles(FileListBox &list, const QList<FileRecord> &files)
 {
     QSet<QString> names;
-    for (const FileRecord &file : filesNotConverted(record))
+    for (const FileRecord &file : files)
         names.insert(file.fileName);
     QItemSelection selection;
     QModelIndex first;
@@ -29,4 +31,16 @@ int selectFilesNotConverted(FileListBox &list, const RunRecord &record)
         list.scrollTo(first);
     }
     return static_cast<int>(selection.indexes().size());
+}
+
+} // namespace
+
+int selectFilesNotConverted(FileListBox &list, const RunRecord &record)
+{
+    return selectFiles(list, filesNotConverted(record));
+}
+
+int selectFilesWithWarnings(FileListBox &list, const RunRecord &record)
+{
+    return selectFiles(list, filesWithWarnings(record));
 }

@@ -7,3 +7,6 @@ struct RunRecord;
 // shows (found by name), and nothing else; makes the first of them current. Returns how
 // many it selected.
 int selectFilesNotConverted(FileListBox &list, const RunRecord &record);
+
+// The same for the files of the run that were converted with warnings.
+int selectFilesWithWarnings(FileListBox &list, const RunRecord &record);

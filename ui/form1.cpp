@@ -768,8 +768,11 @@ void Form1::zq_button5_Click()
     if (!m_lastRun)
         return;
     LastRunDialog dialog(*m_lastRun, this);
-    if (dialog.exec() == LastRunDialog::SelectFailed)
+    const int chosen = dialog.exec();
+    if (chosen == LastRunDialog::SelectFailed)
         selectFilesNotConverted(*file1, *m_lastRun);
+    else if (chosen == LastRunDialog::SelectWarned)
+        selectFilesWithWarnings(*file1, *m_lastRun);
 }
 
 void Form1::keepRunRecord(RunRecord record)

@@ -4,6 +4,7 @@
 
 #include "engine/commandline.h"
 #include "engine/formatprobe.h"
+#include "engine/formatreason.h"
 
 namespace {
 
@@ -29,7 +30,7 @@ void markUnwritableFormats(QListWidget *list, const QMap<QString, QString> &unwr
         item->setSelected(false);
         item->setFlags(item->flags() & ~(Qt::ItemIsEnabled | Qt::ItemIsSelectable));
         item->setForeground(greyedText(list));
-        item->setToolTip(QStringLiteral("ImageMagick cannot write this format here:\n") + *found);
+        item->setToolTip(plainFormatReason(found.key(), *found));
     }
 }
 

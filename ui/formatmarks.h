@@ -8,7 +8,7 @@ class QListWidget;
 
 // Greys the rows of the save-format list whose format the converter cannot write (keyed by
 // the trimmed format, as composed): they can no longer be picked, a row already picked is
-// let go, and each row's tooltip gives the converter's reason.
+// let go, and each row's tooltip says why in plain words, with the converter's reason below.
 void markUnwritableFormats(QListWidget *list, const QMap<QString, QString> &unwritable);
 
 // Tries every format of the list in the background and marks its rows when the trials end;

@@ -13,6 +13,7 @@
 #include <QVariant>
 
 #include <algorithm>
+#include <utility>
 
 using namespace Qt::StringLiterals;
 
@@ -147,9 +148,24 @@ void GenericOptions::Form_Load()
 void GenericOptions::fitLabel2()
 {
     // Many texts are longer than the label's one line: they wrap, the label growing upwards
-    // first and then down to the slider.
+    // first and then down to the slider; a text longer still (a value's meaning on a line of
+    // its own) moves everything under it down, and the window grows.
     const QRect design = pixels(label2Place);
     const int needed = std::max(design.height(), Label2->heightForWidth(design.width()));
+    const int room = pixels(hscroll1Place).top() - design.top();
+    const int below = std::max(0, needed - room);
+    const std::pair<QWidget *, Placement> under[] = {{HScroll1, hscroll1Place},
+                                                     {Label1, label1Place},
+                                                     {Line1, line1Place},
+                                                     {Command1, command1Place},
+                                                     {Command2, command2Place}};
+    for (const auto &[control, place] : under)
+        control->move(pixels(place).left(), pixels(place).top() + below);
+    setFixedSize(pixels(clientArea).width(), pixels(clientArea).height() + below);
+    if (below > 0) {
+        Label2->setGeometry(design.left(), design.top(), design.width(), needed);
+        return;
+    }
     const int bottom = std::clamp(needed, design.bottom() + 1, HScroll1->y());
     const int top = std::max(0, bottom - needed);
     Label2->setGeometry(design.left(), top, design.width(), bottom - top);
@@ -207,6 +223,7 @@ void GenericOptions::keyPressEvent(QKeyEvent *event)
 
 void GenericOptions::showEvent(QShowEvent *event)
 {
+    fitLabel2(); // first: it may make the window taller
     const QScreen *screen = parentWidget() ? parentWidget()->screen() : QGuiApplication::primaryScreen();
     if (screen) {
         QRect centred = frameGeometry();
@@ -215,7 +232,6 @@ void GenericOptions::showEvent(QShowEvent *event)
     }
     // The slider reports no change when the start value equals its design value.
     showValue();
-    fitLabel2();
     QDialog::showEvent(event);
 }
 

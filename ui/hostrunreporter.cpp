@@ -1,6 +1,7 @@
 #include "ui/hostrunreporter.h"
 
 #include "engine/nativename.h"
+#include "host/endedcountdisplay.h"
 #include "host/host.h"
 
 void HostRunReporter::openStatus(const QString &caption)
@@ -16,6 +17,12 @@ void HostRunReporter::logLine(const QString &line)
 void HostRunReporter::reportProgress(double figure)
 {
     m_host.Crv_status(figure);
+}
+
+void HostRunReporter::reportEnded(int ended, int total)
+{
+    if (auto *display = dynamic_cast<EndedCountDisplay *>(&m_host))
+        display->showEndedCount(ended, total);
 }
 
 void HostRunReporter::closeStatus()

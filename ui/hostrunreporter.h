@@ -15,6 +15,7 @@ public:
     void logLine(const QString &line) override;
     void reportProgress(double figure) override;
     void closeStatus() override;
+    void reportEnded(int ended, int total) override; // only to a host that can show it
 
 private:
     Host &m_host;

@@ -44,6 +44,7 @@ LastRunDialog::LastRunDialog(RunRecord record, QWidget *parent)
     , summary(new QLabel(this))
     , table(new QTableWidget(this))
     , selectFailedButton(new QPushButton(QStringLiteral("Select failed files"), this))
+    , selectWarnedButton(new QPushButton(QStringLiteral("Select files with warnings"), this))
     , saveButton(new QPushButton(QStringLiteral("Save as script..."), this))
     , copyButton(new QPushButton(QStringLiteral("Copy"), this))
     , closeButton(new QPushButton(QStringLiteral("Close"), this))
@@ -57,13 +58,17 @@ LastRunDialog::LastRunDialog(RunRecord record, QWidget *parent)
     summary->setWordWrap(true);
     summary->setTextInteractionFlags(Qt::TextSelectableByMouse);
     fillTable();
-    selectFailedButton->setEnabled(table->rowCount() > 0);
+    selectFailedButton->setEnabled(!filesNotConverted(m_record).isEmpty());
     selectFailedButton->setToolTip(
         QStringLiteral("Select the files that did not convert, to process them again."));
+    selectWarnedButton->setEnabled(m_record.countWithWarnings() > 0);
+    selectWarnedButton->setToolTip(
+        QStringLiteral("Select the files that were converted but made the converter complain, to look at "
+                       "them."));
     closeButton->setDefault(true);
 
     auto *buttons = new QHBoxLayout;
-    for (QPushButton *button : {selectFailedButton, saveButton, copyButton})
+    for (QPushButton *button : {selectFailedButton, selectWarnedButton, saveButton, copyButton})
         buttons->addWidget(button);
     buttons->addStretch();
     buttons->addWidget(closeButton);
@@ -72,9 +77,10 @@ LastRunDialog::LastRunDialog(RunRecord record, QWidget *parent)
     layout->addWidget(table);
     layout->addWidget(note);
     layout->addLayout(buttons);
-    resize(640, 360);
+    resize(720, 360);
 
     connect(selectFailedButton, &QPushButton::clicked, this, [this] { done(SelectFailed); });
+    connect(selectWarnedButton, &QPushButton::clicked, this, [this] { done(SelectWarned); });
     connect(saveButton, &QPushButton::clicked, this, [this] { saveAsScript(); });
     connect(copyButton, &QPushButton::clicked, this, [this] { copy(); });
     connect(closeButton, &QPushButton::clicked, this, [this] { done(Closed); });
@@ -82,7 +88,7 @@ LastRunDialog::LastRunDialog(RunRecord record, QWidget *parent)
 
 void LastRunDialog::fillTable()
 {
-    const QList<FileRecord> missed = filesNotConverted(m_record);
+    const QList<FileRecord> missed = filesToReview(m_record);
     table->setColumnCount(2);
     table->setHorizontalHeaderLabels({QStringLiteral("File"), QStringLiteral("Reason")});
     table->setRowCount(static_cast<int>(missed.size()));
@@ -94,7 +100,7 @@ void LastRunDialog::fillTable()
     // Names (in reasons too) are shown as the file list shows them.
     for (int row = 0; row < missed.size(); ++row) {
         table->setItem(row, 0, new QTableWidgetItem(displayFileName(missed.at(row).fileName)));
-        table->setItem(row, 1, new QTableWidgetItem(displayFileName(notConvertedReason(missed.at(row)))));
+        table->setItem(row, 1, new QTableWidgetItem(displayFileName(fileReason(missed.at(row)))));
     }
     table->resizeColumnToContents(0);
 }

@@ -8,20 +8,22 @@ class QLabel;
 class QPushButton;
 class QTableWidget;
 
-// The last run at a glance: a one-line summary, the files that did not convert with the
-// reason, and what can be done with them. exec() returns SelectFailed when the user asked
-// for those files to be selected in the file list.
+// The last run at a glance: a one-line summary, the files that did not convert or were
+// converted with warnings, each with the reason, and what can be done with them. exec()
+// returns SelectFailed or SelectWarned when the user asked for those files to be selected in
+// the file list.
 class LastRunDialog : public QDialog {
     Q_OBJECT
 
 public:
-    enum Result { Closed = QDialog::Rejected, SelectFailed = QDialog::Accepted };
+    enum Result { Closed = QDialog::Rejected, SelectFailed = QDialog::Accepted, SelectWarned };
 
     explicit LastRunDialog(RunRecord record, QWidget *parent = nullptr);
 
     QLabel *summary;
     QTableWidget *table;
     QPushButton *selectFailedButton;
+    QPushButton *selectWarnedButton;
     QPushButton *saveButton;
     QPushButton *copyButton;
     QPushButton *closeButton;

@@ -3,8 +3,8 @@
 #include "engine/catalogue.h"
 #include "ui/genericoptions.h"
 #include "ui/resizeprompt.h"
+#include "ui/textanswerdialog.h"
 
-#include <QInputDialog>
 #include <QVariant>
 
 namespace {
@@ -12,8 +12,12 @@ namespace {
 std::optional<OperationArgument> askForValue(const CatalogueRow &row, const ValueAsker &askValue)
 {
     // Every range of the catalogue starts at 0 or above, so -1 can only mean "Cancel".
-    const qint32 value = askValue(row.windowCaption.toString(), row.frameCaption.toString(),
-                                  QVariant(row.min), QVariant(row.max), QVariant(row.start));
+    // The value's meaning, where the catalogue gives one, goes on a line of its own.
+    QString frame = row.frameCaption.toString();
+    if (!row.valueMeaning.isEmpty())
+        frame += QLatin1Char('\n') + row.valueMeaning.toString();
+    const qint32 value = askValue(row.windowCaption.toString(), frame, QVariant(row.min), QVariant(row.max),
+                                  QVariant(row.start));
     if (value == GenericValueCancelled)
         return std::nullopt;
     return buildOperationArgument(row, value);
@@ -23,13 +27,10 @@ std::optional<OperationArgument> askForTexts(const CatalogueRow &row, QWidget *p
 {
     QStringList answers;
     for (int i = 0; i < row.promptCount; ++i) {
-        bool ok = false;
-        const QString answer =
-            QInputDialog::getText(parent, row.prompts[i].title.toString(), row.prompts[i].prompt.toString(),
-                                  QLineEdit::Normal, QString(), &ok);
-        if (!ok)
+        const std::optional<QString> answer = askTextAnswer(parent, row.prompts[i]);
+        if (!answer)
             return std::nullopt;
-        answers << answer;
+        answers << *answer;
     }
     return buildOperationArgument(row, answers);
 }

@@ -11,10 +11,12 @@
 
 #include <algorithm>
 #include <stdexcept>
+#include <utility>
 
 #include "engine/functionargs.h"
 #include "engine/nativename.h"
 #include "engine/parallelism.h"
+#include "engine/setupchecks.h"
 #include "host/host.h"
 #include "ui/filelistbox.h"
 #include "ui/form1.h"
@@ -121,7 +123,12 @@ RunInputs readRunInputs(const Form1 &form)
     inputs.settings.format = selectedFormat(form.List2);
     inputs.settings.operations = checkedOperations(form.List1);
     inputs.files = fileRows(form.file1);
-    inputs.convertersAtOnce = form.Check2->isChecked() ? machineConvertersAtOnce() : 1;
+    if (form.Check2->isChecked()) {
+        const ConvertersAtOnce atOnce = machineConvertersAtOnce();
+        inputs.convertersAtOnce = atOnce.count;
+        inputs.atOnceNote = atOnce.note;
+        inputs.lateConvertersCount = true;
+    }
     return inputs;
 }
 
@@ -129,7 +136,10 @@ RunController::RunController(Form1 &form)
     : QObject(&form)
     , m_form(form)
     , m_view(std::make_unique<FormRunView>(form))
-{}
+{
+    // Asked now, away from the window's thread, so that the answer is in by the first run.
+    askConverterLimitsInBackground();
+}
 
 RunController::~RunController()
 {
@@ -143,6 +153,11 @@ void RunController::process()
     if (isRunning())
         return;
     RunInputs inputs = readRunInputs(m_form);
+    // Before the question: settings that cannot work are not worth a yes.
+    if (const QStringList problems = setupProblems(inputs.settings); !problems.isEmpty()) {
+        m_view->showMessage(setupRefusal(problems));
+        return;
+    }
     const bool anySelected = std::any_of(inputs.files.cbegin(), inputs.files.cend(),
                                          [](const FileRow &file) { return file.selected; });
     // With nothing selected there is nothing to ask about: the run says so.
@@ -152,26 +167,33 @@ void RunController::process()
         throw std::runtime_error("No host application to report to");
     if (!m_reporter)
         m_reporter = std::make_unique<HostRunReporter>(*HostApp);
-    if (m_run)
-        retire(std::move(m_run));
+    // Kept aside until the new run has started: a run refused at once leaves it the last run.
+    std::unique_ptr<ConversionRun> previous = std::move(m_run);
 
     m_busy = std::make_unique<BusyPointer>();
     m_run = std::make_unique<ConversionRun>(std::move(inputs), *m_reporter, *m_view, m_tuning);
     ConversionRun *run = m_run.get();
     connect(run, &ConversionRun::finished, this, &RunController::runFinished);
     connect(run, &ConversionRun::convertersEnded, this, &RunController::checkConvertersEnded);
+    connect(run, &ConversionRun::lateFileEnded, this, &RunController::lateFileEnded);
     m_blocker = std::make_unique<InputBlocker>(m_form.zq_button4);
     try {
         run->start();
     } catch (...) {
         m_blocker.reset();
-        m_run.reset();
+        m_run = std::move(previous);
         m_busy.reset();
         throw;
     }
+    // A run refused before it started leaves the last run as it was.
+    const bool running = run->isRunning();
+    if (!running && run->outcome() == RunOutcome::Refused)
+        m_run = std::move(previous);
+    else if (previous)
+        retire(std::move(previous));
     // Enabled once converters may run, not while a question before the run is open; the
     // keyboard goes to it, since it is the one control that takes input meanwhile.
-    if (run->isRunning())
+    if (running)
         takeStopFocus();
 }
 
@@ -200,7 +222,12 @@ void RunController::runFinished()
         giveBackFocus();
     }
     m_busy.reset();
-    emit runEnded(m_run->record());
+    if (m_closing)
+        for (const FileRecord &file : m_run->record().files)
+            lateFileEnded(file);
+    // A run refused before it started leaves the last record as it was.
+    if (m_run->outcome() != RunOutcome::Refused)
+        emit runEnded(m_run->record());
 }
 
 // The run, and the converters earlier runs left running after the wait.
@@ -217,16 +244,14 @@ void RunController::closeWhenConvertersEnd()
     if (m_closing)
         return;
     const int running = convertersRunning();
+    const bool runGoesOn = isRunning();
     QMessageBox box(QMessageBox::NoIcon, QStringLiteral("Pictomill"),
-                    running == 1
-                        ? QStringLiteral("A converter is still running. Wait for it to end, or stop it?")
-                        : QStringLiteral("%1 converters are still running. Wait for them to end, or "
-                                         "stop them?")
-                              .arg(running),
+                    closeQuestion(runGoesOn, runGoesOn ? m_run->filesLeft() : 0,
+                                  runGoesOn ? m_run->filesSelected() : 0, running),
                     QMessageBox::Yes | QMessageBox::No, &m_form);
     box.button(QMessageBox::Yes)->setText(QStringLiteral("Wait"));
     box.button(QMessageBox::No)
-        ->setText(running == 1 ? QStringLiteral("Stop it") : QStringLiteral("Stop them"));
+        ->setText(runGoesOn || running == 1 ? QStringLiteral("Stop it") : QStringLiteral("Stop them"));
     box.setDefaultButton(QMessageBox::Yes);
     box.setEscapeButton(QMessageBox::Yes);
     const bool stopThem = box.exec() == QMessageBox::No;
@@ -272,11 +297,47 @@ void RunController::retire(std::unique_ptr<ConversionRun> run)
     });
 }
 
+// Also for each file of a run that ends while the close waits.
+void RunController::lateFileEnded(const FileRecord &file)
+{
+    if (m_closing && file.end == FileRecord::End::Failed)
+        m_failedWhileClosing += file.reason;
+}
+
 void RunController::checkConvertersEnded()
 {
     if (convertersRunning() > 0)
         return;
     emit convertersEnded();
-    if (m_closing)
-        QTimer::singleShot(0, &m_form, [form = &m_form] { form->zq_button2_Click(); });
+    if (!m_closing)
+        return;
+    // Without a host of its own, the program ends with the window: the console goes with it.
+    if (!m_failedWhileClosing.isEmpty())
+        m_view->showMessage(failedWhileClosingMessage(std::exchange(m_failedWhileClosing, {})));
+    QTimer::singleShot(0, &m_form, [form = &m_form] { form->zq_button2_Click(); });
+}
+
+QString closeQuestion(bool runGoesOn, int filesLeft, int selected, int converters)
+{
+    if (runGoesOn)
+        return QStringLiteral(
+                   "The run is still going: %1 of the %2 selected files are not done yet. Wait for "
+                   "the run to finish them, or stop it?")
+            .arg(filesLeft)
+            .arg(selected);
+    return converters == 1 ? QStringLiteral("A converter is still running. Wait for it to end, or stop it?")
+                           : QStringLiteral("%1 converters are still running. Wait for them to end, or "
+                                            "stop them?")
+                                 .arg(converters);
+}
+
+QString failedWhileClosingMessage(const QStringList &reasons)
+{
+    constexpr qsizetype Listed = 10;
+    QString text = QStringLiteral("Not every file was converted while the window waited to close:");
+    for (qsizetype i = 0; i < reasons.size() && i < Listed; ++i)
+        text += QLatin1Char('\n') + reasons.at(i);
+    if (reasons.size() > Listed)
+        text += QStringLiteral("\n...and %1 more").arg(reasons.size() - Listed);
+    return text;
 }

@@ -49,6 +49,7 @@ signals:
 
 private:
     void runFinished();
+    void lateFileEnded(const FileRecord &file);
     void takeStopFocus();
     void giveBackFocus();
     void retire(std::unique_ptr<ConversionRun> run);
@@ -63,8 +64,16 @@ private:
     std::unique_ptr<InputBlocker> m_blocker;
     std::unique_ptr<BusyPointer> m_busy;
     bool m_closing = false;
+    QStringList m_failedWhileClosing; // why each file that ended while the close waited failed
     QPointer<QWidget> m_focusBeforeRun;
 };
+
+// The question asked when the window is closed while converters still run: what Wait waits
+// for, the rest of the run (files left of selected) or the converters left after the wait.
+QString closeQuestion(bool runGoesOn, int filesLeft, int selected, int converters);
+
+// Said before the window closes when files that ended while it waited were not converted.
+QString failedWhileClosingMessage(const QStringList &reasons);
 
 // The question asked when "Use dest folder" is not checked.
 extern const QString NoDestinationQuestion;

@@ -22,6 +22,9 @@ private slots:
     void resizeGivesTheSizeAsked();
     void commentLandsAsTyped_data();
     void commentLandsAsTyped();
+    void offeredValuesKeepTheImageViewable_data();
+    void offeredValuesKeepTheImageViewable();
+    void transparentTakesTheChosenGrey();
 
 private:
     QString run(const QString &program, const QStringList &arguments);
@@ -30,6 +33,7 @@ private:
 
     QTemporaryDir m_dir;
     QString m_input;
+    QString m_errors; // what the last program run wrote to its standard error
 };
 
 namespace {
@@ -58,6 +62,7 @@ QString tst_OperationsConvert::run(const QString &program, const QStringList &ar
         qWarning().noquote() << program << arguments.join(u' ') << process.readAllStandardError();
         return u"<failed>"_s;
     }
+    m_errors = QString::fromUtf8(process.readAllStandardError());
     return QString::fromUtf8(process.readAllStandardOutput());
 }
 
@@ -189,6 +194,40 @@ void tst_OperationsConvert::commentLandsAsTyped()
     const QString output = convert(argumentsOf("-comment", {comment}));
     QVERIFY(!output.isEmpty());
     QCOMPARE(identify(u"%c"_s, output), comment);
+}
+
+// Accepting the value a row offers must not ruin the image: it changes it (or leaves it) and
+// keeps it viewable, neither all black nor all white.
+void tst_OperationsConvert::offeredValuesKeepTheImageViewable_data()
+{
+    QTest::addColumn<QString>("row");
+    for (const char *row : {"-modulate", "-gamma", "-transparent"})
+        QTest::newRow(row) << QString::fromLatin1(row);
+}
+
+void tst_OperationsConvert::offeredValuesKeepTheImageViewable()
+{
+    QFETCH(QString, row);
+    const CatalogueRow *found = findCatalogueRow(row);
+    const QString output = convert(buildOperationArgument(*found, qint32(found->start)).arguments);
+    QVERIFY(!output.isEmpty());
+    QCOMPARE(m_errors, QString());
+    const double mean = identify(u"%[fx:mean]"_s, output).toDouble();
+    QVERIFY2(mean > 0.05 && mean < 0.95, qPrintable(QString::number(mean)));
+}
+
+// The slider's grey level is the colour made transparent: that grey goes, black stays opaque, and
+// the converter has nothing to complain about.
+void tst_OperationsConvert::transparentTakesTheChosenGrey()
+{
+    const QString input = m_dir.filePath(u"greys.png"_s);
+    QCOMPARE(run(u"convert"_s, {u"-size"_s, u"2x1"_s, u"xc:black"_s, u"-fill"_s, u"rgb(128,128,128)"_s,
+                                u"-draw"_s, u"point 1,0"_s, input}),
+             QString());
+    const QString output = convert(argumentsOf("-transparent", 128), input);
+    QVERIFY(!output.isEmpty());
+    QCOMPARE(m_errors, QString());
+    QCOMPARE(identify(u"%[fx:p{0,0}.a] %[fx:p{1,0}.a]"_s, output), u"1 0"_s);
 }
 
 QTEST_GUILESS_MAIN(tst_OperationsConvert)

@@ -193,8 +193,9 @@ void tst_PhotoJob::cameraFolderThroughAllImages()
 
     const QVariantList logged = theHost->firstArguments(u"crv_printerror"_s);
     QCOMPARE(logged.size(), 2);
-    QCOMPARE(logged.first().toString(), u"convert \"%1\" -auto-orient -resize 40x> -strip  JPEG:\"%2\""_s.arg(
-                                            in(u"IMG_0001.jpg"_s), out(u"IMG_0001.JPEG"_s)));
+    QCOMPARE(logged.first().toString(),
+             u"convert \"%1\" -auto-orient -resize \"40x>\" -strip  JPEG:\"%2\""_s.arg(
+                 in(u"IMG_0001.jpg"_s), out(u"IMG_0001.JPEG"_s)));
     QCOMPARE(m_tools->identify(out(u"IMG_0001.JPEG"_s), u"%w %h"_s), u"40 53"_s);
     QCOMPARE(m_tools->identify(out(u"IMG_0002.JPEG"_s), u"%w %h"_s), u"32 24"_s);
     for (const char *output : {"IMG_0001.JPEG", "IMG_0002.JPEG"})

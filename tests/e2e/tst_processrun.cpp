@@ -138,6 +138,7 @@ private slots:
     void existingFilesQuestion();
     void closeWhileConvertersRun_data();
     void closeWhileConvertersRun();
+    void closeMidRunSaysWhatWaitWaitsFor();
     void fullDisk();
 
 private:
@@ -544,9 +545,11 @@ void tst_ProcessRun::noConverterOnPath()
         clickProcess();
     }
     QCOMPARE(messages.texts(), QStringList{ErrorMessage});
-    QCOMPARE(runCalls(),
-             (QStringList{openCall(), printCall(loggedLine(in(u"a.tga"_s), {}, u"PNG"_s, out(u"a"_s))),
-                          closeCall()}));
+    QCOMPARE(
+        runCalls(),
+        (QStringList{openCall(), printCall(loggedLine(in(u"a.tga"_s), {}, u"PNG"_s, out(u"a"_s))),
+                     printCall(u"a.tga was not converted: Cannot start convert: No such file or directory"_s),
+                     closeCall()}));
     QCOMPARE(treeChanges(before, snapshotTree(m_root->path())), QStringList());
 }
 
@@ -1077,8 +1080,13 @@ void tst_ProcessRun::allCoresReportAsOneAtATime()
         QCOMPARE(messages.texts(),
                  QStringList{
                      u"1 of the 13 selected files could not be converted. The Error Console lists why."_s});
-        static const QRegularExpression random(u"pictomill-[0-9A-Za-z]+"_s);
-        heard += runCalls().replaceInStrings(random, u"pictomill-*"_s);
+        static const QRegularExpression random(u"pictomill-[0-9A-Za-z_-]+"_s);
+        // All cores may start with a line on how many run and why (limits that could not be
+        // learned from the convert on PATH when the window was made); the rest is the same.
+        static const QRegularExpression atOnceNote(u"memory limits are not known|cores run a converter"_s);
+        QStringList calls = runCalls();
+        calls.removeIf([](const QString &call) { return call.contains(atOnceNote); });
+        heard += calls.replaceInStrings(random, u"pictomill-*"_s);
         for (const Input &input : inputs)
             QCOMPARE(m_tools->identify(out(input.name.chopped(4) + u".BMP"_s), u"%m %w %h"_s),
                      u"BMP %1 6"_s.arg(input.size.width()));
@@ -1130,9 +1138,11 @@ void tst_ProcessRun::closeWhileConvertersRun_data()
 {
     QTest::addColumn<bool>("wait");
     QTest::addColumn<bool>("stopWhileWaiting"); // Stop pressed while the close waits
-    QTest::newRow("Wait") << true << false;
-    QTest::newRow("Wait, then Stop") << true << true;
-    QTest::newRow("Stop them") << false << false;
+    QTest::addColumn<bool>("fails");            // the converter fails once the close waits
+    QTest::newRow("Wait") << true << false << false;
+    QTest::newRow("Wait, then Stop") << true << true << false;
+    QTest::newRow("Stop them") << false << false << false;
+    QTest::newRow("Wait, and it fails") << true << false << true;
 }
 
 // A converter outlives its run's wait; closing the window then asks, and leaves nothing behind
@@ -1141,6 +1151,7 @@ void tst_ProcessRun::closeWhileConvertersRun()
 {
     QFETCH(bool, wait);
     QFETCH(bool, stopWhileWaiting);
+    QFETCH(bool, fails);
     touchInputs({u"slow [a].tga"_s});
     setUpRun({u"slow [a].tga"_s});
     m_form->runController().setTuning({300, 2000});
@@ -1149,6 +1160,8 @@ void tst_ProcessRun::closeWhileConvertersRun()
     slow.putFirstOnPath(QStringLiteral(FAKECONVERT_DIR));
     // The converter ends only when the test lets it: after the wait and the question.
     ConverterGate gate(slow, m_root->filePath(u"gate"_s));
+    if (fails)
+        slow.set("FAKECONVERT_FAIL_ON", "slow");
     {
         ModalScript messages({ModalScript::press(QMessageBox::Ok)});
         clickProcess();
@@ -1157,9 +1170,10 @@ void tst_ProcessRun::closeWhileConvertersRun()
                              u"will say how they end."_s});
     }
     QCOMPARE(m_form->runController().convertersRunning(), 1);
-    ModalScript question({ModalScript::press(wait ? QMessageBox::Yes : QMessageBox::No)});
+    ModalScript question(
+        {ModalScript::press(wait ? QMessageBox::Yes : QMessageBox::No), ModalScript::press(QMessageBox::Ok)});
     QTest::mouseClick(m_form->zq_button2, Qt::LeftButton);
-    const bool converted = wait && !stopWhileWaiting;
+    const bool converted = wait && !stopWhileWaiting && !fails;
     if (wait) {
         QVERIFY(Form1::isLoaded());               // until the converter ends
         QVERIFY(m_form->zq_button4->isEnabled()); // the way out of one that hangs
@@ -1170,12 +1184,39 @@ void tst_ProcessRun::closeWhileConvertersRun()
     }
     QTRY_VERIFY_WITH_TIMEOUT(!Form1::isLoaded(), 10000);
     m_form = nullptr;
-    QCOMPARE(question.texts(),
-             QStringList{u"A converter is still running. Wait for it to end, or stop it?"_s});
+    QStringList asked{u"A converter is still running. Wait for it to end, or stop it?"_s};
+    // The window is the console's only home without a host: the failure is said before it goes.
+    if (fails)
+        asked += u"Not every file was converted while the window waited to close:\nslow [a].tga was not "
+                 u"converted: convert exited with status 1"_s;
+    QCOMPARE(question.texts(), asked);
     QCOMPARE(QFile::exists(out(u"slow [a].PNG"_s)), converted);
     QCOMPARE(QDir(out()).entryList(QDir::Files | QDir::Hidden).size(), converted ? 1 : 0);
     QCOMPARE(QDir(m_root->filePath(u"tmp"_s)).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
              QStringList());
+}
+
+// The host's window is closed while a run still has files to convert: the question says that
+// Wait finishes the run, not one converter; Stop it ends the run and then the window.
+void tst_ProcessRun::closeMidRunSaysWhatWaitWaitsFor()
+{
+    touchInputs({u"a.tga"_s, u"slow b.tga"_s, u"slow c.tga"_s});
+    setUpRun({u"a.tga"_s, u"slow b.tga"_s, u"slow c.tga"_s});
+    ScopedEnvironment hanging;
+    hanging.putFirstOnPath(QStringLiteral(FAKECONVERT_DIR));
+    hanging.set("FAKECONVERT_HANG", "slow");
+    theHost->clear();
+    QTest::mouseClick(m_form->zq_button1, Qt::LeftButton);
+    QTRY_VERIFY(theHost->callsNamed(u"Crv_status"_s).size() == 1
+                && m_form->runController().convertersRunning() == 1);
+    ModalScript question({ModalScript::press(QMessageBox::No)});
+    m_form->zq_button2_Click(); // as the host's window does when it is closed
+    QTRY_VERIFY_WITH_TIMEOUT(!Form1::isLoaded(), 10000);
+    m_form = nullptr;
+    QCOMPARE(question.texts(),
+             QStringList{u"The run is still going: 2 of the 3 selected files are not done yet. "
+                         u"Wait for the run to finish them, or stop it?"_s});
+    QCOMPARE(QDir(out()).entryList(QDir::Files | QDir::Hidden), QStringList{u"a.PNG"_s});
 }
 
 // The destination fills up: the older file of the output's name stays whole, and nothing of

@@ -97,7 +97,7 @@ void tst_Catalogue::photoRowsInTheirPlaces()
     QCOMPARE(rowOf("-strip").rule, OperationRule::Flag);
     QCOMPARE(rowOf("-resize").rule, OperationRule::Size);
     const OperationArgument resize = buildOperationArgument(rowOf("-resize"), QStringList{u"1920x1080>"_s});
-    QCOMPARE(resize.text, u"-resize 1920x1080>"_s);
+    QCOMPARE(resize.text, u"-resize \"1920x1080>\""_s);
     QCOMPARE(resize.arguments, (QStringList{u"-resize"_s, u"1920x1080>"_s}));
 }
 

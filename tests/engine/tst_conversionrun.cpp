@@ -6,6 +6,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -15,7 +16,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "engine/catalogue.h"
 #include "engine/conversionrun.h"
+#include "engine/runsummary.h"
+#include "engine/setupchecks.h"
+#include "engine/staletemporaries.h"
 #include "support/convertergate.h"
 #include "support/environment.h"
 #include "support/recordinghost.h"
@@ -42,14 +47,21 @@ private slots:
     void noFileSelected();
     void clashStopsTheRun();
     void missingConverterTakesTheErrorPath();
+    void temporaryFolderThatIsAFileIsNamed();
     void failedHostCallTakesTheErrorPath_data();
     void failedHostCallTakesTheErrorPath();
     void failingStatusOpenIsNotTrapped();
     void failuresAreReported_data();
     void failuresAreReported();
-    void warningsOfAGoodConversionAreLogged();
+    void warningsOfAGoodConversionAreCountedApart();
     void converterProgramFromPath_data();
     void converterProgramFromPath();
+    void converterLinesNameTheRealFiles_data();
+    void converterLinesNameTheRealFiles();
+    void setupProblemsRefuseTheRun_data();
+    void setupProblemsRefuseTheRun();
+    void durationLeavesOutQuestionsAndMessages();
+    void endedCountGoesToTheReporter();
     void duplicateOutputsAreRefused();
     void eventLoopRunsDuringARun();
     void leftRunningIsReportedAndFinishedLater();
@@ -60,6 +72,7 @@ private slots:
     void threadLimitOfEachConverter();
     void stopMidRun_data();
     void stopMidRun();
+    void lateConvertersCountAgainstTheCap();
     void lateEndsAreReported_data();
     void lateEndsAreReported();
     void nothingIsLeftOfAFailedOutput_data();
@@ -69,6 +82,10 @@ private slots:
     void framesReplaceNothingUnasked_data();
     void framesReplaceNothingUnasked();
     void frameThatCannotTakeItsNameLeavesNothing();
+    void staleTemporariesAreRemoved();
+    void skipKeepsOnlyWhatExists();
+    void fileThatAppearsMeanwhileIsKept_data();
+    void fileThatAppearsMeanwhileIsKept();
     void sourceSwappedAfterListing_data();
     void sourceSwappedAfterListing();
     void noisyConverterIsCut();
@@ -254,12 +271,34 @@ void tst_ConversionRun::missingConverterTakesTheErrorPath()
     makeFiles(names);
     const RunInputs run = inputs(rows(names));
     QCOMPARE(runConversion(run, m_host, m_window), RunOutcome::Stopped);
-    QCOMPARE(m_host.callNames(), QStringList({Open, Print, Close}));
+    // The command line, then why it could not start: the console tells what the message
+    // box does not.
+    QCOMPARE(m_host.callNames(), QStringList({Open, Print, Print, Close}));
     QCOMPARE(m_host.firstArguments(Print),
-             QVariantList{CommandComposer(run.settings).compose(names.at(0)).commandLine});
+             QVariantList({CommandComposer(run.settings).compose(names.at(0)).commandLine,
+                           QStringLiteral(
+                               "a.tga was not converted: Cannot start convert: No such file or directory")}));
     QCOMPARE(m_window.messages,
              QStringList{QStringLiteral("An error occured an not all images may have been converted")});
     QCOMPARE(m_window.rereads, 0);
+}
+
+// TMPDIR names a file: no private folder for stand-in names can be made, and the console
+// says so.
+void tst_ConversionRun::temporaryFolderThatIsAFileIsNamed()
+{
+    makeFiles({QStringLiteral("a[1].tga")});
+    const QString file = m_dir->filePath(QStringLiteral("a file"));
+    QFile plain(file);
+    QVERIFY(plain.open(QIODevice::WriteOnly));
+    m_environment->set("TMPDIR", QFile::encodeName(file));
+    QCOMPARE(runConversion(inputs(rows({QStringLiteral("a[1].tga")})), m_host, m_window),
+             RunOutcome::Stopped);
+    const QVariantList printed = m_host.firstArguments(Print);
+    QCOMPARE(printed.size(), 2);
+    QVERIFY2(printed.at(1).toString().startsWith(
+                 QStringLiteral("a[1].tga was not converted: Cannot make a temporary folder")),
+             qPrintable(printed.at(1).toString()));
 }
 
 void tst_ConversionRun::failedHostCallTakesTheErrorPath_data()
@@ -357,14 +396,40 @@ void tst_ConversionRun::failuresAreReported()
                  "1 of the 3 selected files could not be converted. The Error Console lists why.")});
 }
 
-void tst_ConversionRun::warningsOfAGoodConversionAreLogged()
+// A converter that ends well but complains: the file is converted, with warnings, its lines in
+// the console after its command line, counted apart in the end message and the record.
+void tst_ConversionRun::warningsOfAGoodConversionAreCountedApart()
 {
-    makeFiles({QStringLiteral("a.tga")});
+    const QStringList names{QStringLiteral("a.tga"), QStringLiteral("b.tga")};
+    makeFiles(names);
     m_environment->set("FAKECONVERT_STDERR", "convert: a warning\n\n  \nconvert: another\n");
-    QCOMPARE(runConversion(inputs(rows({QStringLiteral("a.tga")})), m_host, m_window), RunOutcome::Finished);
+    const auto conversion = startRun(inputs(rows({names.at(0)})));
+    QTRY_VERIFY(ended(*conversion));
+    QCOMPARE(conversion->outcome(), RunOutcome::Finished);
     const QVariantList printed = m_host.firstArguments(Print);
     QCOMPARE(printed.mid(1),
              QVariantList({QStringLiteral("convert: a warning"), QStringLiteral("convert: another")}));
+    QCOMPARE(m_window.messages,
+             QStringList{QStringLiteral("The selected file was converted, with warnings. The Error Console "
+                                        "shows them after each command line; \"Last run...\" lists and "
+                                        "selects them.")});
+    const RunRecord &record = conversion->record();
+    QCOMPARE(record.files.at(0).end, FileRecord::End::Converted);
+    QVERIFY(record.files.at(0).warnings);
+    QCOMPARE(record.countWithWarnings(), 1);
+    QVERIFY(
+        runSummary(record).endsWith(QStringLiteral(": 0 converted, 1 with warnings, 0 failed, 0 skipped, 0 "
+                                                   "not started.")));
+    QCOMPARE(fileReason(record.files.at(0)), QStringLiteral("converted, with warnings: convert: a warning"));
+    QCOMPARE(filesWithWarnings(record).size(), 1);
+    QCOMPARE(filesNotConverted(record).size(), 0);
+
+    // Silence is no warning.
+    m_environment->unset("FAKECONVERT_STDERR");
+    m_window = RecordingView();
+    const auto quiet = startRun(inputs(rows({names.at(1)})));
+    QTRY_VERIFY(ended(*quiet));
+    QVERIFY(!quiet->record().files.at(0).warnings);
     QCOMPARE(m_window.messages, QStringList());
 }
 
@@ -401,7 +466,166 @@ void tst_ConversionRun::converterProgramFromPath()
                            QString::fromLatin1(warning.trimmed())}));
     QCOMPARE(launches().value(0).value(0), program);
     QVERIFY(QFile::exists(out(QStringLiteral("a.PNG"))));
-    QCOMPARE(m_window.messages, QStringList());
+    // The warning is shown as any warning is.
+    QCOMPARE(m_window.messages.size(), 1);
+    QVERIFY2(
+        m_window.messages.at(0).startsWith(QStringLiteral("The selected file was converted, with warnings.")),
+        qPrintable(m_window.messages.at(0)));
+}
+
+// The converter is handed hidden names (a temporary output, stand-ins); its lines name the
+// files the user asked for.
+void tst_ConversionRun::converterLinesNameTheRealFiles_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("output");
+    QTest::newRow("temporary output") << QStringLiteral("a.tga") << QStringLiteral("a.PNG");
+    QTest::newRow("stand-ins") << QStringLiteral("c[1].tga") << QStringLiteral("c[1].PNG");
+}
+
+void tst_ConversionRun::converterLinesNameTheRealFiles()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, output);
+    makeFiles({name});
+    m_environment->set("FAKECONVERT_WARN_OUTPUT", "1");
+    const auto conversion = startRun(inputs(rows({name})));
+    QTRY_VERIFY(ended(*conversion));
+    const QString line = QStringLiteral("convert: a warning about `PNG:%1'").arg(out(output));
+    QCOMPARE(conversion->record().files.at(0).errorLines, QStringList{line});
+    QVERIFY(m_host.firstArguments(Print).contains(line));
+    for (const QVariant &printed : m_host.firstArguments(Print))
+        QVERIFY2(!printed.toString().contains(QStringLiteral("a warning about `PNG:/"))
+                     || printed.toString() == line,
+                 qPrintable(printed.toString()));
+}
+
+// Settings that cannot give what was asked: refused with a message that says what to do, before
+// the status display opens or any converter starts; valid sizes run.
+void tst_ConversionRun::setupProblemsRefuseTheRun_data()
+{
+    QTest::addColumn<QString>("format");
+    QTest::addColumn<QString>("row");
+    QTest::addColumn<QStringList>("answers");
+    QTest::addColumn<QString>("problem"); // empty: the run goes ahead
+
+    QTest::newRow("no format") << QString() << QString() << QStringList() << NoFormatProblem.toString();
+    QTest::newRow("blank format") << QStringLiteral(" ") << QString() << QStringList()
+                                  << NoFormatProblem.toString();
+    const QString sizeProblem = QStringLiteral("\"%1\" has no usable size (\"%2\")");
+    for (const QString &row : {QStringLiteral("-sample"), QStringLiteral("-scale")}) {
+        const auto add = [&](const char *tag, const QStringList &answers, bool refused) {
+            QTest::newRow(qPrintable(row + u' ' + QLatin1String(tag)))
+                << QStringLiteral("PNG") << row << answers
+                << (refused ? sizeProblem.arg(row, answers.join(u'x')) : QString());
+        };
+        add("empty", {QString(), QString()}, true);
+        add("zero", {QStringLiteral("0"), QStringLiteral("10")}, true);
+        add("negative", {QStringLiteral("10"), QStringLiteral("-5")}, true);
+        add("letters", {QStringLiteral("abc"), QStringLiteral("10")}, true);
+        add("pixels", {QStringLiteral("50"), QStringLiteral("40")}, false);
+        add("percent", {QStringLiteral("50%"), QStringLiteral("50%")}, false);
+    }
+}
+
+void tst_ConversionRun::setupProblemsRefuseTheRun()
+{
+    QFETCH(QString, format);
+    QFETCH(QString, row);
+    QFETCH(QStringList, answers);
+    QFETCH(QString, problem);
+    makeFiles({QStringLiteral("a.tga")});
+    RunInputs run = inputs(rows({QStringLiteral("a.tga")}), format);
+    if (!row.isEmpty())
+        run.settings.operations = {buildOperationArgument(*findCatalogueRow(row), answers)};
+    const RunOutcome outcome = runConversion(run, m_host, m_window);
+    if (problem.isEmpty()) {
+        QCOMPARE(outcome, RunOutcome::Finished);
+        QCOMPARE(launches().size(), 1);
+        QVERIFY(launches().at(0).contains(answers.join(u'x')));
+        return;
+    }
+    QCOMPARE(outcome, RunOutcome::Refused);
+    QCOMPARE(m_host.calls().size(), 0);
+    QVERIFY(!QFile::exists(m_log));
+    QCOMPARE(m_window.messages.size(), 1);
+    QVERIFY2(m_window.messages.at(0).startsWith(QStringLiteral("Nothing was converted.\n\n") + problem),
+             qPrintable(m_window.messages.at(0)));
+}
+
+namespace {
+
+// A view whose every message and question keeps the user for a while, on the run's clock.
+class SlowView : public RecordingView {
+public:
+    explicit SlowView(qint64 &clock)
+        : m_clock(clock)
+    {}
+    void showMessage(const QString &text) override
+    {
+        m_clock += 30000;
+        RecordingView::showMessage(text);
+    }
+    ExistingFiles askAboutExistingFiles(const QStringList &existing) override
+    {
+        m_clock += 20000;
+        return RecordingView::askAboutExistingFiles(existing);
+    }
+
+private:
+    qint64 &m_clock;
+};
+
+} // namespace
+
+// From Process to the last file's end: the time of the question about existing files and of the
+// end message are not the run's.
+void tst_ConversionRun::durationLeavesOutQuestionsAndMessages()
+{
+    const QStringList names{QStringLiteral("a.tga"), QStringLiteral("b.tga")};
+    makeFiles(names);
+    QFile existing(out(QStringLiteral("a.PNG")));
+    QVERIFY(existing.open(QIODevice::WriteOnly));
+    existing.close();
+    m_environment->set("FAKECONVERT_FAIL_ON", "b.tga"); // an end message
+    qint64 clock = 1000;
+    SlowView view(clock);
+    m_host.onCall = [&clock](const HostCall &call) {
+        if (call.name == Status)
+            clock += 700; // each file takes its time
+    };
+    RunTuning tuning;
+    tuning.clock = [&clock] { return clock; };
+    ConversionRun conversion(inputs(rows(names)), m_host, view, tuning);
+    conversion.start();
+    QTRY_VERIFY(ended(conversion));
+    QCOMPARE(view.asked.size(), 1);
+    QCOMPARE(view.messages.size(), 1);
+    QCOMPARE(conversion.record().elapsedMs, 1400);
+    QCOMPARE(clock, 1000 + 20000 + 1400 + 30000);
+}
+
+namespace {
+
+class CountingHost : public RecordingHost {
+public:
+    QList<QPair<int, int>> ended;
+    void reportEnded(int done, int total) override { ended += {done, total}; }
+};
+
+} // namespace
+
+// Each file's end is counted as it comes, at any number at once; the host's calls stay as they are.
+void tst_ConversionRun::endedCountGoesToTheReporter()
+{
+    const QStringList names{QStringLiteral("a.tga"), QStringLiteral("b.tga"), QStringLiteral("c.tga")};
+    makeFiles(names);
+    CountingHost host;
+    RunInputs run = inputs(rows(names));
+    run.convertersAtOnce = 2;
+    QCOMPARE(runConversion(run, host, m_window), RunOutcome::Finished);
+    QCOMPARE(host.ended, (QList<QPair<int, int>>{{1, 3}, {2, 3}, {3, 3}}));
+    QCOMPARE(host.callsNamed(Status).size(), 3);
 }
 
 void tst_ConversionRun::duplicateOutputsAreRefused()
@@ -497,7 +721,7 @@ namespace {
 // The host's calls with the random parts of temporary names taken out.
 QStringList comparable(const QList<HostCall> &calls)
 {
-    static const QRegularExpression random(QStringLiteral("pictomill-[0-9A-Za-z]+"));
+    static const QRegularExpression random(QStringLiteral("pictomill-[0-9A-Za-z_-]+"));
     QStringList texts;
     for (const HostCall &call : calls)
         texts += call.name + QLatin1Char(' ')
@@ -634,6 +858,34 @@ void tst_ConversionRun::stopMidRun()
     verifyNothingLeft();
     // Everything the run opened is closed again; the launcher keeps a few spare files at most.
     QVERIFY(QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::Files | QDir::System).size() <= fds + 4);
+}
+
+// With a cap of two, converters still running after the wait keep their places: no third
+// starts until one of them has ended.
+void tst_ConversionRun::lateConvertersCountAgainstTheCap()
+{
+    const QStringList names{QStringLiteral("a.tga"), QStringLiteral("b.tga"), QStringLiteral("c.tga"),
+                            QStringLiteral("d.tga")};
+    makeFiles(names);
+    ConverterGate gate(*m_environment, m_dir->filePath(QStringLiteral("gate")));
+    RunInputs run = inputs(rows(names));
+    run.convertersAtOnce = 2;
+    run.lateConvertersCount = true;
+    run.atOnceNote = QStringLiteral("2 of the 15 cores run a converter");
+    const auto conversion = startRun(run, {100, 2000});
+    const auto stillRunning = [this] {
+        const QVariantList printed = m_host.firstArguments(Print);
+        return std::count_if(printed.cbegin(), printed.cend(), [](const QVariant &line) {
+            return line.toString().contains(u"is still running after");
+        });
+    };
+    QTRY_COMPARE(stillRunning(), 2);
+    QCOMPARE(conversion->convertersRunning(), 2);
+    QCOMPARE(m_host.firstArguments(Print).first().toString(), run.atOnceNote);
+    QVERIFY(gate.open());
+    QTRY_VERIFY(ended(*conversion) && conversion->convertersRunning() == 0);
+    for (const QString &name : names)
+        QVERIFY(QFile::exists(out(name.chopped(4) + QStringLiteral(".PNG"))));
 }
 
 void tst_ConversionRun::lateEndsAreReported_data()
@@ -777,25 +1029,33 @@ void tst_ConversionRun::framesReplaceNothingUnasked_data()
 {
     QTest::addColumn<QStringList>("selected");
     QTest::addColumn<QStringList>("existing"); // in the destination folder before the run
-    QTest::addColumn<QString>("why");          // anim.gif was not converted; empty: it was
-    QTest::addColumn<QByteArray>("frame1");    // what anim-1.PNG holds after the run
-    QTest::newRow("a file the run did not write")
-        << QStringList{QStringLiteral("anim.gif")} << QStringList{QStringLiteral("anim-1.PNG")}
-        << QStringLiteral("which this run did not write") << QByteArray("kept");
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<QString>("why");       // anim.gif was not converted; empty: it was
+    QTest::addColumn<QByteArray>("frame1"); // what anim-1.PNG holds after the run
+    const int replace = int(ExistingFiles::Replace), skip = int(ExistingFiles::Skip);
+    QTest::newRow("a later frame, kept")
+        << QStringList{QStringLiteral("anim.gif")} << QStringList{QStringLiteral("anim-1.PNG")} << skip
+        << QStringLiteral("which you chose to keep") << QByteArray("kept");
+    QTest::newRow("a later frame, replaced")
+        << QStringList{QStringLiteral("anim.gif")} << QStringList{QStringLiteral("anim-1.PNG")} << replace
+        << QString() << QByteArray("converted");
     QTest::newRow("another output of the run")
-        << QStringList{QStringLiteral("anim.gif"), QStringLiteral("anim-1.tga")} << QStringList()
+        << QStringList{QStringLiteral("anim.gif"), QStringLiteral("anim-1.tga")} << QStringList() << replace
         << QStringLiteral("another output of this run") << QByteArray("converted");
     QTest::newRow("frames of an earlier run, Replace chosen")
         << QStringList{QStringLiteral("anim.gif")}
-        << QStringList{QStringLiteral("anim-0.PNG"), QStringLiteral("anim-1.PNG")} << QString()
-        << QByteArray("converted");
+        << QStringList{QStringLiteral("anim-1.PNG"), QStringLiteral("anim-0.PNG"),
+                       QStringLiteral("anim-7.PNG"), QStringLiteral("anim-07.PNG")}
+        << replace << QString() << QByteArray("converted");
 }
 
-// anim.gif gives two numbered frames, anim-0.PNG and anim-1.PNG.
+// anim.gif gives two numbered frames, anim-0.PNG and anim-1.PNG. The question lists every
+// frame of it that exists, and only those.
 void tst_ConversionRun::framesReplaceNothingUnasked()
 {
     QFETCH(QStringList, selected);
     QFETCH(QStringList, existing);
+    QFETCH(int, answer);
     QFETCH(QString, why);
     QFETCH(QByteArray, frame1);
     makeFiles(selected);
@@ -804,8 +1064,14 @@ void tst_ConversionRun::framesReplaceNothingUnasked()
         QVERIFY(file.open(QIODevice::WriteOnly) && file.write("kept") > 0);
     }
     m_environment->set("FAKECONVERT_FRAMES_ON", "anim.gif=2");
+    m_window.answer = ExistingFiles(answer);
     runConversion(inputs(rows(selected)), m_host, m_window);
-    QCOMPARE(m_window.asked.size(), existing.contains(QStringLiteral("anim-0.PNG")) ? 1 : 0);
+    QStringList listed;
+    for (const QString &name : existing)
+        if (name != QStringLiteral("anim-07.PNG"))
+            listed += out(name);
+    std::sort(listed.begin(), listed.end());
+    QCOMPARE(m_window.asked, listed.isEmpty() ? QList<QStringList>() : QList<QStringList>{listed});
     const QString refused = QStringLiteral("anim.gif was not converted: its frame would replace \"%1\", %2")
                                 .arg(out(QStringLiteral("anim-1.PNG")), why);
     QCOMPARE(m_host.firstArguments(Print).contains(refused), !why.isEmpty());
@@ -813,6 +1079,107 @@ void tst_ConversionRun::framesReplaceNothingUnasked()
     QVERIFY(frame.open(QIODevice::ReadOnly));
     QVERIFY2(frame.readAll().startsWith(frame1), qPrintable(frame.fileName()));
     QCOMPARE(QFile::exists(out(QStringLiteral("anim-0.PNG"))), why.isEmpty());
+    verifyNothingLeft();
+}
+
+// Only frames of single.tga's output exist, and Skip keeps them: single.tga, which writes one
+// image, is converted, and no reason names a file that is not there.
+void tst_ConversionRun::skipKeepsOnlyWhatExists()
+{
+    makeFiles({QStringLiteral("single.tga")});
+    QFile frame(out(QStringLiteral("single-0.PNG")));
+    QVERIFY(frame.open(QIODevice::WriteOnly) && frame.write("kept") > 0);
+    frame.close();
+    m_window.answer = ExistingFiles::Skip;
+    QCOMPARE(runConversion(inputs(rows({QStringLiteral("single.tga")})), m_host, m_window),
+             RunOutcome::Finished);
+    QCOMPARE(m_window.asked, QList<QStringList>{{out(QStringLiteral("single-0.PNG"))}});
+    QVERIFY(QFile::exists(out(QStringLiteral("single.PNG"))));
+    QVERIFY(frame.open(QIODevice::ReadOnly));
+    QCOMPARE(frame.readAll(), QByteArray("kept"));
+    QCOMPARE(m_host.firstArguments(Print).size(), 1);
+}
+
+// Those of an ended process of this machine go; a living process's, and another machine's,
+// stay: two programs may write into one folder.
+void tst_ConversionRun::staleTemporariesAreRemoved()
+{
+    const pid_t ended = ::fork();
+    if (ended == 0)
+        ::_exit(0);
+    QVERIFY(ended > 0 && ::waitpid(ended, nullptr, 0) == ended);
+    const QString ours = temporaryNamePrefix();
+    const QString machine = ours.section(QLatin1Char('-'), 1, 1);
+    const QString hex = QStringLiteral("0123456789abcdef");
+    const QString dead = QStringLiteral(".pictomill-%1-%2-%3").arg(machine).arg(ended).arg(hex);
+    const QStringList kept{ours + hex + QStringLiteral(".PNG"),
+                           QStringLiteral(".pictomill-%1-%2-%3.PNG").arg(machine).arg(::getppid()).arg(hex),
+                           QStringLiteral(".pictomill-elsewhere-%1-%2.PNG").arg(ended).arg(hex)};
+    for (const QString &name :
+         kept + QStringList{dead + QStringLiteral(".PNG"), dead + QStringLiteral("-3.GIF")}) {
+        QFile file(out(name));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+    }
+    makeFiles({QStringLiteral("a.tga")});
+    QCOMPARE(runConversion(inputs(rows({QStringLiteral("a.tga")})), m_host, m_window), RunOutcome::Finished);
+    QStringList left = QDir(out()).entryList({QStringLiteral(".pictomill-*")}, QDir::Files | QDir::Hidden);
+    QStringList expected = kept;
+    std::sort(expected.begin(), expected.end());
+    QCOMPARE(left, expected);
+    QCOMPARE(
+        m_host.firstArguments(Print).first().toString(),
+        QStringLiteral("Removed 2 temporary files of ended runs from \"%1\"").arg(QDir::cleanPath(out())));
+    for (const QString &name : kept)
+        QFile::remove(out(name));
+}
+
+void tst_ConversionRun::fileThatAppearsMeanwhileIsKept_data()
+{
+    QTest::addColumn<int>("atOnce");
+    QTest::addColumn<QString>("made"); // made while the converters are held
+    QTest::addColumn<QString>("why");
+    const QString appeared = QStringLiteral("\"%1\" appeared while the run lasted, and was kept");
+    const QString frame =
+        QStringLiteral("its frame would replace \"%1\", which appeared while the run lasted");
+    QTest::newRow("one at a time") << 1 << QStringLiteral("a.PNG") << appeared;
+    QTest::newRow("several at once") << 2 << QStringLiteral("a.PNG") << appeared;
+    QTest::newRow("an unlisted frame, Replace chosen") << 1 << QStringLiteral("anim-1.PNG") << frame;
+}
+
+// b.PNG exists and Replace is chosen for it; a name made while the converters are held at a
+// gate was never listed, and keeps its file.
+void tst_ConversionRun::fileThatAppearsMeanwhileIsKept()
+{
+    QFETCH(int, atOnce);
+    QFETCH(QString, made);
+    QFETCH(QString, why);
+    const QStringList names{QStringLiteral("a.tga"), QStringLiteral("anim.gif"), QStringLiteral("b.tga")};
+    makeFiles(names);
+    QFile older(out(QStringLiteral("b.PNG")));
+    QVERIFY(older.open(QIODevice::WriteOnly) && older.write("older") > 0);
+    older.close();
+    m_environment->set("FAKECONVERT_FRAMES_ON", "anim.gif=2");
+    ConverterGate gate(*m_environment, m_dir->filePath(QStringLiteral("gate")));
+    RunInputs run = inputs(rows(names));
+    run.convertersAtOnce = atOnce;
+    const auto conversion = startRun(run);
+    QTRY_COMPARE(launches().size(), atOnce);
+    QFile late(out(made));
+    QVERIFY(late.open(QIODevice::WriteOnly) && late.write("late") > 0);
+    late.close();
+    QVERIFY(gate.open());
+    QTRY_VERIFY(ended(*conversion));
+    QCOMPARE(m_window.asked, QList<QStringList>{{out(QStringLiteral("b.PNG"))}});
+    QVERIFY(late.open(QIODevice::ReadOnly));
+    QCOMPARE(late.readAll(), QByteArray("late"));
+    const QString file = made.startsWith(u'a') && made != QStringLiteral("a.PNG") ? QStringLiteral("anim.gif")
+                                                                                  : QStringLiteral("a.tga");
+    QVERIFY2(m_host.firstArguments(Print).contains(
+                 QStringLiteral("%1 was not converted: %2").arg(file, why.arg(out(made)))),
+             qPrintable(m_host.firstArguments(Print).last().toString()));
+    QCOMPARE(conversion->outcome(), RunOutcome::FinishedWithFailures);
+    QVERIFY(older.open(QIODevice::ReadOnly));
+    QVERIFY(older.readAll().startsWith("converted"));
     verifyNothingLeft();
 }
 
@@ -830,8 +1197,10 @@ void tst_ConversionRun::frameThatCannotTakeItsNameLeavesNothing()
              RunOutcome::FinishedWithFailures);
     QCOMPARE(m_window.asked.size(), 1);
     const QString failure = m_host.firstArguments(Print).value(1).toString();
-    QVERIFY2(failure.startsWith(QStringLiteral("anim.gif was not converted: cannot rename")),
+    QVERIFY2(failure.startsWith(QStringLiteral("anim.gif was not converted: cannot write \"%1\"")
+                                    .arg(out(QStringLiteral("anim-1.PNG")))),
              qPrintable(failure));
+    QVERIFY2(!failure.contains(QStringLiteral(".pictomill-")), qPrintable(failure));
     QVERIFY(QFileInfo(out(QStringLiteral("anim-1.PNG"))).isDir());
     verifyNothingLeft();
 }

@@ -1,5 +1,6 @@
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -8,6 +9,7 @@
 
 #include "engine/formatprobe.h"
 #include "support/environment.h"
+#include "support/processes.h"
 
 using namespace Qt::StringLiterals;
 
@@ -156,14 +158,23 @@ void tst_FormatProbe::magickAloneIsProbed()
 void tst_FormatProbe::stoppingKillsTheTrials()
 {
     m_environment->set("FAKECONVERT_WAIT_FOR", QFile::encodeName(m_temp->filePath(u"never"_s)));
+    // Each trial starts a child of its own, as ImageMagick starts a delegate: it goes too.
+    const QString children = m_temp->filePath(u"children"_s);
+    m_environment->set("FAKECONVERT_CHILD", QFile::encodeName(children));
     auto probe = std::make_unique<FormatProbe>();
     QSignalSpy finished(probe.get(), &FormatProbe::finished);
     probe->start(Formats);
     QVERIFY(probe->isRunning());
     QTRY_VERIFY(!readArgumentLog(m_log).isEmpty()); // trials have started
+    QTRY_VERIFY(QFileInfo(children).size() > 0);
     probe.reset();
     QVERIFY(finished.isEmpty());
-    QCOMPARE(leftInTemp(), QStringList{u"calls.log"_s});
+    QCOMPARE(leftInTemp(), (QStringList{u"calls.log"_s, u"children"_s}));
+    QFile list(children);
+    QVERIFY(list.open(QIODevice::ReadOnly));
+    for (const QByteArray &line : list.readAll().split('\n'))
+        if (!line.isEmpty())
+            QTRY_VERIFY(processGone(line.split(' ').last().toLongLong()));
 }
 
 void tst_FormatProbe::reasonReadsPlainly_data()

@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include "engine/commandline.h"
+#include "engine/errorcapture.h"
 #include "engine/launcher.h"
 #include "support/convertergate.h"
 #include "support/environment.h"
@@ -56,6 +57,7 @@ private slots:
     void outcome_data();
     void outcome();
     void messagesAreEachConvertersOwn();
+    void floodOfMessagesIsCaughtBounded();
     void endsAfterTwoSeconds();
     void endedBeforeTheWait();
     void leftRunningIsReapedFromTheEventLoop();
@@ -134,6 +136,24 @@ void tst_Launcher::messagesAreEachConvertersOwn()
     QCOMPARE(WaitForProcess(launchConverter(plainArguments())).standardError, QByteArray("short"));
     m_environment->unset("FAKECONVERT_STDERR");
     QCOMPARE(WaitForProcess(launchConverter(plainArguments())).standardError, QByteArray());
+}
+
+// 200 MB of warnings: the first KeptBytes are kept, every line is counted as it comes, and
+// nothing holds the rest (standard error is a pipe, not a file: see childStartsClean).
+void tst_Launcher::floodOfMessagesIsCaughtBounded()
+{
+    const long bytes = 200L << 20;
+    m_environment->set("FAKECONVERT_STDERR_BYTES", QByteArray::number(qint64(bytes)));
+    qint64 lines = 0;
+    for (long written = 0; written < bytes; ++lines)
+        written += QByteArray("convert: warning number ").size() + QByteArray::number(qint64(lines)).size()
+                   + QByteArray(" of many\n").size();
+    const ProcessOutcome outcome = WaitForProcess(launchConverter(plainArguments()));
+    QCOMPARE(int(outcome.end), int(End::Exited));
+    QCOMPARE(outcome.standardError.size(), errorcapture::KeptBytes);
+    QVERIFY(
+        outcome.standardError.startsWith("convert: warning number 0 of many\nconvert: warning number 1 "));
+    QCOMPARE(outcome.standardErrorLines, lines);
 }
 
 void tst_Launcher::endsAfterTwoSeconds()
@@ -271,7 +291,11 @@ void tst_Launcher::childStartsClean()
     QVERIFY(report.open(QIODevice::ReadOnly));
     QStringList descriptors;
     QString mask, ignored;
-    for (const QByteArray &line : report.readAll().split('\n')) {
+    const QByteArray text = report.readAll();
+    // Its own group, so that Stop reaches what it starts; and it dies with this program.
+    QVERIFY2(text.contains("leads its group: yes\n"), text.constData());
+    QVERIFY2(text.contains("death signal: 9\n"), text.constData());
+    for (const QByteArray &line : text.split('\n')) {
         const QString text = QString::fromLocal8Bit(line);
         if (text.startsWith(QStringLiteral("fd ")) && !text.contains(QStringLiteral(" /proc/")))
             descriptors += text;
@@ -283,7 +307,7 @@ void tst_Launcher::childStartsClean()
     QCOMPARE(descriptors.size(), 3);
     QCOMPARE(descriptors.at(0), QStringLiteral("fd 0 /dev/null"));
     QCOMPARE(descriptors.at(1), QStringLiteral("fd 1 /dev/null"));
-    QVERIFY2(descriptors.at(2).endsWith(QStringLiteral("(deleted)")), qPrintable(descriptors.at(2)));
+    QVERIFY2(descriptors.at(2).startsWith(QStringLiteral("fd 2 pipe:")), qPrintable(descriptors.at(2)));
     QCOMPARE(mask, QStringLiteral("0000000000000000"));
     // glibc sets its own two internal signals (32 and 33) to ignored in every spawned child
     // and installs their handlers when it needs them; no other signal may stay ignored.

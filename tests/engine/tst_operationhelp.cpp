@@ -34,6 +34,9 @@ void tst_OperationHelp::checkedRowAddsItsArgument()
     const OperationArgument empty;
     QCOMPARE(operationToolTip(u"-flip", &empty), operationDescription(u"-flip"));
     QCOMPARE(operationToolTip(u"-flip"), u"Mirror the image from top to bottom"_s);
+    // The colour a grey level becomes is said before the row is checked.
+    QVERIFY(operationToolTip(u"-transparent").startsWith(u"Make this color transparent.\n"_s));
+    QVERIFY(operationToolTip(u"-transparent").contains(u"rgb(N,N,N)"_s));
 }
 
 QTEST_APPLESS_MAIN(tst_OperationHelp)

@@ -1,6 +1,10 @@
+#include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 
 #include "engine/parallelism.h"
+#include "support/convertergate.h"
+#include "support/environment.h"
 
 class tst_Parallelism : public QObject {
     Q_OBJECT
@@ -10,6 +14,9 @@ private slots:
     void memAvailable();
     void convertersThatFit_data();
     void convertersThatFit();
+    void plannedConvertersSayWhy_data();
+    void plannedConvertersSayWhy();
+    void limitsAreAskedInTheBackground();
 };
 
 void tst_Parallelism::resourceList()
@@ -54,6 +61,61 @@ void tst_Parallelism::convertersThatFit()
     QFETCH(qint64, map);
     QFETCH(int, fit);
     QCOMPARE(::convertersThatFit(cores, available, {memory, map}), fit);
+}
+
+void tst_Parallelism::plannedConvertersSayWhy_data()
+{
+    QTest::addColumn<qint64>("available");
+    QTest::addColumn<bool>("known");
+    QTest::addColumn<int>("count");
+    QTest::addColumn<QString>("note");
+    const qint64 mib = 1 << 20;
+    QTest::newRow("one per core") << 19000 * mib << true << 15 << QString();
+    QTest::newRow("capped by memory")
+        << 1600 * mib << true << 2
+        << QStringLiteral(
+               "2 of the 15 cores run a converter: each may take 768.0 MiB of memory (convert -list "
+               "resource), and 1.6 GiB are available");
+    QTest::newRow("limits not learned")
+        << 1600 * mib << false << 15
+        << QStringLiteral(
+               "The converters' memory limits are not known (convert -list resource did not answer "
+               "within 5 s): 15 converters run at once, with no cap for memory");
+}
+
+void tst_Parallelism::plannedConvertersSayWhy()
+{
+    QFETCH(qint64, available);
+    QFETCH(bool, known);
+    QFETCH(int, count);
+    QFETCH(QString, note);
+    const qint64 mib = 1 << 20;
+    const LimitsAnswer answer =
+        known
+            ? LimitsAnswer{ConverterLimits{256 * mib, 512 * mib}, {}}
+            : LimitsAnswer{std::nullopt, QStringLiteral("convert -list resource did not answer within 5 s")};
+    const ConvertersAtOnce planned = plannedConverters(15, available, answer);
+    QCOMPARE(planned.count, count);
+    QCOMPARE(planned.note, note);
+}
+
+// The converter is held at a gate while it is asked: the answer is not waited for, and the
+// console is told that nothing is capped; once it has answered (without limits), why.
+void tst_Parallelism::limitsAreAskedInTheBackground()
+{
+    QTemporaryDir dir;
+    ScopedEnvironment environment;
+    environment.putFirstOnPath(QStringLiteral(FAKECONVERT_DIR));
+    environment.set("FAKECONVERT_WRITE", "0");
+    ConverterGate gate(environment, dir.filePath(QStringLiteral("gate")));
+    askConverterLimitsInBackground();
+    const ConvertersAtOnce early = machineConvertersAtOnce();
+    QCOMPARE(early.count, QThread::idealThreadCount());
+    QVERIFY2(early.note.startsWith(QStringLiteral(
+                 "The converters' memory limits are not known (convert -list resource is still answering)")),
+             qPrintable(early.note));
+    QVERIFY(gate.open());
+    QTRY_VERIFY(machineConvertersAtOnce().note.contains(QStringLiteral("gave no Memory or Map limit")));
 }
 
 QTEST_GUILESS_MAIN(tst_Parallelism)

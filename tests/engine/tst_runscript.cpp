@@ -10,6 +10,9 @@
 #include <memory>
 #include <utility>
 
+#include <sys/stat.h>
+#include <utility>
+
 #include "engine/nativename.h"
 #include "engine/runscript.h"
 #include "engine/standins.h"
@@ -48,6 +51,12 @@ private slots:
     void failedConversionLeavesNothing_data();
     void failedConversionLeavesNothing();
     void numberedFramesGetTheirNames();
+    void frameNeverReplacesAnotherOutput_data();
+    void frameNeverReplacesAnotherOutput();
+    void fileThatAppearsMeanwhileIsKept();
+    void sourceThatIsNoRegularFileIsRefused_data();
+    void sourceThatIsNoRegularFileIsRefused();
+    void missingTemporaryFolderFallsBack();
     void relativeFoldersCountFromTheRunsFolder();
     void commentsSayWhatFailedLastTime();
     void badOptionsAreRefused();
@@ -196,7 +205,7 @@ void tst_RunScript::reachesConvertUnchanged()
     QVERIFY(!QFileInfo::exists(m_root->filePath(u"pwned"_s)));
     if (how.contains(u"--jobs")) {
         const ShellRun listed = run(record, u"--jobs"_s);
-        QCOMPARE(listed.out.count('\n'), record.files.size());
+        QCOMPARE(listed.out.count('\n'), record.files.size() + 1); // and the status line
     }
 }
 
@@ -205,11 +214,15 @@ void tst_RunScript::failingFileIsNamed_data()
     QTest::addColumn<QString>("how");
     QTest::newRow("one after the other") << QString();
     QTest::newRow("-j 4") << u"-j 4"_s;
+    QTest::newRow("--jobs | sh") << u"--jobs | sh"_s;
+    QTest::newRow("--jobs | parallel") << u"--jobs | parallel --will-cite"_s;
 }
 
 void tst_RunScript::failingFileIsNamed()
 {
     QFETCH(QString, how);
+    if (how.contains(u"parallel") && QStandardPaths::findExecutable(u"parallel"_s).isEmpty())
+        QSKIP("GNU parallel is not installed");
     const RunRecord record = recordOf({u"a.tga"_s, u"b [x].tga"_s, u"c.tga"_s, u"d e.tga"_s});
     m_environment->set("FAKECONVERT_FAIL_ON", "[x]");
 
@@ -241,6 +254,8 @@ void tst_RunScript::existingFilesAreKeptUnlessReplaced()
 
     const ShellRun kept = run(record, {});
     QCOMPARE(kept.status, 1);
+    // Looked at before the first conversion: only c.tga's converter ran.
+    QCOMPARE(readArgumentLog(m_root->filePath(u"arguments.log"_s)).size(), 1);
     QVERIFY2(kept.err.contains("pictomill: a.tga was not converted: \"" + QFile::encodeName(out(u"a.PNG"_s))
                                + "\" exists already"),
              kept.err.constData());
@@ -320,6 +335,91 @@ void tst_RunScript::numberedFramesGetTheirNames()
     QVERIFY(old.open(QIODevice::ReadOnly));
     QCOMPARE(old.readAll(), QByteArray("old"));
     QCOMPARE(leftovers(), QStringList());
+}
+
+void tst_RunScript::frameNeverReplacesAnotherOutput_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::addColumn<int>("tries");
+    QTest::newRow("--replace") << u"--replace"_s << 1;
+    QTest::newRow("-j 2, again and again") << u"-j 2"_s << 20;
+    QTest::newRow("--jobs | sh") << u"--jobs | sh"_s << 1;
+}
+
+// anim.gif gives two frames, the second of which is named as anim-1.tga's output: as the
+// program does, the script refuses anim.gif, however the two race.
+void tst_RunScript::frameNeverReplacesAnotherOutput()
+{
+    QFETCH(QString, how);
+    QFETCH(int, tries);
+    const RunRecord record = recordOf({u"anim.gif"_s, u"anim-1.tga"_s});
+    m_environment->set("FAKECONVERT_FRAMES_ON", "anim.gif=2");
+    for (int i = 0; i < tries; ++i) {
+        for (const QString &name : QDir(out()).entryList(QDir::Files | QDir::Hidden))
+            QVERIFY(QFile::remove(out(name)));
+        const ShellRun ended = run(record, how);
+        QVERIFY(ended.status != 0);
+        QVERIFY2(ended.err.contains("pictomill: anim.gif was not converted: its frame would replace \""
+                                    + QFile::encodeName(out(u"anim-1.PNG"_s))
+                                    + "\", another output of this run"),
+                 ended.err.constData());
+        QVERIFY(readNativeFile(out(u"anim-1.PNG"_s))
+                    .startsWith("converted " + QFile::encodeName(in(u"anim-1.tga"_s))));
+        QCOMPARE(QDir(out()).entryList(QDir::Files | QDir::Hidden), QStringList{u"anim-1.PNG"_s});
+        QCOMPARE(leftovers(), QStringList());
+    }
+}
+
+// A file made at the output's name while convert works is kept: the script's last step
+// (a hard link, then the temporary name's removal) takes the name only if it is free.
+void tst_RunScript::fileThatAppearsMeanwhileIsKept()
+{
+    const RunRecord record = recordOf({u"a.tga"_s, u"b%.tga"_s});
+    m_environment->set("FAKECONVERT_TOUCH", QFile::encodeName(out(u"a.PNG"_s)));
+    const ShellRun ended = run(record, {});
+    QCOMPARE(ended.status, 1);
+    QVERIFY2(ended.err.contains("pictomill: a.tga was not converted: \"" + QFile::encodeName(out(u"a.PNG"_s))
+                                + "\" exists already (run the script with --replace to replace it)"),
+             ended.err.constData());
+    QCOMPARE(readNativeFile(out(u"a.PNG"_s)), QByteArray("late\n"));
+    QVERIFY(readNativeFile(out(u"b%.PNG"_s)).startsWith("converted "));
+    QCOMPARE(leftovers(), QStringList());
+}
+
+void tst_RunScript::sourceThatIsNoRegularFileIsRefused_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::newRow("one after the other") << QString();
+    QTest::newRow("-j 4") << u"-j 4"_s;
+}
+
+// A source swapped for a FIFO would hold convert for good.
+void tst_RunScript::sourceThatIsNoRegularFileIsRefused()
+{
+    QFETCH(QString, how);
+    const RunRecord record = recordOf({u"a.tga"_s, u"b.tga"_s, u"c[1].tga"_s});
+    for (const QString &name : {u"b.tga"_s, u"c[1].tga"_s}) {
+        QVERIFY(QFile::remove(in(name)));
+        QCOMPARE(::mkfifo(QFile::encodeName(in(name)).constData(), 0600), 0);
+    }
+    const ShellRun ended = run(record, how);
+    QCOMPARE(ended.status, 1);
+    for (const QString &name : {u"b.tga"_s, u"c[1].tga"_s})
+        QVERIFY2(ended.err.contains("pictomill: " + QFile::encodeName(name) + " was not converted: \""
+                                    + QFile::encodeName(in(name)) + "\" is not a regular file"),
+                 ended.err.constData());
+    QCOMPARE(QDir(out()).entryList(QDir::Files | QDir::Hidden), QStringList{u"a.PNG"_s});
+    QCOMPARE(leftovers(), QStringList());
+}
+
+// As the program does, a TMPDIR that names no folder gives way to /tmp.
+void tst_RunScript::missingTemporaryFolderFallsBack()
+{
+    const RunRecord record = recordOf({u"b%.tga"_s});
+    m_environment->set("TMPDIR", QFile::encodeName(m_root->filePath(u"no such folder"_s)));
+    const ShellRun ended = run(record, {});
+    QVERIFY2(ended.status == 0, ended.err.constData());
+    QVERIFY(readNativeFile(out(u"b%.PNG"_s)).startsWith("converted "));
 }
 
 // Folders typed as relative names count from the folder the program ran in, wherever the

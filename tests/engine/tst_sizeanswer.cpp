@@ -8,6 +8,8 @@ class tst_SizeAnswer : public QObject {
 private slots:
     void sizes_data();
     void sizes();
+    void geometries_data();
+    void geometries();
 };
 
 void tst_SizeAnswer::sizes_data()
@@ -42,6 +44,35 @@ void tst_SizeAnswer::sizes()
     QFETCH(QString, answer);
     QFETCH(bool, expected);
     QCOMPARE(isSizeAnswer(answer), expected);
+}
+
+void tst_SizeAnswer::geometries_data()
+{
+    QTest::addColumn<QString>("geometry");
+    QTest::addColumn<bool>("expected");
+
+    const auto row = [](const char *tag, const char *geometry, bool expected) {
+        QTest::newRow(tag) << QString::fromUtf8(geometry) << expected;
+    };
+    row("pixels", "640x480", true);
+    row("percentages", "50%x25%", true);
+    row("mixed", "50%x480", true);
+    row("both empty", "x", false);
+    row("width empty", "x480", false);
+    row("height empty", "640x", false);
+    row("zero", "0x480", false);
+    row("negative", "640x-5", false);
+    row("letters", "abcx480", false);
+    row("no separator", "640", false);
+    row("two separators", "640x480x2", false);
+    row("capital X", "640X480", false);
+}
+
+void tst_SizeAnswer::geometries()
+{
+    QFETCH(QString, geometry);
+    QFETCH(bool, expected);
+    QCOMPARE(isSizeGeometry(geometry), expected);
 }
 
 QTEST_APPLESS_MAIN(tst_SizeAnswer)

@@ -10,11 +10,13 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
+#include <QTime>
 
 #include <stdexcept>
 
 #include "host/colorvalue.h"
 #include "host/embeddedhost.h"
+#include "host/errorconsole.h"
 #include "host/hostwindow.h"
 #include <QSignalSpy>
 
@@ -31,6 +33,8 @@ private slots:
     void figureReadsAsRoundedPercent_data();
     void figureReadsAsRoundedPercent();
     void consoleTakesOneLinePerCall();
+    void statusCountsTheFilesEnded();
+    void consoleMarksTheEndOfEachRun();
     void pensComeFromTheDesktop_data();
     void pensComeFromTheDesktop();
     void unknownPenThrows();
@@ -136,6 +140,37 @@ void tst_EmbeddedHost::consoleTakesOneLinePerCall()
     QCOMPARE(QApplication::clipboard()->text(), console->toPlainText());
     m_host->window().findChild<QPushButton *>(u"ConsoleClear"_s)->click();
     QVERIFY(console->toPlainText().isEmpty());
+}
+
+// Beside the in-order figure, how many files have ended; a fresh status starts without it.
+void tst_EmbeddedHost::statusCountsTheFilesEnded()
+{
+    m_host->Crv_StatusOpen(u"Pictomilling..."_s);
+    m_host->Crv_status(0);
+    m_host->showEndedCount(101, 120);
+    HostWindow &window = m_host->window();
+    QCOMPARE(window.endedCountText(), u"101 of 120 done"_s);
+    QTRY_COMPARE(window.findChild<QLabel *>(u"StatusEnded"_s)->text(), u"101 of 120 done"_s);
+    QCOMPARE(window.statusFigureText(), u"0%"_s);
+    m_host->crv_StatusClose();
+    m_host->Crv_StatusOpen(u"Pictomilling..."_s);
+    QCOMPARE(window.endedCountText(), QString());
+}
+
+// Closing the status ends the run's lines with a line of the console's own.
+void tst_EmbeddedHost::consoleMarksTheEndOfEachRun()
+{
+    m_host->Crv_StatusOpen(u"Pictomilling..."_s);
+    m_host->crv_printerror(u"first run"_s);
+    m_host->crv_StatusClose();
+    m_host->Crv_StatusOpen(u"Pictomilling..."_s);
+    m_host->crv_printerror(u"second run"_s);
+    const QStringList lines = m_host->window().console()->toPlainText().split(u'\n');
+    QCOMPARE(lines.size(), 3);
+    QCOMPARE(lines.at(0), u"first run"_s);
+    QVERIFY2(lines.at(1).contains(u"run ended at "_s), qPrintable(lines.at(1)));
+    QCOMPARE(lines.at(2), u"second run"_s);
+    QCOMPARE(runEndLine(QTime(9, 5, 7)), u"──────── run ended at 09:05:07 ────────"_s);
 }
 
 void tst_EmbeddedHost::pensComeFromTheDesktop_data()

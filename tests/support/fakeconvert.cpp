@@ -10,10 +10,14 @@
 //   FAKECONVERT_HANG      when the source argument contains this text: write the output, then
 //                         never end on its own
 //   FAKECONVERT_IGNORE_TERM=1  ignore SIGTERM
+//   FAKECONVERT_CHILD     start a child that sleeps until it is killed, as a delegate would
+//                         run, and append its own process id, a blank, the child's and a
+//                         newline to this file
 //   FAKECONVERT_STDERR_BYTES  write about this many bytes of numbered lines to standard error
 //   FAKECONVERT_FRAMES_ON "text=count,...": when the source argument contains text, write count
 //                         numbered frames ("out.PNG" gives "out-0.PNG", "out-1.PNG"...)
 //   FAKECONVERT_STDERR    write this text to standard error
+//   FAKECONVERT_WARN_OUTPUT=1  write a warning that names the output argument, as given
 //   FAKECONVERT_FAIL_ON   when the source argument, or the file it names, contains this
 //                         text: complain, exit 1
 //   FAKECONVERT_REFUSE    when the output is in this format ("PWP" for "PWP:out.PWP"): say
@@ -24,6 +28,8 @@
 //                         "MAGICK_THREAD_LIMIT=" and its value when that is set)
 //   FAKECONVERT_FRAMES    for every file, write this many numbered frames
 //   FAKECONVERT_SIGNAL    end by this signal
+//   FAKECONVERT_TOUCH     write "late" to this file just before ending, as another program
+//                         might while the conversion runs
 //   FAKECONVERT_EXIT      exit with this status
 #include <chrono>
 #include <csignal>
@@ -35,6 +41,7 @@
 #include <string>
 #include <thread>
 
+#include <sys/prctl.h>
 #include <unistd.h>
 
 namespace {
@@ -96,7 +103,21 @@ void report(const char *path)
                 + std::filesystem::read_symlink(entry.path(), ignored).string() + '\n';
     }
     text += statusLine("SigBlk:") + '\n' + statusLine("SigIgn:") + '\n';
+    int deathSignal = 0;
+    ::prctl(PR_GET_PDEATHSIG, &deathSignal);
+    text += "leads its group: " + std::string(::getpgrp() == ::getpid() ? "yes" : "no") + '\n';
+    text += "death signal: " + std::to_string(deathSignal) + '\n';
     std::ofstream(path) << text;
+}
+
+void startSleepingChild(const char *path)
+{
+    const pid_t child = ::fork();
+    if (child == 0) {
+        for (;;)
+            ::pause();
+    }
+    std::ofstream(path, std::ios::app) << ::getpid() << ' ' << child << '\n';
 }
 
 // "a.tga=300,b.tga=0": the number given for the first text that the source holds; 0 for none.
@@ -176,6 +197,8 @@ int main(int argc, char **argv)
         logPaths(path, argc, argv);
     if (const char *path = setting("FAKECONVERT_REPORT"))
         report(path);
+    if (const char *path = setting("FAKECONVERT_CHILD"))
+        startSleepingChild(path);
     if (setting("FAKECONVERT_IGNORE_TERM"))
         std::signal(SIGTERM, SIG_IGN);
     const char *source = argc > 1 ? argv[1] : "";
@@ -189,6 +212,8 @@ int main(int argc, char **argv)
         writeNoise(std::atol(bytes));
     if (const char *text = setting("FAKECONVERT_STDERR"))
         std::fputs(text, stderr);
+    if (setting("FAKECONVERT_WARN_OUTPUT") && argc > 2)
+        std::fprintf(stderr, "convert: a warning about `%s'\n", argv[argc - 1]);
     if (failsOn(setting("FAKECONVERT_FAIL_ON"), argc, argv)) {
         std::fprintf(stderr, "convert: unable to open image `%s'\n", argv[1]);
         return 1;
@@ -210,6 +235,8 @@ int main(int argc, char **argv)
         std::signal(std::atoi(number), SIG_DFL);
         std::raise(std::atoi(number));
     }
+    if (const char *path = setting("FAKECONVERT_TOUCH"))
+        std::ofstream(path) << "late\n";
     const char *status = setting("FAKECONVERT_EXIT");
     return status ? std::atoi(status) : 0;
 }

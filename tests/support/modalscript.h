@@ -19,6 +19,7 @@
 #include "ui/genericoptions.h"
 #include "ui/hprop.h"
 #include "ui/resizeprompt.h"
+#include "ui/textanswerdialog.h"
 #include "ui/zqbutton.h"
 
 // One modal window as it showed when it opened.
@@ -148,18 +149,19 @@ public:
     }
 
 private:
+    // An input box or a text row's answer dialog. An answer its Ok refuses cancels instead.
     static Action inputAnswer(const QString &text, bool ok)
     {
         return [text, ok](QWidget *modal) {
-            auto *box = qobject_cast<QInputDialog *>(modal);
-            if (!box) {
+            if (!qobject_cast<QInputDialog *>(modal) && !qobject_cast<TextAnswerDialog *>(modal)) {
                 modal->close();
                 return;
             }
-            auto *buttons = box->findChild<QDialogButtonBox *>();
+            auto *buttons = modal->findChild<QDialogButtonBox *>();
             if (ok)
-                box->findChild<QLineEdit *>()->setText(text);
-            buttons->button(ok ? QDialogButtonBox::Ok : QDialogButtonBox::Cancel)->click();
+                modal->findChild<QLineEdit *>()->setText(text);
+            QPushButton *okButton = buttons->button(QDialogButtonBox::Ok);
+            (ok && okButton->isEnabled() ? okButton : buttons->button(QDialogButtonBox::Cancel))->click();
         };
     }
     static Action valueAnswer(std::function<void(GenericOptions *)> answer)
@@ -188,6 +190,9 @@ private:
         } else if (auto *input = qobject_cast<QInputDialog *>(modal)) {
             seen.kind = QStringLiteral("input");
             seen.text = input->labelText();
+        } else if (auto *answer = qobject_cast<TextAnswerDialog *>(modal)) {
+            seen.kind = QStringLiteral("input");
+            seen.text = answer->label->text();
         } else if (auto *dialog = qobject_cast<GenericOptions *>(modal)) {
             seen.kind = QStringLiteral("value");
             seen.text = dialog->Label2->text();

@@ -728,7 +728,7 @@ void tst_Form1::operationRowsExplainThemselves_data()
         << QStringList{u"300"_s, u"72"_s} << u"-units PixelsPerInch -density 72x300"_s;
     QTest::newRow("resize row: a plain description")
         << u"-resize"_s << u"Resize the image smoothly to fit a width and height, keeping its proportions"_s
-        << -1 << QStringList{u"1920"_s, QString()} << u"-resize 1920x>"_s;
+        << -1 << QStringList{u"1920"_s, QString()} << u"-resize \"1920x>\""_s;
 }
 
 // Unchecked, a row says what it does; checked, also what it adds to the command line.

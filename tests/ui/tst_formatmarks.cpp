@@ -118,8 +118,9 @@ void tst_FormatMarks::windowPaintsBeforeTheCheckEnds()
     QVERIFY(finished.wait(30000));
     QListWidgetItem *refused = row(list, u"PS"_s);
     QVERIFY(!pickable(refused));
-    QCOMPARE(refused->toolTip(),
-             u"ImageMagick cannot write this format here:\nno encode delegate for this image format `PS'"_s);
+    // In plain words first (which depend on what is installed here), then ImageMagick's own.
+    QVERIFY2(refused->toolTip().endsWith(u".\nImageMagick: no encode delegate for this image format `PS'"_s),
+             qPrintable(refused->toolTip()));
     for (int i = 0; i < list->count(); ++i)
         QCOMPARE(pickable(list->item(i)), list->item(i) != refused);
     // The private folder of the trials is gone.
@@ -154,7 +155,8 @@ void tst_FormatMarks::markedRowsCannotBePicked()
     markUnwritableFormats(&list, {{u"RW"_s, u"no encoder"_s}, {u"TIFF"_s, u"policy"_s}});
     QVERIFY(list.selectedItems().isEmpty()); // the row picked before is let go
     for (int i : {1, 3})
-        QCOMPARE(list.item(i)->toolTip(), u"ImageMagick cannot write this format here:\nno encoder"_s);
+        QCOMPARE(list.item(i)->toolTip(),
+                 u"ImageMagick cannot write this format here.\nImageMagick: no encoder"_s);
     const QColor text = list.palette().color(QPalette::Text);
     for (int i : {1, 3, 4}) {
         QVERIFY(!pickable(list.item(i)));

@@ -81,6 +81,7 @@ private slots:
     void buttonWaitsForARun();
     void selectFailedFilesSelectsExactlyThose();
     void selectFailedFilesTellsLookAlikesApart();
+    void warningsAreListedAndSelectedApart();
     void saveAsScriptWritesTheRun();
     void scriptIsProposedWhereTheRunWrote();
     void copyPutsSummaryAndTableOnTheClipboard();
@@ -237,6 +238,43 @@ void tst_LastRunDialog::scriptIsProposedWhereTheRunWrote()
         QCOMPARE(proposed, expected);
         QVERIFY(QDir(m_dir->filePath(u"out"_s)).removeRecursively());
     }
+}
+
+// Files converted with warnings: counted apart, listed with their first warning beside the
+// failures (each reason without the name again), and selected by their own action.
+void tst_LastRunDialog::warningsAreListedAndSelectedApart()
+{
+    RunRecord record = stoppedRun();
+    record.stopped = false;
+    record.files[1].reason = u"b.tga was not converted: convert exited with status 1"_s;
+    record.files[1].signal = 0;
+    record.files[1].errorLines.clear();
+    record.files[2].warnings = true;
+    record.files[2].errorLines = {u"convert: Premature end of JPEG file `/in/c.tga'"_s};
+    record.files[3].end = FileRecord::End::Converted;
+    record.files[4].end = FileRecord::End::Converted;
+    LastRunDialog dialog(record);
+    QCOMPARE(dialog.summary->text(), u"Run of 2026-12-21 01:02:03, 4.3 s: 3 converted, 1 with warnings, "
+                                     u"1 failed, 0 skipped, 0 not started."_s);
+    QCOMPARE(tableRows(dialog.table),
+             (QStringList{
+                 u"b.tga | convert exited with status 1"_s,
+                 u"c.tga | converted, with warnings: convert: Premature end of JPEG file `/in/c.tga'"_s}));
+    QVERIFY(dialog.selectFailedButton->isEnabled() && dialog.selectWarnedButton->isEnabled());
+
+    m_form->keepRunRecord(record);
+    ModalScript answers({ModalScript::clickButton(u"Select files with warnings"_s)});
+    QTest::mouseClick(m_form->zq_button5, Qt::LeftButton);
+    QCOMPARE(answers.answered(), 1);
+    QStringList selected;
+    for (int row = 0; row < m_form->file1->count(); ++row)
+        if (m_form->file1->isSelected(row))
+            selected << m_form->file1->name(row);
+    QCOMPARE(selected, QStringList{u"c.tga"_s});
+
+    for (FileRecord &file : record.files)
+        file.warnings = false;
+    QVERIFY(!LastRunDialog(record).selectWarnedButton->isEnabled());
 }
 
 // Saved through the program's own file dialog: the script as the run makes it, executable;

@@ -5,6 +5,7 @@
 #include "ui/genericoptions.h"
 #include "ui/hprop.h"
 #include "ui/operationprompt.h"
+#include "ui/textanswerdialog.h"
 #include "ui/zqbutton.h"
 
 #include <QDialogButtonBox>
@@ -23,25 +24,26 @@ namespace {
 // The one colour the host answers for every pen.
 constexpr qint32 Pen = 0x00806040;
 
-// An answer to an input box: the text to type, or no text for "Cancel". Records what the box
-// showed as "title|prompt|default".
+// An answer to a text row's dialog: the text to type, or no text for "Cancel". Records what the
+// dialog showed as "title|text above the box|label|answer at the start"; an answer that Ok
+// refuses is recorded as "refused" and cancelled.
 ModalScript::Action type(std::optional<QString> text, QStringList &seen)
 {
     return [text, &seen](QWidget *modal) {
-        auto *box = qobject_cast<QInputDialog *>(modal);
+        auto *box = qobject_cast<TextAnswerDialog *>(modal);
         if (!box) {
-            seen << u"not an input box"_s;
+            seen << u"not a text answer dialog"_s;
             modal->close();
             return;
         }
-        seen << box->windowTitle() + u'|' + box->labelText() + u'|' + box->textValue();
-        auto *buttons = box->findChild<QDialogButtonBox *>();
-        if (text) {
-            box->findChild<QLineEdit *>()->setText(*text);
-            buttons->button(QDialogButtonBox::Ok)->click();
-        } else {
-            buttons->button(QDialogButtonBox::Cancel)->click();
-        }
+        seen << box->windowTitle() + u'|' + box->hint->text() + u'|' + box->label->text() + u'|'
+                    + box->answer->text();
+        QPushButton *ok = box->buttons->button(QDialogButtonBox::Ok);
+        if (text)
+            box->answer->setText(*text);
+        if (text && !ok->isEnabled())
+            seen << u"refused"_s;
+        (text && ok->isEnabled() ? ok : box->buttons->button(QDialogButtonBox::Cancel))->click();
     };
 }
 
@@ -86,6 +88,7 @@ private slots:
     void textRowsThroughInputBoxes_data();
     void textRowsThroughInputBoxes();
     void defaultAskerIsTheValueDialog();
+    void valueMeaningShowsInTheDialog();
 };
 
 void tst_OperationPrompt::initTestCase()
@@ -188,35 +191,49 @@ void tst_OperationPrompt::textRowsThroughInputBoxes_data()
     QTest::addColumn<QStringList>("seen");
     QTest::addColumn<OperationArgument>("expected"); // no arguments: cancelled
 
-    const QStringList density = {u"The vertical density (dpi)|Density|"_s,
-                                 u"The horizontal density (dpi)|Density|"_s};
+    const QString vertical = u"The vertical density (dpi)"_s;
+    const QString horizontal = u"The horizontal density (dpi)"_s;
+    const QStringList density = {vertical + u'|' + vertical + u"|&Vertical density:|"_s,
+                                 horizontal + u'|' + horizontal + u"|&Horizontal density:|"_s};
     QTest::newRow("density, vertical asked first")
-        << u"-density"_s << QList<std::optional<QString>>{u"200"_s, u"300"_s} << density
-        << OperationArgument{u" -units PixelsPerInch -density 300x200"_s,
-                             {u"-units"_s, u"PixelsPerInch"_s, u"-density"_s, u"300x200"_s}};
-    QTest::newRow("density, empty answers are answers")
-        << u"-density"_s << QList<std::optional<QString>>{QString(), QString()} << density
-        << OperationArgument{u" -units PixelsPerInch -density x"_s,
-                             {u"-units"_s, u"PixelsPerInch"_s, u"-density"_s, u"x"_s}};
+        << u"-density"_s << QList<std::optional<QString>>{u"200"_s, u"72.5"_s} << density
+        << OperationArgument{u" -units PixelsPerInch -density 72.5x200"_s,
+                             {u"-units"_s, u"PixelsPerInch"_s, u"-density"_s, u"72.5x200"_s}};
+    QTest::newRow("density, an empty answer is refused")
+        << u"-density"_s << QList<std::optional<QString>>{QString()}
+        << density.mid(0, 1) + QStringList{u"refused"_s} << OperationArgument{};
     QTest::newRow("density, first cancelled: no second box")
         << u"-density"_s << QList<std::optional<QString>>{std::nullopt} << density.mid(0, 1)
         << OperationArgument{};
     QTest::newRow("density, second cancelled")
         << u"-density"_s << QList<std::optional<QString>>{u"200"_s, std::nullopt} << density
         << OperationArgument{};
-    QTest::newRow("sample")
-        << u"-sample"_s << QList<std::optional<QString>>{u"640"_s, u"480"_s}
-        << QStringList{u"The new horizontal size, in pixels or as a percentage (50%)|Sample|"_s,
-                       u"The new vertical size, in pixels or as a percentage (50%)|Sample|"_s}
-        << OperationArgument{u"-sample 640x480"_s, {u"-sample"_s, u"640x480"_s}};
+    const QString across = u"The new horizontal size, in pixels or as a percentage (50%)"_s;
+    const QString down = u"The new vertical size, in pixels or as a percentage (50%)"_s;
+    const QStringList sizes = {across + u'|' + across + u"|&Horizontal size:|"_s,
+                               down + u'|' + down + u"|&Vertical size:|"_s};
+    QTest::newRow("sample") << u"-sample"_s << QList<std::optional<QString>>{u"640"_s, u"50%"_s} << sizes
+                            << OperationArgument{u"-sample 640x50%"_s, {u"-sample"_s, u"640x50%"_s}};
+    for (const char *bad : {"", "0", "-5", "abc", "50%%", "5 0"})
+        QTest::newRow(qPrintable(u"scale, refused: "_s + QLatin1String(bad)))
+            << u"-scale"_s << QList<std::optional<QString>>{QString::fromLatin1(bad)}
+            << QStringList{sizes.at(0), u"refused"_s} << OperationArgument{};
+    QTest::newRow("scale, second refused")
+        << u"-scale"_s << QList<std::optional<QString>>{u"50"_s, QString()}
+        << QStringList{sizes.at(0), sizes.at(1), u"refused"_s} << OperationArgument{};
+    const QString comment = u"Annotate image with comment"_s;
     QTest::newRow("comment with blanks and percent")
         << u"-comment"_s << QList<std::optional<QString>>{u"two words 100%"_s}
-        << QStringList{u"Annotate image with comment|Comment|"_s}
+        << QStringList{comment + u'|' + comment + u"|&Comment:|"_s}
         << OperationArgument{u"-set comment two words 100%"_s,
                              {u"-set"_s, u"comment"_s, u"two words 100%%"_s}};
+    QTest::newRow("comment, empty is an answer")
+        << u"-comment"_s << QList<std::optional<QString>>{QString()}
+        << QStringList{comment + u'|' + comment + u"|&Comment:|"_s}
+        << OperationArgument{u"-set comment "_s, {u"-set"_s, u"comment"_s, QString()}};
     QTest::newRow("comment cancelled")
         << u"-comment"_s << QList<std::optional<QString>>{std::nullopt}
-        << QStringList{u"Annotate image with comment|Comment|"_s} << OperationArgument{};
+        << QStringList{comment + u'|' + comment + u"|&Comment:|"_s} << OperationArgument{};
 }
 
 void tst_OperationPrompt::textRowsThroughInputBoxes()
@@ -233,7 +250,7 @@ void tst_OperationPrompt::textRowsThroughInputBoxes()
     const auto argument = check(row);
     QTEST(shown, "seen");
     QCOMPARE(answers.unexpected(), 0);
-    QCOMPARE(argument.has_value(), !expected.arguments.isEmpty());
+    QCOMPARE(argument.has_value(), !expected.text.isEmpty());
     if (argument) {
         QCOMPARE(argument->text, expected.text);
         QCOMPARE(argument->arguments, expected.arguments);
@@ -248,6 +265,30 @@ void tst_OperationPrompt::defaultAskerIsTheValueDialog()
     QCOMPARE(shown, QStringList{u"Quality|Jpeg, png quality level"_s});
     QVERIFY(argument);
     QCOMPARE(argument->text, u"-quality 80"_s);
+}
+
+// Where the catalogue says what the number means, the dialog shows it under the caption, grown
+// so that it stays above the slider; the offered value changes nothing in the image.
+void tst_OperationPrompt::valueMeaningShowsInTheDialog()
+{
+    QStringList shown;
+    int labelBottom = 0, sliderTop = 0, height = 0;
+    ModalScript answers({slide(
+        [&](GenericOptions *d) {
+            labelBottom = d->Label2->geometry().bottom();
+            sliderTop = d->HScroll1->y();
+            height = d->height();
+            d->Command1->click();
+        },
+        shown)});
+    const auto argument = check(u"-gamma"_s);
+    QCOMPARE(
+        shown,
+        QStringList{u"Gamma|Level of gamma correction\n1 leaves the image as it is; above 1 lightens it"_s});
+    QVERIFY(argument);
+    QCOMPARE(argument->text, u"-gamma 1"_s);
+    QVERIFY(labelBottom < sliderTop);
+    QVERIFY(height > 1350 / 15);
 }
 
 QTEST_MAIN(tst_OperationPrompt)

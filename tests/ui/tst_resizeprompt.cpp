@@ -86,10 +86,11 @@ void tst_ResizePrompt::answeredThroughTheRow_data()
 {
     QTest::addColumn<ModalScript::Action>("answer");
     QTest::addColumn<QString>("text"); // empty: no argument
-    QTest::newRow("width, only shrink") << ModalScript::resizeTo(u"1920"_s, QString()) << u"-resize 1920x>"_s;
+    QTest::newRow("width, only shrink")
+        << ModalScript::resizeTo(u"1920"_s, QString()) << u"-resize \"1920x>\""_s;
     QTest::newRow("both, any size") << ModalScript::resizeTo(u"640"_s, u"480"_s, false)
-                                    << u"-resize 640x480"_s;
-    QTest::newRow("percentage") << ModalScript::resizeTo(u"50%"_s, QString()) << u"-resize 50%"_s;
+                                    << u"-resize \"640x480\""_s;
+    QTest::newRow("percentage") << ModalScript::resizeTo(u"50%"_s, QString()) << u"-resize \"50%\""_s;
     QTest::newRow("cancelled") << ModalScript::cancelResize() << QString();
     QTest::newRow("closed") << ModalScript::Action([](QWidget *modal) { modal->close(); }) << QString();
 }
@@ -107,7 +108,8 @@ void tst_ResizePrompt::answeredThroughTheRow()
     QCOMPARE(bool(argument), !text.isEmpty());
     if (argument) {
         QCOMPARE(argument->text, text);
-        QCOMPARE(argument->arguments, text.split(u' '));
+        // The logged text quotes the geometry; the converter gets it bare, as one argument.
+        QCOMPARE(argument->arguments, text.remove(u'"').split(u' '));
     }
 }
 

@@ -1,0 +1,130 @@
+#include <QTest>
+
+#include "engine/filegroups.h"
+#include "engine/groupcommand.h"
+
+using namespace Qt::StringLiterals;
+
+class tst_GroupCommand : public QObject {
+    Q_OBJECT
+
+private slots:
+    void composition_data();
+    void composition();
+    void refused_data();
+    void refused();
+    void operationsGroup();
+    void plan_data();
+    void plan();
+};
+
+namespace {
+
+QList<QStringList> vectors(std::initializer_list<const char *> lines)
+{
+    QList<QStringList> list;
+    for (const char *line : lines)
+        list += QString::fromUtf8(line).split(u' ', Qt::SkipEmptyParts);
+    return list;
+}
+
+} // namespace
+
+void tst_GroupCommand::composition_data()
+{
+    QTest::addColumn<QList<QStringList>>("files");
+    QTest::addColumn<QString>("group");
+    const QString end = u"xc:none null:"_s;
+    QTest::newRow("one file, no operations")
+        << vectors({"convert /in/a.tga PNG:/out/.p-1.PNG"})
+        << u"convert -respect-parentheses ( /in/a.tga -write PNG:/out/.p-1.PNG -delete 0--1 ) "_s + end;
+    QTest::newRow("each file its own operations and output, in order")
+        << vectors({"convert /in/a.tga -blur 2 -flip PNG:/out/.p-1.PNG",
+                    "convert /t/x/in.tga -units PixelsPerInch -density 300x200 JPEG:/t/o/out.JPEG"})
+        << u"convert -respect-parentheses ( /in/a.tga -blur 2 -flip -write PNG:/out/.p-1.PNG -delete 0--1 ) "
+           "( /t/x/in.tga -units PixelsPerInch -density 300x200 -write JPEG:/t/o/out.JPEG -delete 0--1 ) "_s
+               + end;
+}
+
+void tst_GroupCommand::composition()
+{
+    QFETCH(QList<QStringList>, files);
+    QVERIFY(canGroup(files));
+    QTEST(groupArguments(files).join(u' '), "group");
+}
+
+void tst_GroupCommand::refused_data()
+{
+    QTest::addColumn<QList<QStringList>>("files");
+    QTest::newRow("no files") << QList<QStringList>{};
+    QTest::newRow("no output") << vectors({"convert /in/a.tga"});
+    QTest::newRow("another program") << vectors({"convert /a PNG:/b", "magick /c PNG:/d"});
+    QTest::newRow("a lone parenthesis") << vectors({"convert /a PNG:/b", "convert /c -set comment ) PNG:/d"});
+}
+
+void tst_GroupCommand::refused()
+{
+    QFETCH(QList<QStringList>, files);
+    QVERIFY(!canGroup(files));
+    QVERIFY(groupArguments(files).isEmpty());
+}
+
+// An argument of its own, not a part of one (a comment's text may say "-enhance").
+void tst_GroupCommand::operationsGroup()
+{
+    QVERIFY(::operationsGroup({u"-blur"_s, u"2"_s, u"-flip"_s}));
+    QVERIFY(::operationsGroup({}));
+    QVERIFY(!::operationsGroup({u"-flip"_s, u"-enhance"_s}));
+    QVERIFY(::operationsGroup({u"-set"_s, u"comment"_s, u"-enhance it"_s}));
+}
+
+// With limits of the test's own: 256 KiB a small file, 40 files and 4 MiB a group.
+void tst_GroupCommand::plan_data()
+{
+    QTest::addColumn<QList<qint64>>("sizes");
+    QTest::addColumn<bool>("grouping");
+    QTest::addColumn<int>("converters");
+    QTest::addColumn<QString>("tasks"); // first+count of each task
+    const qint64 k = 1024;
+    QTest::newRow("grouping off: one file a task")
+        << QList<qint64>(3, 10 * k) << false << 4 << u"0+1 1+1 2+1"_s;
+    QTest::newRow("shared evenly among the converters")
+        << QList<qint64>(12, 10 * k) << true << 4 << u"0+3 3+3 6+3 9+3"_s;
+    QTest::newRow("the last group takes the rest")
+        << QList<qint64>(10, 10 * k) << true << 4 << u"0+3 3+3 6+3 9+1"_s;
+    QTest::newRow("no more files than converters: alone")
+        << QList<qint64>(4, 10 * k) << true << 4 << u"0+1 1+1 2+1 3+1"_s;
+    QTest::newRow("more than maxFiles a converter: even rounds")
+        << QList<qint64>(100, 10 * k) << true << 2 << u"0+25 25+25 50+25 75+25"_s;
+    QTest::newRow("more than maxGroupBytes a converter: even rounds")
+        << QList<qint64>(20, 250 * k) << true << 1 << u"0+10 10+10"_s;
+    QList<qint64> uneven(17, 250 * k);
+    uneven += QList<qint64>(23, 10 * k);
+    QTest::newRow("a group ends before maxGroupBytes") << uneven << true << 1 << u"0+16 16+20 36+4"_s;
+    QTest::newRow("a large file alone, between groups")
+        << QList<qint64>{10 * k, 10 * k, 10 * k, 300 * k, 10 * k, 10 * k} << true << 2 << u"0+3 3+1 4+2"_s;
+    QTest::newRow("at the size limit groups, past it alone")
+        << QList<qint64>{256 * k, 256 * k, 256 * k + 1, 256 * k} << true << 1 << u"0+2 2+1 3+1"_s;
+    QTest::newRow("unknown and empty sources alone")
+        << QList<qint64>{10 * k, -1, 10 * k, 10 * k, 0, 10 * k} << true << 1 << u"0+1 1+1 2+2 4+1 5+1"_s;
+}
+
+void tst_GroupCommand::plan()
+{
+    QFETCH(QList<qint64>, sizes);
+    QFETCH(bool, grouping);
+    QFETCH(int, converters);
+    QStringList tasks;
+    qsizetype next = 0;
+    for (const FileTask &task :
+         planFileTasks(sizes, grouping, converters, {256 * 1024, 40, 4 * 1024 * 1024})) {
+        QCOMPARE(task.first, next); // every file once, in order
+        next += task.count;
+        tasks += u"%1+%2"_s.arg(task.first).arg(task.count);
+    }
+    QCOMPARE(next, sizes.size());
+    QTEST(tasks.join(u' '), "tasks");
+}
+
+QTEST_GUILESS_MAIN(tst_GroupCommand)
+#include "tst_groupcommand.moc"

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "engine/converterprogram.h"
 #include "engine/nativename.h"
 
 PathStyle platformPathStyle()
@@ -47,14 +48,15 @@ QString destinationPath(const QString &destinationBase, const QString &format)
     return destinationBase + QLatin1Char('.') + trimmedFormat(format);
 }
 
-QString commandLine(const QString &sourcePath, const QString &operationText, const QString &format,
-                    const QString &destinationBase)
+QString commandLine(const QString &program, const QString &sourcePath, const QString &operationText,
+                    const QString &format, const QString &destinationBase)
 {
     const QString quote = QStringLiteral("\"");
     const QString blank = QStringLiteral(" ");
     const QString trimmed = trimmedFormat(format);
     const QString pieces[] = {
-        QStringLiteral("convert "),
+        program,
+        blank,
         quote,
         sourcePath,
         quote,
@@ -75,10 +77,11 @@ QString commandLine(const QString &sourcePath, const QString &operationText, con
     return line;
 }
 
-QStringList converterArguments(const QString &sourcePath, const QList<OperationArgument> &checkedRows,
-                               const QString &format, const QString &destinationPath)
+QStringList converterArguments(const QString &program, const QString &sourcePath,
+                               const QList<OperationArgument> &checkedRows, const QString &format,
+                               const QString &destinationPath)
 {
-    QStringList arguments{QStringLiteral("convert"), sourcePath};
+    QStringList arguments{program, sourcePath};
     for (const OperationArgument &row : checkedRows)
         arguments += row.arguments;
     arguments += trimmedFormat(format) + QLatin1Char(':') + destinationPath;
@@ -114,6 +117,7 @@ bool sameFile(const QString &destinationPath, const QString &sourcePath, const P
 CommandComposer::CommandComposer(ConversionSettings settings, PathStyle style)
     : m_settings(std::move(settings))
     , m_style(style)
+    , m_program(converterProgram())
     , m_operationText(::operationText(m_settings.operations))
 {
     m_settings.format = trimmedFormat(m_settings.format);
@@ -141,8 +145,9 @@ FileCommand CommandComposer::compose(const QString &fileName) const
     command.sourcePath = sourcePath(fileName);
     const QString base = joinPath(m_settings.destinationFolder, StripExtension(fileName), m_style);
     command.destinationPath = ::destinationPath(base, m_settings.format);
-    command.commandLine = commandLine(command.sourcePath, m_operationText, m_settings.format, base);
-    command.arguments = converterArguments(command.sourcePath, m_settings.operations, m_settings.format,
-                                           command.destinationPath);
+    command.commandLine =
+        commandLine(m_program, command.sourcePath, m_operationText, m_settings.format, base);
+    command.arguments = converterArguments(m_program, command.sourcePath, m_settings.operations,
+                                           m_settings.format, command.destinationPath);
     return command;
 }

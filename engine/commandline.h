@@ -33,15 +33,16 @@ QString joinPath(const QString &folder, const QString &name, const PathStyle &st
 // The destination base, a dot and the format.
 QString destinationPath(const QString &destinationBase, const QString &format);
 
-// The command line as it is logged: the converter, the quoted source path, the operation
-// text, the format with a colon and the quoted destination path.
-QString commandLine(const QString &sourcePath, const QString &operationText, const QString &format,
-                    const QString &destinationBase);
+// The command line as it is logged: the converter program, the quoted source path, the
+// operation text, the format with a colon and the quoted destination path.
+QString commandLine(const QString &program, const QString &sourcePath, const QString &operationText,
+                    const QString &format, const QString &destinationBase);
 
-// What the converter is started with: "convert", the source path, every checked row's own
+// What the converter is started with: the program, the source path, every checked row's own
 // arguments, and the format, a colon and the destination path as one argument.
-QStringList converterArguments(const QString &sourcePath, const QList<OperationArgument> &checkedRows,
-                               const QString &format, const QString &destinationPath);
+QStringList converterArguments(const QString &program, const QString &sourcePath,
+                               const QList<OperationArgument> &checkedRows, const QString &format,
+                               const QString &destinationPath);
 
 // True when writing the destination would replace the source: the two paths are equal once
 // normalised (without regard to case only where names do not differ by case), or they name
@@ -66,7 +67,8 @@ struct FileCommand {
     QStringList arguments; // launched; arguments[0] is the program
 };
 
-// Composes the operation text once and then each file's command.
+// Composes the operation text once and then each file's command, for the converter program
+// that PATH gives when it is made.
 class CommandComposer {
 public:
     explicit CommandComposer(ConversionSettings settings, PathStyle style = platformPathStyle());
@@ -85,5 +87,6 @@ public:
 private:
     ConversionSettings m_settings;
     PathStyle m_style;
+    QString m_program;
     QString m_operationText;
 };

@@ -94,13 +94,14 @@ JobReport ConverterJob::finish(const ProcessOutcome &outcome, const ReplacePolic
 
 QString ConverterJob::failureLine(const ProcessOutcome &outcome, const QString &error) const
 {
+    const QString program = m_command.arguments.value(0);
     QString how;
     if (!error.isEmpty())
         how = error;
     else if (outcome.exitedWithZero())
-        how =
-            QStringLiteral("convert exited with status 0 but wrote no \"%1\"").arg(m_command.destinationPath);
+        how = QStringLiteral("%1 exited with status 0 but wrote no \"%2\"")
+                  .arg(program, m_command.destinationPath);
     else
-        how = QStringLiteral("convert ") + outcome.describe();
+        how = program + QLatin1Char(' ') + outcome.describe();
     return QStringLiteral("%1 was not converted: %2").arg(m_command.fileName, how);
 }

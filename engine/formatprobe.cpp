@@ -13,6 +13,7 @@
 #include <atomic>
 
 #include "engine/commandline.h"
+#include "engine/converterprogram.h"
 #include "engine/outputfiles.h"
 #include "engine/processgroup.h"
 
@@ -34,18 +35,26 @@ constexpr char TrialImage[] = "P6\n2 2\n255\n"
 QString withoutSourcePlace(const QString &line)
 {
     static const QRegularExpression place(QStringLiteral(" @ (?:error|warning|fatal)/\\S+$"));
-    static const QRegularExpression program(QStringLiteral("^convert\\S*: "));
+    static const QRegularExpression program(QStringLiteral("^(?:convert|magick)\\S*: "));
     return QString(line).remove(place).remove(program);
 }
 
+// ImageMagick 7's "convert" says this on every call; it is no reason for anything.
+bool isDeprecationWarning(const QString &line)
+{
+    return line.startsWith(QLatin1String("WARNING: The convert command is deprecated"));
+}
+
 // What a trial that gave no file and no message came to.
-QString silentFailure(const QProcess &process)
+QString silentFailure(const QProcess &process, const QString &name)
 {
     if (process.exitStatus() == QProcess::CrashExit)
-        return QStringLiteral("convert was ended by a signal");
+        return QStringLiteral("%1 was ended by a signal").arg(name);
     if (process.exitCode() != 0)
-        return QStringLiteral("convert exited with status %1 without saying why").arg(process.exitCode());
-    return QStringLiteral("convert exited with status 0 but wrote no file");
+        return QStringLiteral("%1 exited with status %2 without saying why")
+            .arg(name)
+            .arg(process.exitCode());
+    return QStringLiteral("%1 exited with status 0 but wrote no file").arg(name);
 }
 
 bool writeTrialImage(const QString &path)
@@ -58,7 +67,8 @@ bool writeTrialImage(const QString &path)
 } // namespace
 
 struct FormatProbe::Trials {
-    QString converter;
+    QString converter; // its path
+    QString name;
     QString folder;
     QString input;
     QProcessEnvironment environment;
@@ -85,7 +95,7 @@ FormatProbe::Verdict FormatProbe::tryFormat(const Trials &trials, const QString 
     const QString output = destinationPath(folder + QStringLiteral("/image"), format);
     QProcess process;
     process.setProgram(trials.converter);
-    process.setArguments(converterArguments(trials.input, {}, format, output).mid(1));
+    process.setArguments(converterArguments(trials.name, trials.input, {}, format, output).mid(1));
     process.setProcessEnvironment(trials.environment);
     process.setStandardInputFile(QProcess::nullDevice());
     process.setStandardOutputFile(QProcess::nullDevice());
@@ -111,7 +121,7 @@ FormatProbe::Verdict FormatProbe::tryFormat(const Trials &trials, const QString 
     verdict.kind = Kind::Unwritable;
     verdict.reason = converterReason(process.readAllStandardError(), folder);
     if (verdict.reason.isEmpty())
-        verdict.reason = silentFailure(process);
+        verdict.reason = silentFailure(process, trials.name);
     return verdict;
 }
 
@@ -136,7 +146,8 @@ void FormatProbe::start(const QStringList &formats)
     m_running = true;
     m_result = {};
     m_pending = 0;
-    const QString converter = QStandardPaths::findExecutable(QStringLiteral("convert"));
+    const QString name = converterProgram();
+    const QString converter = QStandardPaths::findExecutable(name);
     m_result.converterFound = !converter.isEmpty();
     if (m_result.converterFound)
         m_folder =
@@ -150,6 +161,7 @@ void FormatProbe::start(const QStringList &formats)
 
     m_trials = std::make_shared<Trials>();
     m_trials->converter = converter;
+    m_trials->name = name;
     m_trials->folder = m_folder->path();
     m_trials->input = input;
     m_trials->environment = QProcessEnvironment::systemEnvironment();
@@ -195,7 +207,7 @@ QString converterReason(const QByteArray &standardError, const QString &trialFol
     static const QRegularExpression lineBreak(QStringLiteral("\r?\n"));
     for (const QString &line : QString::fromLocal8Bit(standardError).split(lineBreak)) {
         const QString message = withoutSourcePlace(line.trimmed()).replace(trialFolder + u'/', QString());
-        if (!message.isEmpty())
+        if (!message.isEmpty() && !isDeprecationWarning(message))
             lines << message;
     }
     return lines.join(u'\n');

@@ -20,10 +20,10 @@ struct FormatProbeResult {
 };
 Q_DECLARE_METATYPE(FormatProbeResult)
 
-// Finds out which output formats the `convert` on PATH can write, by converting a tiny image
-// to each of them into a private temporary folder. The trials run several at once on worker
-// threads, so start() returns at once; finished() comes on the probe's own thread, after the
-// folder has been removed.
+// Finds out which output formats the converter on PATH (converterProgram()) can write, by
+// converting a tiny image to each of them into a private temporary folder. The trials run
+// several at once on worker threads, so start() returns at once; finished() comes on the
+// probe's own thread, after the folder has been removed.
 class FormatProbe : public QObject {
     Q_OBJECT
 

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 
+#include "engine/converterprogram.h"
 #include "engine/processgroup.h"
 
 namespace {
@@ -33,12 +34,12 @@ constexpr int ListTimeoutMs = 5000;
 // On a thread that lives until the converter has ended: its parent-death signal is tied to it.
 LimitsAnswer askConverter()
 {
-    const QString asked = QStringLiteral("convert -list resource");
+    const QString asked = converterProgram() + QStringLiteral(" -list resource");
     QProcess list;
     list.setStandardInputFile(QProcess::nullDevice());
     list.setStandardErrorFile(QProcess::nullDevice());
     startAsConverter(list);
-    list.start(QStringLiteral("convert"), {QStringLiteral("-list"), QStringLiteral("resource")});
+    list.start(converterProgram(), {QStringLiteral("-list"), QStringLiteral("resource")});
     if (!list.waitForStarted(-1))
         return {std::nullopt, asked + QStringLiteral(" could not be started")};
     if (!list.waitForFinished(ListTimeoutMs)) {

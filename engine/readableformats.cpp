@@ -4,6 +4,7 @@
 #include <QStandardPaths>
 #include <QTimer>
 
+#include "engine/converterprogram.h"
 #include "engine/imageformats.h"
 #include "engine/processgroup.h"
 
@@ -32,7 +33,7 @@ void ReadableFormatsProbe::start()
     if (m_asking)
         return;
     m_asking = true;
-    const QString converter = QStandardPaths::findExecutable(QStringLiteral("convert"));
+    const QString converter = QStandardPaths::findExecutable(converterProgram());
     if (converter.isEmpty()) {
         // Delivered from the event loop, as an answer always is.
         QMetaObject::invokeMethod(

@@ -5,9 +5,9 @@
 
 class QProcess;
 
-// Asks the `convert` on PATH once which formats it reads ("convert -list format") without
-// waiting for it: finished() comes from the event loop with the extensions of the image
-// formats among them (imageformats.h), or with none when no converter answered.
+// Asks the converter on PATH (converterProgram()) once which formats it reads ("-list
+// format") without waiting for it: finished() comes from the event loop with the extensions
+// of the image formats among them (imageformats.h), or with none when no converter answered.
 class ReadableFormatsProbe : public QObject {
     Q_OBJECT
 

@@ -12,6 +12,7 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QScopeGuard>
+#include <QStandardPaths>
 #include <QTest>
 
 #include "engine/nativename.h"
@@ -113,6 +114,7 @@ private slots:
     void noFileSelected();
     void clashInTheMiddleStopsTheRun();
     void noConverterOnPath();
+    void magickWhereNoConvertIs();
     void failedConversionsAreReported_data();
     void failedConversionsAreReported();
     void destinationFolderThatDoesNotExist_data();
@@ -363,25 +365,26 @@ void tst_ProcessRun::namesThatAreNotUtf8()
 
 void tst_ProcessRun::convertsToEachFormat_data()
 {
-    QTest::addColumn<QString>("format");   // as the save-format list shows it
-    QTest::addColumn<QString>("magick");   // what identify reads the output as
-    QTest::addColumn<QByteArray>("brand"); // of an ISO media file: identify cannot tell all apart
-    QTest::newRow("BMP") << u"BMP"_s << u"BMP"_s << QByteArray();
-    QTest::newRow("TGA") << u"TGA"_s << u"TGA"_s << QByteArray();
-    QTest::newRow("GIF") << u"GIF"_s << u"GIF"_s << QByteArray();
-    QTest::newRow("JPEG") << u"JPEG"_s << u"JPEG"_s << QByteArray();
-    QTest::newRow("TIFF with its blank") << u"TIFF "_s << u"TIFF"_s << QByteArray();
-    QTest::newRow("PPM") << u"PPM"_s << u"PPM"_s << QByteArray();
-    QTest::newRow("WEBP") << u"WEBP"_s << u"WEBP"_s << QByteArray();
-    QTest::newRow("HEIC") << u"HEIC"_s << u"HEIC"_s << "ftypheic"_ba;
-    // One reader serves both, so identify names an AVIF file HEIC; its brand tells them apart.
-    QTest::newRow("AVIF") << u"AVIF"_s << u"HEIC"_s << "ftypavif"_ba;
+    QTest::addColumn<QString>("format");      // as the save-format list shows it
+    QTest::addColumn<QStringList>("magicks"); // what identify may read the output as
+    QTest::addColumn<QByteArray>("brand");    // of an ISO media file: identify cannot tell all apart
+    QTest::newRow("BMP") << u"BMP"_s << QStringList{u"BMP"_s} << QByteArray();
+    QTest::newRow("TGA") << u"TGA"_s << QStringList{u"TGA"_s} << QByteArray();
+    QTest::newRow("GIF") << u"GIF"_s << QStringList{u"GIF"_s} << QByteArray();
+    QTest::newRow("JPEG") << u"JPEG"_s << QStringList{u"JPEG"_s} << QByteArray();
+    QTest::newRow("TIFF with its blank") << u"TIFF "_s << QStringList{u"TIFF"_s} << QByteArray();
+    QTest::newRow("PPM") << u"PPM"_s << QStringList{u"PPM"_s} << QByteArray();
+    QTest::newRow("WEBP") << u"WEBP"_s << QStringList{u"WEBP"_s} << QByteArray();
+    QTest::newRow("HEIC") << u"HEIC"_s << QStringList{u"HEIC"_s} << "ftypheic"_ba;
+    // ImageMagick 6 reads both with one reader and names an AVIF file HEIC, 7 names it AVIF;
+    // the brand tells them apart.
+    QTest::newRow("AVIF") << u"AVIF"_s << QStringList{u"AVIF"_s, u"HEIC"_s} << "ftypavif"_ba;
 }
 
 void tst_ProcessRun::convertsToEachFormat()
 {
     QFETCH(QString, format);
-    QFETCH(QString, magick);
+    QFETCH(QStringList, magicks);
     QFETCH(QByteArray, brand);
     makeInputs({{u"a b.png"_s, u"PNG"_s, {8, 6}}, {u"c%.tga"_s, u"TGA"_s, {6, 8}}});
     openFolder(in());
@@ -393,6 +396,8 @@ void tst_ProcessRun::convertsToEachFormat()
     clickProcess();
     QCOMPARE(messages.texts(), QStringList());
     const QString suffix = format.trimmed();
+    const QString magick = m_tools->identify(out(u"a b."_s + suffix), u"%m"_s);
+    QVERIFY2(magicks.contains(magick), qPrintable(magick));
     QCOMPARE(m_tools->identify(out(u"a b."_s + suffix), u"%m %w %h"_s), magick + u" 8 6"_s);
     QCOMPARE(m_tools->identify(out(u"c%."_s + suffix), u"%m %w %h"_s), magick + u" 6 8"_s);
     QCOMPARE(QDir(out()).entryList(QDir::Files | QDir::Hidden).size(), 2);
@@ -548,21 +553,45 @@ void tst_ProcessRun::noConverterOnPath()
     QCOMPARE(treeChanges(before, snapshotTree(m_root->path())), QStringList());
 }
 
+// ImageMagick 7 installed without its "convert" link: the run takes "magick" and says so.
+void tst_ProcessRun::magickWhereNoConvertIs()
+{
+    const QString magick = QStandardPaths::findExecutable(u"magick"_s);
+    if (magick.isEmpty())
+        QSKIP("no ImageMagick 7 here: its magick is not on PATH");
+    makeInputs({{u"a b.png"_s, u"PNG"_s, {8, 6}}});
+    setUpRun({u"a b.png"_s}, u"BMP"_s);
+    ModalScript messages;
+    {
+        ScopedEnvironment onlyMagick;
+        QVERIFY(QFile::link(magick, m_root->filePath(u"tmp/magick"_s)));
+        onlyMagick.putFirstOnPath(m_root->filePath(u"tmp"_s), false);
+        clickProcess();
+        QFile::remove(m_root->filePath(u"tmp/magick"_s));
+    }
+    QCOMPARE(messages.texts(), QStringList());
+    QCOMPARE(theHost->firstArguments(u"crv_printerror"_s).value(0).toString(),
+             u"magick"_s + loggedLine(in(u"a b.png"_s), {}, u"BMP"_s, out(u"a b"_s)).mid(7));
+    QCOMPARE(m_tools->identify(out(u"a b.BMP"_s), u"%m %w %h"_s), u"BMP 8 6"_s);
+}
+
 void tst_ProcessRun::failedConversionsAreReported_data()
 {
     QTest::addColumn<QString>("format");
     QTest::addColumn<QStringList>("broken"); // inputs that are no images
     QTest::addColumn<QString>("summary");
-    QTest::addColumn<QString>("why"); // in the Error Console, right after the failure line
+    QTest::addColumn<QString>("why"); // a pattern of the Error Console's line right after the failure
 
     const QString both = u"2 of the 2 selected files could not be converted. The Error Console lists why."_s;
-    // Debian's ImageMagick policy refuses to write PostScript and PDF.
+    // A policy refuses them (Debian 12's own refuses PostScript and PDF, Debian 13's does not):
+    // the test's policy does, whatever the installed one allows. ImageMagick 6 quotes a name
+    // `so', 7 'so' in some messages.
     QTest::newRow("PDF, refused") << u"PDF"_s << QStringList() << both
-                                  << u"not allowed by the security policy `PDF'"_s;
+                                  << u"not allowed by the security policy [`']PDF'"_s;
     QTest::newRow("EPS, refused") << u"EPS"_s << QStringList() << both
-                                  << u"not allowed by the security policy `EPS'"_s;
+                                  << u"not allowed by the security policy [`']EPS'"_s;
     QTest::newRow("SFW, no encoder") << u"SFW"_s << QStringList() << both
-                                     << u"no encode delegate for this image format `SFW'"_s;
+                                     << u"no encode delegate for this image format [`']SFW'"_s;
     QTest::newRow("one input no image") << u"PNG"_s << QStringList{u"b [x].tga"_s}
                                         << u"1 of the 2 selected files could not be converted. The Error "
                                            u"Console lists why."_s
@@ -581,6 +610,13 @@ void tst_ProcessRun::failedConversionsAreReported()
     else
         touchInputs(broken);
     setUpRun({u"a.tga"_s, u"b [x].tga"_s}, format);
+    QFile policy(m_scratch->filePath(u"policy.xml"_s));
+    QVERIFY(policy.open(QIODevice::WriteOnly));
+    policy.write(
+        "<policymap><policy domain=\"coder\" rights=\"none\" pattern=\"{PDF,EPS}\" /></policymap>\n");
+    policy.close();
+    ScopedEnvironment environment;
+    environment.set("MAGICK_CONFIGURE_PATH", QFile::encodeName(m_scratch->path()));
 
     ModalScript messages({ModalScript::press(QMessageBox::Ok)});
     clickProcess();
@@ -597,7 +633,8 @@ void tst_ProcessRun::failedConversionsAreReported()
             lines.indexOf(printCall(name + u" was not converted: convert exited with status 1"_s));
         QCOMPARE(failure >= 0, broken.isEmpty() || broken.contains(name));
         if (failure >= 0)
-            QVERIFY2(lines.value(failure + 1).contains(why), qPrintable(lines.value(failure + 1)));
+            QVERIFY2(lines.value(failure + 1).contains(QRegularExpression(why)),
+                     qPrintable(lines.value(failure + 1)));
     }
     // What was not converted left no image behind (the converter may leave an empty file).
     for (const QFileInfo &file : QDir(out()).entryInfoList(QDir::Files | QDir::Hidden)) {

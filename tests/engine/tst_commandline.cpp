@@ -211,7 +211,7 @@ void tst_CommandLine::argumentsKeepEachPieceWhole()
     const QString source = QStringLiteral("/in/-a \"b\" $c.tga");
     const QString destination = QStringLiteral("/out dir/-a \"b\" $c.PNG");
     QCOMPARE(
-        converterArguments(source, rows, QStringLiteral("PNG"), destination),
+        converterArguments(QStringLiteral("convert"), source, rows, QStringLiteral("PNG"), destination),
         QStringList({QStringLiteral("convert"), source, QStringLiteral("-comment"),
                      QStringLiteral("10 -write x"), QStringLiteral("-units"), QStringLiteral("PixelsPerInch"),
                      QStringLiteral("-density"), QStringLiteral("300x200"), QStringLiteral("-geometry"),

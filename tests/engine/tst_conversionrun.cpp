@@ -54,6 +54,8 @@ private slots:
     void failuresAreReported_data();
     void failuresAreReported();
     void warningsOfAGoodConversionAreCountedApart();
+    void converterProgramFromPath_data();
+    void converterProgramFromPath();
     void converterLinesNameTheRealFiles_data();
     void converterLinesNameTheRealFiles();
     void setupProblemsRefuseTheRun_data();
@@ -429,6 +431,46 @@ void tst_ConversionRun::warningsOfAGoodConversionAreCountedApart()
     QTRY_VERIFY(ended(*quiet));
     QVERIFY(!quiet->record().files.at(0).warnings);
     QCOMPARE(m_window.messages, QStringList());
+}
+
+void tst_ConversionRun::converterProgramFromPath_data()
+{
+    QTest::addColumn<QStringList>("installed");
+    QTest::addColumn<QString>("program");
+    QTest::newRow("convert") << QStringList{QStringLiteral("convert")} << QStringLiteral("convert");
+    QTest::newRow("magick alone") << QStringList{QStringLiteral("magick")} << QStringLiteral("magick");
+    QTest::newRow("both") << QStringList{QStringLiteral("magick"), QStringLiteral("convert")}
+                          << QStringLiteral("convert");
+}
+
+void tst_ConversionRun::converterProgramFromPath()
+{
+    // ImageMagick 7 without its legacy links has "magick" alone, which takes the same
+    // arguments; its "convert" warns on every call that it is deprecated, and still converts.
+    QFETCH(QStringList, installed);
+    QFETCH(QString, program);
+    QTemporaryDir bin;
+    for (const QString &name : installed)
+        QVERIFY(QFile::link(QStringLiteral(FAKECONVERT_DIR "/convert"), bin.filePath(name)));
+    m_environment->putFirstOnPath(bin.path(), false);
+    const QByteArray warning =
+        "WARNING: The convert command is deprecated in IMv7, use \"magick\" instead of "
+        "\"convert\" or \"magick convert\"\n";
+    m_environment->set("FAKECONVERT_STDERR", warning);
+    makeFiles({QStringLiteral("a.tga")});
+
+    QCOMPARE(runConversion(inputs(rows({QStringLiteral("a.tga")})), m_host, m_window), RunOutcome::Finished);
+    const QString src = QDir::cleanPath(in()), dst = QDir::cleanPath(out());
+    QCOMPARE(m_host.firstArguments(Print),
+             QVariantList({QStringLiteral("%1 \"%2/a.tga\" -flip  PNG:\"%3/a.PNG\"").arg(program, src, dst),
+                           QString::fromLatin1(warning.trimmed())}));
+    QCOMPARE(launches().value(0).value(0), program);
+    QVERIFY(QFile::exists(out(QStringLiteral("a.PNG"))));
+    // The warning is shown as any warning is.
+    QCOMPARE(m_window.messages.size(), 1);
+    QVERIFY2(
+        m_window.messages.at(0).startsWith(QStringLiteral("The selected file was converted, with warnings.")),
+        qPrintable(m_window.messages.at(0)));
 }
 
 // The converter is handed hidden names (a temporary output, stand-ins); its lines name the

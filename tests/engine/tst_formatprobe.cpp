@@ -35,6 +35,7 @@ private slots:
     void failuresWithoutWords_data();
     void failuresWithoutWords();
     void noConverterOnPath();
+    void magickAloneIsProbed();
     void stoppingKillsTheTrials();
     void reasonReadsPlainly_data();
     void reasonReadsPlainly();
@@ -139,6 +140,19 @@ void tst_FormatProbe::noConverterOnPath()
     QCOMPARE(leftInTemp(), QStringList{u"bin"_s});
 }
 
+void tst_FormatProbe::magickAloneIsProbed()
+{
+    QVERIFY(QDir(m_temp->path()).mkdir(u"bin"_s));
+    QVERIFY(QFile::link(QStringLiteral(FAKECONVERT_DIR "/convert"), m_temp->filePath(u"bin/magick"_s)));
+    m_environment->putFirstOnPath(m_temp->filePath(u"bin"_s), false);
+    m_environment->set("FAKECONVERT_REFUSE", "PWP");
+    const FormatProbeResult result = probe();
+    QVERIFY(result.converterFound);
+    QCOMPARE(result.unwritable.keys(), QStringList{u"PWP"_s});
+    for (const QStringList &call : readArgumentLog(m_log))
+        QVERIFY2(call.value(0).endsWith(u"/magick"_s), qPrintable(call.value(0)));
+}
+
 // A probe that goes away while its converters hang kills them, leaves nothing decided and
 // nothing behind.
 void tst_FormatProbe::stoppingKillsTheTrials()
@@ -177,6 +191,11 @@ void tst_FormatProbe::reasonReadsPlainly_data()
            "error/blob.c/OpenBlob/3014.\n\n"_ba
         << u"no encode delegate for this image format `WMF'\n"
            u"unable to open image `WMF:image.WMF': No such file or directory"_s;
+    QTest::newRow("ImageMagick 7: magick's name, convert's deprecation warning")
+        << "WARNING: The convert command is deprecated in IMv7, use \"magick\" instead of \"convert\" or "
+           "\"magick convert\"\n\n"
+           "magick: no encode delegate for this image format `PWP' @ error/constitute.c/WriteImage/1402.\n"_ba
+        << u"no encode delegate for this image format `PWP'"_s;
     QTest::newRow("nothing said") << ""_ba << QString();
 }
 

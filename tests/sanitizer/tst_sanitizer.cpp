@@ -1,4 +1,5 @@
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTest>
 
 // Runs the canary under the environment the test suite gets, so a sanitizer build whose
@@ -33,21 +34,27 @@ Outcome runCanary(const QString &fault)
 void tst_Sanitizer::faultIsReportedAndFails_data()
 {
     QTest::addColumn<QString>("fault");
-    QTest::addColumn<QByteArray>("report");
-    QTest::newRow("leak") << QStringLiteral("leak") << QByteArray("LeakSanitizer: detected memory leaks");
+    QTest::addColumn<QString>("report"); // a pattern
+    QTest::newRow("leak") << QStringLiteral("leak") << QStringLiteral("LeakSanitizer: detected memory leaks");
     QTest::newRow("signed overflow") << QStringLiteral("overflow")
-                                     << QByteArray("runtime error: signed integer overflow");
+                                     << QStringLiteral("runtime error: signed integer overflow");
+    // GCC 12 leaves the read to AddressSanitizer; GCC 14's UndefinedBehaviorSanitizer sees the
+    // block's size and reports the read first.
     QTest::newRow("heap overflow") << QStringLiteral("heap")
-                                   << QByteArray("AddressSanitizer: heap-buffer-overflow");
+                                   << QStringLiteral(
+                                          "AddressSanitizer: heap-buffer-overflow|runtime error: load "
+                                          "of address 0x[0-9a-f]+ with insufficient space for an "
+                                          "object of type 'int'");
 }
 
 void tst_Sanitizer::faultIsReportedAndFails()
 {
     QFETCH(QString, fault);
-    QFETCH(QByteArray, report);
+    QFETCH(QString, report);
     const Outcome outcome = runCanary(fault);
     // A leak report also needs the suppressions file to be readable.
-    QVERIFY2(outcome.errors.contains(report), outcome.errors.constData());
+    QVERIFY2(QString::fromLocal8Bit(outcome.errors).contains(QRegularExpression(report)),
+             outcome.errors.constData());
     QVERIFY2(outcome.errors.contains("#1 "), "the report has no stack trace");
     QVERIFY(outcome.exitCode != 0);
 }

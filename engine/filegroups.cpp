@@ -7,6 +7,12 @@ bool operationsGroup(const QStringList &operationArguments)
     return !operationArguments.contains(QStringLiteral("-enhance"));
 }
 
+bool formatGroups(const QString &format)
+{
+    return format.compare(QStringLiteral("UYVY"), Qt::CaseInsensitive) != 0
+           && format.compare(QStringLiteral("PAL"), Qt::CaseInsensitive) != 0;
+}
+
 namespace {
 
 bool isSmall(qint64 size, const GroupingLimits &limits)

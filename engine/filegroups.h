@@ -32,6 +32,11 @@ struct FileTask {
 // the converter's memory holds them (zero in a fresh converter, the file before it in a group).
 bool operationsGroup(const QStringList &operationArguments);
 
+// Whether the save format gives the same bytes in a group as alone: false for UYVY (and PAL,
+// its other name), whose writer in ImageMagick 7 reads past the last pixel of a row of odd
+// width, where a fresh converter's memory holds zeros and a group's the file before it.
+bool formatGroups(const QString &format);
+
 // The run's files as tasks, in file order. With grouping off every file is its own task.
 // Otherwise consecutive sources of 1 byte to smallFileBytes group (a source whose size is not
 // known, or 0, stays alone), at most maxFiles files and maxGroupBytes to a group, and the small

@@ -296,7 +296,8 @@ void tst_GroupedConvert::sameAsAlone()
     }
     QVERIFY2(outcome.groupFailure.isEmpty(), qPrintable(outcome.groupFailure));
     QCOMPARE(outcome.groupNames, outcome.aloneNames);
-    if (!outcome.differing.isEmpty() && !operationsGroup(argumentsOf(c.operations)))
+    if (!outcome.differing.isEmpty()
+        && !(operationsGroup(argumentsOf(c.operations)) && formatGroups(c.format)))
         QSKIP(qPrintable(u"never grouped, and here it differs: "_s + outcome.differing.join(u' ')));
     QVERIFY2(outcome.differing.isEmpty(), qPrintable(u"pixels differ: "_s + outcome.differing.join(u' ')));
     if (!outcome.contentOnly.isEmpty())

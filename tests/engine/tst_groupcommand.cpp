@@ -76,6 +76,8 @@ void tst_GroupCommand::operationsGroup()
     QVERIFY(::operationsGroup({}));
     QVERIFY(!::operationsGroup({u"-flip"_s, u"-enhance"_s}));
     QVERIFY(::operationsGroup({u"-set"_s, u"comment"_s, u"-enhance it"_s}));
+    QVERIFY(formatGroups(u"PNG"_s));
+    QVERIFY(!formatGroups(u"UYVY"_s) && !formatGroups(u"pal"_s));
 }
 
 // With limits of the test's own: 256 KiB a small file, 40 files and 4 MiB a group.

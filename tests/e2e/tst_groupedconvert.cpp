@@ -12,6 +12,7 @@
 #include <QTest>
 #include <QThreadPool>
 
+#include <algorithm>
 #include <map>
 
 #include "engine/catalogue.h"
@@ -106,6 +107,7 @@ struct Outcome {
     QStringList aloneNames; // every file each way left in its folder
     QStringList groupNames;
     QStringList differing;   // names whose pixels differ
+    QStringList unsteady;    // names whose pixels differ between two conversions alone
     QStringList contentOnly; // names identify cannot read here, compared by content
 };
 
@@ -168,27 +170,37 @@ QString firstLine(const QByteArray &text)
     return QString::fromLocal8Bit(text).split(u'\n', Qt::SkipEmptyParts).value(0);
 }
 
-// The files each way: one converter process each, and all in one group command.
+// Every file in a converter process of its own; the first file that fails, and why.
+QString convertAlone(const QString &images, const QString &folder, const Case &c)
+{
+    QDir().mkpath(folder);
+    const CommandComposer composer({images, folder, c.format, c.operations});
+    QString failure;
+    for (const QString &name : inputNames()) {
+        const FileCommand command = composer.compose(name);
+        const Ran ran = run(command.arguments.first(), command.arguments.mid(1), folder);
+        if (failure.isEmpty()
+            && (ran.status != 0 || outputFiles(command.destinationPath, c.format).isEmpty()))
+            failure = name + u": "_s
+                      + (ran.status != 0 ? u"status %1 %2"_s.arg(ran.status).arg(firstLine(ran.error))
+                                         : u"no output"_s);
+    }
+    return failure;
+}
+
+// The files each way: one converter process each, and all in one group command. Where they
+// differ, the files are converted alone once more: a converter that reads memory it never set
+// differs from itself too, and that is no fault of the group.
 Outcome convertBothWays(const QString &images, const QString &folder, const Case &c)
 {
     const QString alone = folder + u"/alone"_s, group = folder + u"/group"_s;
-    QDir().mkpath(alone);
     QDir().mkpath(group);
-    const CommandComposer aloneComposer({images, alone, c.format, c.operations});
     const CommandComposer groupComposer({images, group, c.format, c.operations});
     Outcome outcome;
+    outcome.aloneFailure = convertAlone(images, alone, c);
     QList<QStringList> vectors;
-    for (const QString &name : inputNames()) {
-        const FileCommand command = aloneComposer.compose(name);
-        const Ran ran = run(command.arguments.first(), command.arguments.mid(1), alone);
-        if (outcome.aloneFailure.isEmpty()
-            && (ran.status != 0 || outputFiles(command.destinationPath, c.format).isEmpty()))
-            outcome.aloneFailure =
-                name + u": "_s
-                + (ran.status != 0 ? u"status %1 %2"_s.arg(ran.status).arg(firstLine(ran.error))
-                                   : u"no output"_s);
+    for (const QString &name : inputNames())
         vectors += groupComposer.compose(name).arguments;
-    }
     const QStringList arguments = groupArguments(vectors);
     const Ran ran = run(arguments.first(), arguments.mid(1), group);
     if (ran.status != 0)
@@ -202,6 +214,15 @@ Outcome convertBothWays(const QString &images, const QString &folder, const Case
     if (outcome.aloneFailure.isEmpty() && outcome.groupFailure.isEmpty()
         && outcome.aloneNames == outcome.groupNames)
         comparePixels(alone, group, outcome);
+    if (!outcome.differing.isEmpty()) {
+        const QString again = folder + u"/again"_s;
+        Outcome twice;
+        if (convertAlone(images, again, c).isEmpty()) {
+            twice.aloneNames = outcome.aloneNames;
+            comparePixels(alone, again, twice);
+        }
+        outcome.unsteady = twice.differing;
+    }
     return outcome;
 }
 
@@ -299,6 +320,12 @@ void tst_GroupedConvert::sameAsAlone()
     if (!outcome.differing.isEmpty()
         && !(operationsGroup(argumentsOf(c.operations)) && formatGroups(c.format)))
         QSKIP(qPrintable(u"never grouped, and here it differs: "_s + outcome.differing.join(u' ')));
+    const bool allUnsteady =
+        std::all_of(outcome.differing.cbegin(), outcome.differing.cend(),
+                    [&](const QString &name) { return outcome.unsteady.contains(name); });
+    if (!outcome.differing.isEmpty() && allUnsteady)
+        QSKIP(qPrintable(u"this converter gives other pixels from one run to the next, alone too: "_s
+                         + outcome.differing.join(u' ')));
     QVERIFY2(outcome.differing.isEmpty(), qPrintable(u"pixels differ: "_s + outcome.differing.join(u' ')));
     if (!outcome.contentOnly.isEmpty())
         qInfo("compared by content, identify cannot read them here: %s",

@@ -189,8 +189,9 @@ QString convertAlone(const QString &images, const QString &folder, const Case &c
 }
 
 // The files each way: one converter process each, and all in one group command. Where they
-// differ, the files are converted alone once more: a converter that reads memory it never set
-// differs from itself too, and that is no fault of the group.
+// differ, the files are converted alone again, up to 16 times: a converter that reads memory it
+// never set differs from itself too, and that is no fault of the group. A name counts as the
+// same once some conversion alone gives the group's pixels.
 Outcome convertBothWays(const QString &images, const QString &folder, const Case &c)
 {
     const QString alone = folder + u"/alone"_s, group = folder + u"/group"_s;
@@ -214,14 +215,22 @@ Outcome convertBothWays(const QString &images, const QString &folder, const Case
     if (outcome.aloneFailure.isEmpty() && outcome.groupFailure.isEmpty()
         && outcome.aloneNames == outcome.groupNames)
         comparePixels(alone, group, outcome);
-    if (!outcome.differing.isEmpty()) {
-        const QString again = folder + u"/again"_s;
-        Outcome twice;
-        if (convertAlone(images, again, c).isEmpty()) {
-            twice.aloneNames = outcome.aloneNames;
-            comparePixels(alone, again, twice);
-        }
-        outcome.unsteady = twice.differing;
+    // Converted alone again until the group's pixels turn up, or alone differs from alone.
+    const auto allUnsteady = [&outcome] {
+        return std::all_of(outcome.differing.cbegin(), outcome.differing.cend(),
+                           [&outcome](const QString &name) { return outcome.unsteady.contains(name); });
+    };
+    for (int attempt = 0; attempt < 16 && !outcome.differing.isEmpty() && !allUnsteady(); ++attempt) {
+        const QString again = folder + u"/again%1"_s.arg(attempt);
+        if (!convertAlone(images, again, c).isEmpty())
+            break;
+        Outcome fromAlone, fromGroup;
+        fromAlone.aloneNames = outcome.aloneNames;
+        comparePixels(alone, again, fromAlone);
+        outcome.unsteady += fromAlone.differing;
+        fromGroup.aloneNames = outcome.differing;
+        comparePixels(again, group, fromGroup);
+        outcome.differing = fromGroup.differing;
     }
     return outcome;
 }

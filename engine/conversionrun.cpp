@@ -1,209 +1,74 @@
 #include "engine/conversionrun.h"
 
 #include <QCoreApplication>
-#include <QDir>
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFileInfo>
 #include <QPointer>
 
 #include "engine/converterjob.h"
 #include "engine/converterprocess.h"
-#include "engine/existingoutputs.h"
 #include "engine/outputfiles.h"
 #include "engine/runchecks.h"
-#include "engine/setupchecks.h"
 #include "engine/staletemporaries.h"
 
-namespace {
-
-constexpr int MaxListedFiles = 10;
-
-} // namespace
-
-// One selected file on its way through the run.
-struct ConversionRun::Slot {
-    int row = 0;
-    QString fileName;
+// One selected file on its way through the run, from the turn it takes.
+struct ConversionRun::FileState {
+    FileRecord record;
     std::unique_ptr<ConverterJob> job;
-    ConverterProcess *process = nullptr;
-    QElapsedTimer clock;
     QStringList pending;   // its lines not yet reported
     bool complete = false; // every line of its block is in pending
     bool progress = false; // a progress figure follows its lines
     bool late = false;     // still running after the wait
 };
 
-ConversionRun::ConversionRun(RunInputs inputs, RunReporter &reporter, RunView &view, RunTuning tuning,
+// One converter process and the file it converts.
+struct ConversionRun::Converter {
+    ConverterProcess *process = nullptr; // the run's child, deleted once it has ended
+    QList<int> files;                    // in file order
+    QElapsedTimer clock;
+    bool late = false; // still running after the wait
+};
+
+ConversionRun::ConversionRun(RunPlan plan, RunReporter &reporter, RunView &view, RunTuning tuning,
                              QObject *parent)
     : QObject(parent)
-    , m_inputs(std::move(inputs))
+    , m_plan(std::move(plan))
     , m_reporter(&reporter)
     , m_view(view)
-    , m_tuning(tuning)
-    , m_composer(m_inputs.settings)
-    , m_atOnce(std::max(m_inputs.convertersAtOnce, 1))
-{}
+    , m_tuning(std::move(tuning))
+    , m_composer(m_plan.inputs.settings)
+    , m_atOnce(std::max(m_plan.inputs.convertersAtOnce, 1))
+{
+    // Reserved, so that no state moves while its converter runs.
+    m_files.reserve(m_plan.files.size());
+}
 
 ConversionRun::~ConversionRun()
 {
-    for (Slot &slot : m_files) {
-        delete slot.process; // kills and reaps it
-        slot.job.reset();    // removes its temporary output and stand-ins
-    }
+    for (const auto &converter : m_converters)
+        delete converter->process; // kills and reaps it
+    m_files.clear();               // removes temporary outputs and stand-ins
 }
 
-// Only what the checks before the start need: a folder of 100,000 selected files must not
-// wait for its first launch. A file's slot and record are made when its turn comes, the records
-// of the files whose turn never came at the end; reserved now, so that neither ever moves.
-void ConversionRun::planFiles()
+// The files take their turns in order: the next one's state and record follow the last ones.
+ConversionRun::FileState &ConversionRun::takeTurn(int index)
 {
-    const qsizetype rows = m_inputs.files.size();
-    m_selected.reserve(rows);
-    m_stems.reserve(rows);
-    for (qsizetype i = 0; i < rows; ++i) {
-        const FileRow &file = m_inputs.files.at(i);
-        if (!file.selected)
-            continue;
-        m_selected.push_back(static_cast<int>(i));
-        // Every output is in one folder with one format: two outputs are one when their stems are.
-        m_stems.insert(strippedExtension(file.name)); // a view: no copy for each of many files
-    }
-    m_skip.resize(m_selected.size());
-    m_files.reserve(m_selected.size());
-    m_record.files.reserve(static_cast<qsizetype>(m_selected.size()));
-}
-
-QString ConversionRun::outputName(int index) const
-{
-    return m_composer.outputName(fileName(index));
-}
-
-QString ConversionRun::sourcePath(int index) const
-{
-    return m_composer.sourcePath(fileName(index));
-}
-
-QString ConversionRun::destinationPath(int index) const
-{
-    return m_composer.destinationPath(fileName(index));
-}
-
-void ConversionRun::fillPaths(int index)
-{
-    FileRecord &record = m_record.files[index];
-    record.sourcePath = sourcePath(index);
-    record.destinationPath = destinationPath(index);
-}
-
-// The files take their turns in order: the next one's slot and record follow the last ones.
-ConversionRun::Slot &ConversionRun::takeTurn(int index)
-{
-    const FileRow &file = m_inputs.files.at(m_selected[index]);
-    Slot &slot = m_files.emplace_back();
-    slot.row = file.row;
-    slot.fileName = file.name;
-    recordTheRest(); // up to this one
-    return slot;
-}
-
-// Records every file up to the last one whose turn has come, or all once the run has ended.
-void ConversionRun::recordTheRest()
-{
-    const qsizetype last = m_state == State::Ended ? fileCount() : static_cast<qsizetype>(m_files.size());
-    while (m_record.files.size() < last) {
-        const int index = static_cast<int>(m_record.files.size());
-        const FileRow &file = m_inputs.files.at(m_selected[index]);
-        FileRecord &record = m_record.files.emplace_back();
-        record.row = file.row;
-        record.fileName = file.name;
-        fillPaths(index);
-    }
-}
-
-bool ConversionRun::prepare()
-{
-    if (const QStringList problems = setupProblems(m_inputs.settings); !problems.isEmpty()) {
-        showMessage(setupRefusal(problems));
-        return false;
-    }
-    planFiles();
-    const int count = fileCount();
-    if (count == 0) {
-        showMessage(NoFilesSelectedMessage.toString());
-        return false;
-    }
-    if (m_stems.size() != count) {
-        QList<PlannedOutput> outputs;
-        for (int i = 0; i < count; ++i)
-            outputs += {fileName(i), destinationPath(i)};
-        showMessage(duplicateOutputsMessage(outputs));
-        return false;
-    }
-
-    // Every name the run may write that is taken is listed: an output's own name and each
-    // numbered frame of it. Replace covers those names and no other.
-    const ExistingOutputs present(entryNames(m_composer.destinationFolder()), m_composer.format());
-    QStringList existing;
-    QList<int> replacing;
-    for (int i = 0; !present.isEmpty() && i < count; ++i) {
-        const QString name = outputName(i);
-        const QStringList taken = present.namesFor(name);
-        if (taken.isEmpty())
-            continue;
-        if (sameFile(destinationPath(i), sourcePath(i))) {
-            // Writing over the source is the same-name test's to refuse: up front when several
-            // run at once, at the file's turn one at a time.
-            m_clashUpFront = m_clashUpFront || m_atOnce > 1;
-            continue;
-        }
-        for (const QString &file : taken) {
-            existing += joinPath(m_composer.destinationFolder(), file, m_composer.style());
-            m_listed.insert(file);
-        }
-        // Skip keeps an output's own name by not converting the file; frames it may write are
-        // kept when the conversion ends, should it write frames at all.
-        if (taken.first() == name)
-            replacing += i;
-    }
-    if (m_clashUpFront)
-        return true; // the clash is shown once the status display is open, as one at a time does
-    if (!existing.isEmpty()) {
-        const ExistingFiles answer = askAboutExistingFiles(existing);
-        if (answer == ExistingFiles::Cancel)
-            return false;
-        m_replaceExisting = answer == ExistingFiles::Replace;
-        if (!m_replaceExisting)
-            for (int i : std::as_const(replacing))
-                m_skip[i] = true;
-    }
-
-    // Only a destination folder of its own: the source folder is never made.
-    const QString folder = m_composer.destinationFolder();
-    if (folder != m_inputs.settings.sourceFolder && !folderExists(folder)) {
-        const QString why = makeFolder(folder);
-        if (!why.isEmpty()) {
-            showMessage(
-                QStringLiteral("The destination folder \"%1\" cannot be made: %2. Nothing was converted.")
-                    .arg(folder, why));
-            return false;
-        }
-        m_createdFolder = folder;
-    }
-    return true;
+    const FileRow &row = m_plan.file(index);
+    FileState &file = m_files.emplace_back();
+    file.record.row = row.row;
+    file.record.fileName = row.name;
+    file.record.sourcePath = m_composer.sourcePath(row.name);
+    file.record.destinationPath = m_composer.destinationPath(row.name);
+    return file;
 }
 
 void ConversionRun::start()
 {
-    m_clock.start();
-    m_startedAt = now();
-    m_record.started = QDateTime::currentDateTime();
-    m_record.settings = m_inputs.settings;
-    m_record.workingFolder = QDir::currentPath();
+    m_record.started = m_plan.started;
+    m_record.settings = m_plan.inputs.settings;
+    m_record.workingFolder = m_plan.workingFolder;
     m_record.convertersAtOnce = m_atOnce;
-    if (!prepare()) {
-        end(RunOutcome::Refused);
-        return;
-    }
     const int stale = removeStaleTemporaries(m_composer.destinationFolder());
     if (m_atOnce > 1) {
         // One thread each is fastest when every core has a converter of its own.
@@ -212,15 +77,15 @@ void ConversionRun::start()
     }
     m_reporter->openStatus(RunStatusCaption.toString());
     m_state = State::Running;
-    if (m_clashUpFront) {
+    if (m_plan.clashUpFront) {
         showMessage(SameNameMessage.toString());
         errorPath();
         return;
     }
-    if (!m_inputs.atOnceNote.isEmpty())
-        logNow(m_inputs.atOnceNote);
-    if (!m_createdFolder.isEmpty())
-        logNow(QStringLiteral("Made the destination folder \"%1\"").arg(m_createdFolder));
+    if (!m_plan.inputs.atOnceNote.isEmpty())
+        logNow(m_plan.inputs.atOnceNote);
+    if (!m_plan.createdFolder.isEmpty())
+        logNow(QStringLiteral("Made the destination folder \"%1\"").arg(m_plan.createdFolder));
     if (stale > 0)
         logNow(QStringLiteral("Removed %1 temporary files of ended runs from \"%2\"")
                    .arg(stale)
@@ -237,9 +102,8 @@ void ConversionRun::stop()
         m_stopping = true;
         m_record.stopped = true;
     }
-    for (Slot &slot : m_files)
-        if (slot.process)
-            slot.process->terminate(m_tuning.stopGraceMs);
+    for (const auto &converter : m_converters)
+        converter->process->terminate(m_tuning.stopGraceMs);
     maybeEnd();
 }
 
@@ -262,31 +126,31 @@ void ConversionRun::advance()
 void ConversionRun::flush()
 {
     while (!m_reportsFailed && m_head < static_cast<int>(m_files.size())) {
-        Slot &slot = m_files[m_head];
-        while (!slot.pending.isEmpty())
-            m_reporter->logLine(slot.pending.takeFirst());
-        if (!slot.complete)
+        FileState &file = m_files[m_head];
+        while (!file.pending.isEmpty())
+            m_reporter->logLine(file.pending.takeFirst());
+        if (!file.complete)
             return;
         ++m_head;
-        if (slot.progress)
-            m_reporter->reportProgress(100.0 / static_cast<double>(fileCount()) * slot.row);
+        if (file.progress)
+            m_reporter->reportProgress(100.0 / static_cast<double>(fileCount()) * file.record.row);
     }
 }
 
 void ConversionRun::launchMore()
 {
-    const auto busy = [this] { return m_running + (m_inputs.lateConvertersCount ? m_late : 0); };
+    const auto busy = [this] { return m_running + (m_plan.inputs.lateConvertersCount ? m_late : 0); };
     while (!m_failing && !m_stopping && busy() < m_atOnce && m_next < fileCount()) {
-        const bool skip = m_skip[m_next];
-        Slot &slot = takeTurn(m_next);
-        FileRecord &record = m_record.files[m_next];
-        ++m_next;
-        if (skip) {
+        const bool keep = m_plan.files[m_next].keepExisting;
+        FileState &file = takeTurn(m_next);
+        FileRecord &record = file.record;
+        const int index = m_next++;
+        if (keep) {
             record.end = FileRecord::End::Skipped;
             record.reason = QStringLiteral("%1 was not converted: \"%2\" exists, and you chose to keep it")
-                                .arg(slot.fileName, record.destinationPath);
-            slot.pending += record.reason;
-            slot.complete = slot.progress = true;
+                                .arg(record.fileName, record.destinationPath);
+            file.pending += record.reason;
+            file.complete = file.progress = true;
             fileEnded();
             continue;
         }
@@ -295,97 +159,133 @@ void ConversionRun::launchMore()
             m_failing = true;
             return;
         }
-        if (!launch(slot))
+        if (!launch(index))
             return;
     }
 }
 
 // False when the run cannot go on: the error path follows once the converters before this
 // file have ended and been reported.
-bool ConversionRun::launch(Slot &slot)
+bool ConversionRun::launch(int index)
 {
-    const int index = static_cast<int>(&slot - m_files.data());
-    FileRecord &record = m_record.files[index];
-    const FileCommand command = m_composer.compose(slot.fileName);
+    FileState &file = m_files[index];
+    FileRecord &record = file.record;
+    const FileCommand command = m_composer.compose(record.fileName);
     record.composedArguments = command.arguments;
-    slot.pending += command.commandLine;
+    file.pending += command.commandLine;
     // Replaced since it was listed: a FIFO or a device would hold the converter for good.
     if (const QString problem = sourceProblem(record.sourcePath); !problem.isEmpty()) {
         record.end = FileRecord::End::Failed;
-        record.reason = QStringLiteral("%1 was not converted: %2").arg(slot.fileName, problem);
-        slot.pending += record.reason;
-        slot.complete = slot.progress = true;
+        record.reason = QStringLiteral("%1 was not converted: %2").arg(record.fileName, problem);
+        file.pending += record.reason;
+        file.complete = file.progress = true;
         fileEnded();
         return true;
     }
     try {
-        slot.job = std::make_unique<ConverterJob>(command, m_composer.format());
+        file.job = std::make_unique<ConverterJob>(command, m_composer.format());
     } catch (const std::exception &error) { // no stand-in names could be made
-        return launchFailed(slot, QString::fromLocal8Bit(error.what()));
+        return launchFailed(file, QString::fromLocal8Bit(error.what()));
     }
-    record.usedStandIns = slot.job->usesStandIns();
-    if (slot.job->usesStandIns())
-        slot.pending += slot.job->standInNote();
+    record.usedStandIns = file.job->usesStandIns();
+    if (file.job->usesStandIns())
+        file.pending += file.job->standInNote();
     // One at a time, the command line reaches the console before its converter starts.
     flush();
     auto *process = new ConverterProcess(this);
     try {
-        process->start(slot.job->arguments(), m_environment.get(), m_tuning.waitTimeoutMs);
+        process->start(file.job->arguments(), m_environment.get(), m_tuning.waitTimeoutMs);
     } catch (const LaunchError &error) {
         delete process;
-        return launchFailed(slot, QString::fromLocal8Bit(error.what()));
+        return launchFailed(file, QString::fromLocal8Bit(error.what()));
     }
-    slot.process = process;
-    record.launchedArguments = slot.job->arguments();
-    slot.clock.start();
+    record.launchedArguments = file.job->arguments();
+    Converter *converter = m_converters.emplace_back(std::make_unique<Converter>()).get();
+    converter->process = process;
+    converter->files = {index};
+    converter->clock.start();
     ++m_running;
-    connect(slot.process, &ConverterProcess::timedOut, this, [this, index] { onTimedOut(index); });
-    connect(slot.process, &ConverterProcess::finished, this,
-            [this, index](const ProcessOutcome &outcome) { onEnded(index, outcome); });
+    connect(process, &ConverterProcess::timedOut, this, [this, converter] { onTimedOut(converter); });
+    connect(process, &ConverterProcess::finished, this,
+            [this, converter](const ProcessOutcome &outcome) { onEnded(converter, outcome); });
     return true;
 }
 
-bool ConversionRun::launchFailed(Slot &slot, const QString &why)
+bool ConversionRun::launchFailed(FileState &file, const QString &why)
 {
-    FileRecord &record = m_record.files[static_cast<int>(&slot - m_files.data())];
+    FileRecord &record = file.record;
     record.end = FileRecord::End::Failed;
-    record.reason = QStringLiteral("%1 was not converted: %2").arg(slot.fileName, why);
-    slot.pending += record.reason; // the console says why, not only the message box
-    slot.job.reset();
-    slot.complete = true; // its lines, and no progress: the error path follows
+    record.reason = QStringLiteral("%1 was not converted: %2").arg(record.fileName, why);
+    file.pending += record.reason; // the console says why, not only the message box
+    file.job.reset();
+    file.complete = true; // its lines, and no progress: the error path follows
     m_failing = true;
     return false;
 }
 
-void ConversionRun::onTimedOut(int index)
+void ConversionRun::onTimedOut(Converter *converter)
 {
-    Slot &slot = m_files[index];
-    slot.late = true;
+    converter->late = true;
     --m_running;
     ++m_late;
-    m_record.files[index].end = FileRecord::End::StillRunning;
-    slot.pending += ConverterJob::stillRunningLine(slot.fileName, m_tuning.waitTimeoutMs);
-    slot.complete = slot.progress = true;
+    for (int index : std::as_const(converter->files)) {
+        FileState &file = m_files[index];
+        file.late = true;
+        file.record.end = FileRecord::End::StillRunning;
+        file.pending += ConverterJob::stillRunningLine(file.record.fileName, m_tuning.waitTimeoutMs);
+        file.complete = file.progress = true;
+    }
     advance();
 }
 
-void ConversionRun::onEnded(int index, const ProcessOutcome &outcome)
+void ConversionRun::onEnded(Converter *converter, const ProcessOutcome &outcome)
 {
-    Slot &slot = m_files[index];
-    FileRecord &record = m_record.files[index];
-    record.elapsedMs = slot.clock.elapsed();
+    const bool stopped = converter->process->wasTerminated() && !outcome.exitedWithZero();
+    const qint64 elapsed = converter->clock.elapsed();
+    const QList<int> files = converter->files;
+    const bool late = converter->late;
+    converter->process->deleteLater();
+    std::erase_if(m_converters, [converter](const auto &c) { return c.get() == converter; });
+    if (late)
+        --m_late;
+    else
+        --m_running;
+    for (int index : files) {
+        m_files[index].record.elapsedMs = elapsed;
+        const QStringList lines = finishFile(index, outcome, stopped);
+        if (late)
+            lateFileDone(index, lines);
+    }
+    if (!late) {
+        advance();
+        return;
+    }
+    if (m_state == State::Ended && convertersRunning() == 0)
+        emit convertersEnded();
+    // Its place is free for the next launch.
+    if (files.last() < m_head && !m_plan.inputs.lateConvertersCount)
+        maybeEnd();
+    else
+        advance();
+}
+
+// The file's record from its converter's end; returns its lines for the console.
+QStringList ConversionRun::finishFile(int index, const ProcessOutcome &outcome, bool stopped)
+{
+    FileState &file = m_files[index];
+    FileRecord &record = file.record;
     record.exitStatus = outcome.exitStatus;
     record.signal = outcome.signal;
     QStringList lines;
-    if (slot.process->wasTerminated() && !outcome.exitedWithZero()) {
+    if (stopped) {
         record.end = FileRecord::End::Stopped;
-        record.reason = QStringLiteral("%1 was not converted: the run was stopped").arg(slot.fileName);
+        record.reason = QStringLiteral("%1 was not converted: the run was stopped").arg(record.fileName);
         lines += record.reason;
     } else {
         const ReplacePolicy policy{
             [this, index](const QString &target) { return refusedReplacement(target, index); },
             [this](const QString &target) { return mayReplace(target); }};
-        const JobReport report = slot.job->finish(outcome, policy);
+        const JobReport report = file.job->finish(outcome, policy);
         record.end = report.failed ? FileRecord::End::Failed : FileRecord::End::Converted;
         record.warnings = report.warnings;
         record.reason = report.reason;
@@ -394,40 +294,32 @@ void ConversionRun::onEnded(int index, const ProcessOutcome &outcome)
         for (const QString &output : report.outputs)
             m_written.insert(QFileInfo(output).fileName());
         lines = report.consoleLines;
-        if (slot.late && !report.failed)
+        if (file.late && !report.failed)
             lines.prepend(QStringLiteral("%1 was converted after the wait: \"%2\"")
-                              .arg(slot.fileName, report.outputs.join(QStringLiteral("\", \""))));
+                              .arg(record.fileName, report.outputs.join(QStringLiteral("\", \""))));
     }
-    slot.job.reset();
-    slot.process->deleteLater();
-    slot.process = nullptr;
-    if (slot.late) {
-        --m_late;
-        // A file before it may still hold the console: then these lines wait their turn too.
-        const bool reported = index < m_head;
-        if (reported)
-            reportLate(lines);
-        else
-            slot.pending += lines;
-        emit lateFileEnded(record);
-        if (m_state == State::Ended && convertersRunning() == 0)
-            emit convertersEnded();
-        // Its place is free for the next launch.
-        if (reported && !m_inputs.lateConvertersCount)
-            maybeEnd();
-        else
-            advance();
-        return;
+    file.job.reset();
+    if (!file.late) {
+        fileEnded();
+        file.pending += lines;
+        file.complete = true;
+        file.progress = record.end != FileRecord::End::Stopped;
     }
-    --m_running;
-    fileEnded();
-    slot.pending += lines;
-    slot.complete = true;
-    slot.progress = record.end != FileRecord::End::Stopped;
-    advance();
+    return lines;
 }
 
 // A file left running was reported when the wait ran out; how it ended follows whenever it does.
+void ConversionRun::lateFileDone(int index, const QStringList &lines)
+{
+    // A file before it may still hold the console: then these lines wait their turn too.
+    if (index < m_head)
+        reportLate(lines);
+    else
+        m_files[index].pending += lines;
+    publish(index);
+    emit lateFileEnded(m_files[index].record);
+}
+
 void ConversionRun::reportLate(const QStringList &lines)
 {
     if (!m_reporter || m_reportsFailed)
@@ -447,11 +339,13 @@ QString ConversionRun::refusedReplacement(const QString &target, int index) cons
 {
     const QString name = QFileInfo(target).fileName(); // every output is in the one folder
     const QString suffix = QLatin1Char('.') + m_composer.format();
-    const bool planned = name.endsWith(suffix) && m_stems.contains(QStringView(name).chopped(suffix.size()));
-    if (name != outputName(index) && (planned || m_written.contains(name)))
+    const bool planned =
+        name.endsWith(suffix) && m_plan.stems.contains(QStringView(name).chopped(suffix.size()));
+    if (name != m_composer.outputName(m_files[index].record.fileName)
+        && (planned || m_written.contains(name)))
         return QStringLiteral("its frame would replace \"%1\", another output of this run").arg(target);
     if (!mayReplace(target) && nameExists(target))
-        return m_listed.contains(name)
+        return m_plan.listed.contains(name)
                    ? QStringLiteral("its frame would replace \"%1\", which you chose to keep").arg(target)
                    : QStringLiteral("its frame would replace \"%1\", which appeared while the run lasted")
                          .arg(target);
@@ -461,16 +355,16 @@ QString ConversionRun::refusedReplacement(const QString &target, int index) cons
 // Only a name the question listed, and only when the user chose to replace them.
 bool ConversionRun::mayReplace(const QString &target) const
 {
-    return m_replaceExisting && m_listed.contains(QFileInfo(target).fileName());
+    return m_plan.replaceExisting && m_plan.listed.contains(QFileInfo(target).fileName());
 }
 
 void ConversionRun::failReports()
 {
     m_reportsFailed = true;
     m_failing = true;
-    for (Slot &slot : m_files)
-        if (slot.process && !slot.late)
-            slot.process->terminate(m_tuning.stopGraceMs);
+    for (const auto &converter : m_converters)
+        if (!converter->late)
+            converter->process->terminate(m_tuning.stopGraceMs);
 }
 
 void ConversionRun::maybeEnd()
@@ -503,9 +397,14 @@ void ConversionRun::normalEnd()
     }
     m_view.rereadFileList();
     // Files skipped at the user's word are not failures; the console says why each was.
-    const int failed = m_record.count(FileRecord::End::Failed);
-    const int stillRunning = m_late;
-    const int warned = m_record.countWithWarnings();
+    int failed = 0;
+    int stillRunning = 0;
+    int warned = 0;
+    for (const FileState &file : m_files) {
+        failed += file.record.end == FileRecord::End::Failed ? 1 : 0;
+        stillRunning += file.record.end == FileRecord::End::StillRunning ? 1 : 0;
+        warned += file.record.end == FileRecord::End::Converted && file.record.warnings ? 1 : 0;
+    }
     if (failed > 0 || stillRunning > 0 || warned > 0)
         showMessage(failureSummary(failed, fileCount(), stillRunning, warned));
     end(failed > 0 ? RunOutcome::FinishedWithFailures : RunOutcome::Finished);
@@ -525,9 +424,12 @@ void ConversionRun::errorPath()
 // the whole run.
 void ConversionRun::stoppedEnd()
 {
+    int converted = 0;
+    for (const FileState &file : m_files)
+        converted += file.record.end == FileRecord::End::Converted ? 1 : 0;
     try {
         flush();
-        m_reporter->logLine(stoppedLine(m_record.count(FileRecord::End::Converted), fileCount()));
+        m_reporter->logLine(stoppedLine(converted, fileCount()));
         m_reporter->closeStatus();
     } catch (...) { // the run is over either way
     }
@@ -535,15 +437,33 @@ void ConversionRun::stoppedEnd()
     end(RunOutcome::StoppedByUser);
 }
 
+// The record gets every file: those whose turn came as they are, the rest not started.
 void ConversionRun::end(RunOutcome outcome)
 {
     m_state = State::Ended;
-    recordTheRest();
+    m_record.files.reserve(fileCount());
+    for (const FileState &file : m_files)
+        m_record.files += file.record;
+    for (int index = static_cast<int>(m_files.size()); index < fileCount(); ++index) {
+        const FileRow &row = m_plan.file(index);
+        FileRecord &record = m_record.files.emplace_back();
+        record.row = row.row;
+        record.fileName = row.name;
+        record.sourcePath = m_composer.sourcePath(row.name);
+        record.destinationPath = m_composer.destinationPath(row.name);
+    }
     m_outcome = outcome;
     fixDuration();
     emit finished(m_record);
     if (convertersRunning() == 0)
         emit convertersEnded();
+}
+
+// A file that ends after the run has: its record follows.
+void ConversionRun::publish(int index)
+{
+    if (m_state == State::Ended)
+        m_record.files[index] = m_files[index].record;
 }
 
 void ConversionRun::logNow(const QString &line)
@@ -565,11 +485,6 @@ void ConversionRun::fileEnded()
     }
 }
 
-qint64 ConversionRun::now() const
-{
-    return m_tuning.clock ? m_tuning.clock() : m_clock.elapsed();
-}
-
 // Once the last file has ended: what follows (closing the status, the end message) is not
 // the run's time.
 void ConversionRun::fixDuration()
@@ -577,31 +492,24 @@ void ConversionRun::fixDuration()
     if (m_durationFixed)
         return;
     m_durationFixed = true;
-    m_record.elapsedMs = std::max<qint64>(0, now() - m_startedAt - m_withUserMs);
+    m_record.elapsedMs = std::max<qint64>(0, m_tuning.now() - m_plan.startedAt - m_plan.withUserMs);
 }
 
 void ConversionRun::showMessage(const QString &text)
 {
-    const qint64 before = now();
-    m_view.showMessage(text);
-    m_withUserMs += now() - before;
-}
-
-ExistingFiles ConversionRun::askAboutExistingFiles(const QStringList &existing)
-{
-    const qint64 before = now();
-    const ExistingFiles answer = m_view.askAboutExistingFiles(existing);
-    m_withUserMs += now() - before;
-    return answer;
+    timedForUser(m_tuning, m_plan.withUserMs, [&] { m_view.showMessage(text); });
 }
 
 RunOutcome runConversion(const RunInputs &inputs, RunReporter &reporter, RunView &view,
                          const RunTuning &tuning)
 {
+    std::optional<RunPlan> plan = planRun(inputs, view, tuning);
+    if (!plan)
+        return RunOutcome::Refused;
     // Lives on while converters left running after the wait still work, so that their outputs
     // get their real names.
     QPointer<ConversionRun> run =
-        new ConversionRun(inputs, reporter, view, tuning, QCoreApplication::instance());
+        new ConversionRun(std::move(*plan), reporter, view, tuning, QCoreApplication::instance());
     QEventLoop loop;
     QObject::connect(run, &ConversionRun::finished, &loop, &QEventLoop::quit);
     try {
@@ -645,20 +553,6 @@ QString failureSummary(int failed, int selected, int stillRunning, int warned)
                  + QStringLiteral(" The Error Console shows them after each command line; \"Last run...\" "
                                   "lists and selects them.");
     return parts.join(QLatin1Char(' '));
-}
-
-QString existingFilesQuestion(const QStringList &existing)
-{
-    QString text = existing.size() == 1
-                       ? QStringLiteral("An output of this run would replace a file that exists already:")
-                       : QStringLiteral("Outputs of this run would replace %1 files that exist already:")
-                             .arg(existing.size());
-    for (qsizetype i = 0; i < existing.size() && i < MaxListedFiles; ++i)
-        text += QLatin1Char('\n') + existing.at(i);
-    if (existing.size() > MaxListedFiles)
-        text += QStringLiteral("\n...and %1 more").arg(existing.size() - MaxListedFiles);
-    text += QStringLiteral("\n\nReplace them, skip the files whose outputs exist, or cancel the run?");
-    return text;
 }
 
 QString stoppedLine(int converted, int selected)

@@ -171,14 +171,18 @@ void RunController::process()
     std::unique_ptr<ConversionRun> previous = std::move(m_run);
 
     m_busy = std::make_unique<BusyPointer>();
-    m_run = std::make_unique<ConversionRun>(std::move(inputs), *m_reporter, *m_view, m_tuning);
-    ConversionRun *run = m_run.get();
-    connect(run, &ConversionRun::finished, this, &RunController::runFinished);
-    connect(run, &ConversionRun::convertersEnded, this, &RunController::checkConvertersEnded);
-    connect(run, &ConversionRun::lateFileEnded, this, &RunController::lateFileEnded);
     m_blocker = std::make_unique<InputBlocker>(m_form.zq_button4);
+    ConversionRun *run = nullptr;
     try {
-        run->start();
+        std::optional<RunPlan> plan = planRun(std::move(inputs), *m_view, m_tuning);
+        if (plan) {
+            m_run = std::make_unique<ConversionRun>(std::move(*plan), *m_reporter, *m_view, m_tuning);
+            run = m_run.get();
+            connect(run, &ConversionRun::finished, this, &RunController::runFinished);
+            connect(run, &ConversionRun::convertersEnded, this, &RunController::checkConvertersEnded);
+            connect(run, &ConversionRun::lateFileEnded, this, &RunController::lateFileEnded);
+            run->start();
+        }
     } catch (...) {
         m_blocker.reset();
         m_run = std::move(previous);
@@ -186,10 +190,15 @@ void RunController::process()
         throw;
     }
     // A run refused before it started leaves the last run as it was.
-    const bool running = run->isRunning();
-    if (!running && run->outcome() == RunOutcome::Refused)
+    if (!run) {
+        m_form.zq_button4->setEnabled(m_closing);
+        m_blocker.reset();
+        m_busy.reset();
         m_run = std::move(previous);
-    else if (previous)
+        return;
+    }
+    const bool running = run->isRunning();
+    if (previous)
         retire(std::move(previous));
     // Enabled once converters may run, not while a question before the run is open; the
     // keyboard goes to it, since it is the one control that takes input meanwhile.

@@ -596,7 +596,9 @@ void tst_ConversionRun::durationLeavesOutQuestionsAndMessages()
     };
     RunTuning tuning;
     tuning.clock = [&clock] { return clock; };
-    ConversionRun conversion(inputs(rows(names)), m_host, view, tuning);
+    std::optional<RunPlan> plan = planRun(inputs(rows(names)), view, tuning);
+    QVERIFY(plan);
+    ConversionRun conversion(std::move(*plan), m_host, view, tuning);
     conversion.start();
     QTRY_VERIFY(ended(conversion));
     QCOMPARE(view.asked.size(), 1);
@@ -697,7 +699,10 @@ void tst_ConversionRun::leftRunningIsReportedAndFinishedLater()
 
 std::unique_ptr<ConversionRun> tst_ConversionRun::startRun(const RunInputs &run, const RunTuning &tuning)
 {
-    auto conversion = std::make_unique<ConversionRun>(run, m_host, m_window, tuning);
+    std::optional<RunPlan> plan = planRun(run, m_window, tuning);
+    if (!plan)
+        return {};
+    auto conversion = std::make_unique<ConversionRun>(std::move(*plan), m_host, m_window, tuning);
     conversion->start();
     return conversion;
 }

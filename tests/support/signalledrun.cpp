@@ -26,7 +26,10 @@ int main(int argc, char *argv[])
         inputs.files += FileRow{i - 4, arguments.at(i), true};
     RecordingHost host;
     RecordingView view;
-    auto run = std::make_unique<ConversionRun>(inputs, host, view);
+    std::optional<RunPlan> plan = planRun(inputs, view);
+    if (!plan)
+        return EXIT_FAILURE;
+    auto run = std::make_unique<ConversionRun>(std::move(*plan), host, view);
     QObject::connect(run.get(), &ConversionRun::finished, &app, [] { QCoreApplication::exit(0); });
     run->start();
     const int status = run->isRunning() ? app.exec() : 0;

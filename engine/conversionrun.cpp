@@ -147,9 +147,9 @@ void ConversionRun::launchMore()
         const int index = m_next++;
         if (keep) {
             record.end = FileRecord::End::Skipped;
-            record.reason = QStringLiteral("%1 was not converted: \"%2\" exists, and you chose to keep it")
-                                .arg(record.fileName, record.destinationPath);
-            file.pending += record.reason;
+            record.reason =
+                QStringLiteral("\"%1\" exists, and you chose to keep it").arg(record.destinationPath);
+            file.pending += notConvertedLine(record.fileName, record.reason);
             file.complete = file.progress = true;
             fileEnded();
             continue;
@@ -176,8 +176,8 @@ bool ConversionRun::launch(int index)
     // Replaced since it was listed: a FIFO or a device would hold the converter for good.
     if (const QString problem = sourceProblem(record.sourcePath); !problem.isEmpty()) {
         record.end = FileRecord::End::Failed;
-        record.reason = QStringLiteral("%1 was not converted: %2").arg(record.fileName, problem);
-        file.pending += record.reason;
+        record.reason = problem;
+        file.pending += notConvertedLine(record.fileName, record.reason);
         file.complete = file.progress = true;
         fileEnded();
         return true;
@@ -215,8 +215,8 @@ bool ConversionRun::launchFailed(FileState &file, const QString &why)
 {
     FileRecord &record = file.record;
     record.end = FileRecord::End::Failed;
-    record.reason = QStringLiteral("%1 was not converted: %2").arg(record.fileName, why);
-    file.pending += record.reason; // the console says why, not only the message box
+    record.reason = why;
+    file.pending += notConvertedLine(record.fileName, why); // the console says why, not only the message box
     file.job.reset();
     file.complete = true; // its lines, and no progress: the error path follows
     m_failing = true;
@@ -279,8 +279,8 @@ QStringList ConversionRun::finishFile(int index, const ProcessOutcome &outcome, 
     QStringList lines;
     if (stopped) {
         record.end = FileRecord::End::Stopped;
-        record.reason = QStringLiteral("%1 was not converted: the run was stopped").arg(record.fileName);
-        lines += record.reason;
+        record.reason = QStringLiteral("the run was stopped");
+        lines += notConvertedLine(record.fileName, record.reason);
     } else {
         const ReplacePolicy policy{
             [this, index](const QString &target) { return refusedReplacement(target, index); },

@@ -3,6 +3,7 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 
+#include "engine/runrecord.h"
 #include "engine/standins.h"
 
 QStringList messageLines(const ProcessOutcome &outcome, int maxLines)
@@ -86,7 +87,7 @@ JobReport ConverterJob::finish(const ProcessOutcome &outcome, const ReplacePolic
     report.warnings = !report.failed && !report.errorLines.isEmpty();
     if (report.failed) {
         report.reason = failureLine(outcome, error);
-        report.consoleLines += report.reason;
+        report.consoleLines += notConvertedLine(m_command.fileName, report.reason);
     }
     report.consoleLines += report.errorLines;
     return report;
@@ -95,13 +96,10 @@ JobReport ConverterJob::finish(const ProcessOutcome &outcome, const ReplacePolic
 QString ConverterJob::failureLine(const ProcessOutcome &outcome, const QString &error) const
 {
     const QString program = m_command.arguments.value(0);
-    QString how;
     if (!error.isEmpty())
-        how = error;
-    else if (outcome.exitedWithZero())
-        how = QStringLiteral("%1 exited with status 0 but wrote no \"%2\"")
-                  .arg(program, m_command.destinationPath);
-    else
-        how = program + QLatin1Char(' ') + outcome.describe();
-    return QStringLiteral("%1 was not converted: %2").arg(m_command.fileName, how);
+        return error;
+    if (outcome.exitedWithZero())
+        return QStringLiteral("%1 exited with status 0 but wrote no \"%2\"")
+            .arg(program, m_command.destinationPath);
+    return program + QLatin1Char(' ') + outcome.describe();
 }

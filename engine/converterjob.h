@@ -16,8 +16,8 @@ class StandIns;
 struct JobReport {
     bool failed = false;
     bool warnings = false;    // converted, but the converter wrote to its standard error
-    QString reason;           // one line: why it was not converted
-    QStringList consoleLines; // the reason, if it failed, then the converter's first lines
+    QString reason;           // why it was not converted, bare (see notConvertedLine())
+    QStringList consoleLines; // the reason's line, if it failed, then the converter's first lines
     QStringList errorLines;   // the converter's first lines alone, naming the real files
     QStringList outputs;      // the real names written
 };

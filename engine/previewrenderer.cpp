@@ -10,6 +10,7 @@
 #include "engine/converterprocess.h"
 #include "engine/previewplan.h"
 #include "engine/runchecks.h"
+#include "engine/runrecord.h"
 #include "engine/standins.h"
 
 PreviewRender::PreviewRender(const ConversionSettings &settings, const QString &fileName, Copies copies,
@@ -85,7 +86,7 @@ bool PreviewRender::isRunning() const
 void PreviewRender::fail(const QString &why)
 {
     m_result.failed = true;
-    m_result.reason = QStringLiteral("%1 was not converted: %2").arg(m_result.fileName, why);
+    m_result.reason = notConvertedLine(m_result.fileName, why);
     // After start() has returned, as every other end.
     QMetaObject::invokeMethod(this, &PreviewRender::done, Qt::QueuedConnection);
 }
@@ -102,7 +103,7 @@ void PreviewRender::converted(const ProcessOutcome &outcome)
     const JobReport report = m_job->finish(outcome, {});
     m_job.reset();
     m_result.failed = report.failed;
-    m_result.reason = report.reason;
+    m_result.reason = report.failed ? notConvertedLine(m_result.fileName, report.reason) : QString();
     m_result.messageLines = report.errorLines;
     for (const QString &output : report.outputs)
         m_result.resultBytes += QFileInfo(output).size();

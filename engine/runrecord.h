@@ -32,10 +32,16 @@ struct FileRecord {
     bool warnings = false;  // converted, but the converter wrote to its standard error
     int exitStatus = 0;     // when the converter exited
     int signal = 0;         // when a signal ended it
-    QString reason;         // one line: why it was not converted
+    QString reason;         // why it was not converted, bare: "convert exited with status 1"
     QStringList errorLines; // the first lines of the converter's standard error
     qint64 elapsedMs = -1;  // from launch to end; -1 when not launched
 };
+
+// The one line that tells why a file was not converted: "a.tga was not converted: <reason>".
+inline QString notConvertedLine(const QString &fileName, const QString &reason)
+{
+    return QStringLiteral("%1 was not converted: %2").arg(fileName, reason);
+}
 
 // One run as it was asked for and as it went; the window keeps the last one.
 struct RunRecord {

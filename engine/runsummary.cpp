@@ -83,9 +83,7 @@ QString fileReason(const FileRecord &file)
 
 QString notConvertedReason(const FileRecord &file)
 {
-    // The console's line names the file; beside its name the reason stands alone.
-    const QString named = file.fileName + QStringLiteral(" was not converted: ");
-    QString reason = file.reason.startsWith(named) ? file.reason.mid(named.size()) : file.reason;
+    QString reason = file.reason;
     if (reason.isEmpty()) {
         switch (file.end) {
         case FileRecord::End::Failed:

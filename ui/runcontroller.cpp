@@ -310,7 +310,7 @@ void RunController::retire(std::unique_ptr<ConversionRun> run)
 void RunController::lateFileEnded(const FileRecord &file)
 {
     if (m_closing && file.end == FileRecord::End::Failed)
-        m_failedWhileClosing += file.reason;
+        m_failedWhileClosing += notConvertedLine(file.fileName, file.reason);
 }
 
 void RunController::checkConvertersEnded()

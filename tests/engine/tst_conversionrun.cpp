@@ -924,10 +924,10 @@ void tst_ConversionRun::lateEndsAreReported()
     const QVariantList printed = m_host.firstArguments(Print);
     if (fails) {
         QCOMPARE(a.end, FileRecord::End::Failed);
-        QCOMPARE(a.reason, QStringLiteral("a.tga was not converted: convert exited with status 1"));
-        QCOMPARE(
-            printed.mid(printed.size() - 2),
-            QVariantList({a.reason, QStringLiteral("convert: unable to open image `%1'").arg(a.sourcePath)}));
+        QCOMPARE(a.reason, QStringLiteral("convert exited with status 1"));
+        QCOMPARE(printed.mid(printed.size() - 2),
+                 QVariantList({notConvertedLine(a.fileName, a.reason),
+                               QStringLiteral("convert: unable to open image `%1'").arg(a.sourcePath)}));
         QVERIFY(!QFile::exists(out(QStringLiteral("a.PNG"))));
     } else {
         QCOMPARE(a.end, FileRecord::End::Converted);
@@ -1288,7 +1288,7 @@ void tst_ConversionRun::recordTellsWhatHappened()
     const FileRecord &b = record.files.at(1);
     QCOMPARE(b.end, FileRecord::End::Failed);
     QCOMPARE(b.exitStatus, 1);
-    QCOMPARE(b.reason, QStringLiteral("b.tga was not converted: convert exited with status 1"));
+    QCOMPARE(b.reason, QStringLiteral("convert exited with status 1"));
     QCOMPARE(b.errorLines,
              QStringList{QStringLiteral("convert: unable to open image `%1'").arg(b.sourcePath)});
     QVERIFY(record.files.at(2).usedStandIns);

@@ -246,7 +246,7 @@ void tst_LastRunDialog::warningsAreListedAndSelectedApart()
 {
     RunRecord record = stoppedRun();
     record.stopped = false;
-    record.files[1].reason = u"b.tga was not converted: convert exited with status 1"_s;
+    record.files[1].reason = u"convert exited with status 1"_s;
     record.files[1].signal = 0;
     record.files[1].errorLines.clear();
     record.files[2].warnings = true;

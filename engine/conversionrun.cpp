@@ -8,6 +8,7 @@
 
 #include "engine/converterjob.h"
 #include "engine/converterprocess.h"
+#include "engine/groupcommand.h"
 #include "engine/outputfiles.h"
 #include "engine/runchecks.h"
 #include "engine/staletemporaries.h"
@@ -22,7 +23,7 @@ struct ConversionRun::FileState {
     bool late = false;     // still running after the wait
 };
 
-// One converter process and the file it converts.
+// One converter process and the files it converts: one, or a group.
 struct ConversionRun::Converter {
     ConverterProcess *process = nullptr; // the run's child, deleted once it has ended
     QList<int> files;                    // in file order
@@ -40,6 +41,11 @@ ConversionRun::ConversionRun(RunPlan plan, RunReporter &reporter, RunView &view,
     , m_composer(m_plan.inputs.settings)
     , m_atOnce(std::max(m_plan.inputs.convertersAtOnce, 1))
 {
+    QStringList operations;
+    for (const OperationArgument &operation : std::as_const(m_plan.inputs.settings.operations))
+        operations += operation.arguments;
+    m_grouping = m_plan.inputs.groupSmallFiles && m_atOnce > 1 && operationsGroup(operations)
+                 && formatGroups(m_composer.format());
     // Reserved, so that no state moves while its converter runs.
     m_files.reserve(m_plan.files.size());
 }
@@ -77,6 +83,16 @@ void ConversionRun::start()
     }
     m_reporter->openStatus(RunStatusCaption.toString());
     m_state = State::Running;
+    // The sizes that grouping needs, read now for a few files, otherwise as the tasks come.
+    m_tasks.emplace(
+        fileCount(),
+        [this](qsizetype index) {
+            const PlannedFile &file = m_plan.files[static_cast<std::size_t>(index)];
+            return file.keepExisting
+                       ? 0
+                       : QFileInfo(m_composer.sourcePath(m_plan.inputs.files.at(file.input).name)).size();
+        },
+        m_grouping, m_atOnce);
     if (m_plan.clashUpFront) {
         showMessage(SameNameMessage.toString());
         errorPath();
@@ -104,6 +120,7 @@ void ConversionRun::stop()
     }
     for (const auto &converter : m_converters)
         converter->process->terminate(m_tuning.stopGraceMs);
+    stopWaitingFiles();
     maybeEnd();
 }
 
@@ -140,7 +157,26 @@ void ConversionRun::flush()
 void ConversionRun::launchMore()
 {
     const auto busy = [this] { return m_running + (m_plan.inputs.lateConvertersCount ? m_late : 0); };
-    while (!m_failing && !m_stopping && busy() < m_atOnce && m_next < fileCount()) {
+    while (!m_failing && !m_stopping && busy() < m_atOnce && (!m_alone.empty() || m_next < fileCount())) {
+        if (!m_alone.empty()) {
+            // Earlier files than any new task's; each already has its job and its lines.
+            const int index = m_alone.extract(m_alone.begin()).value();
+            if (!startConverter({index}, m_files[index].job->arguments()))
+                return;
+            continue;
+        }
+        if (!launchTask(m_tasks->taskAt(m_next)))
+            return;
+    }
+}
+
+// Each file of the task takes its turn; those ready go to one converter. False when the run
+// cannot go on.
+bool ConversionRun::launchTask(const FileTask &task)
+{
+    QList<int> ready;
+    Prepared last = Prepared::Ended;
+    for (qsizetype i = 0; i < task.count && last != Prepared::RunFails; ++i) {
         const bool keep = m_plan.files[m_next].keepExisting;
         FileState &file = takeTurn(m_next);
         FileRecord &record = file.record;
@@ -157,16 +193,32 @@ void ConversionRun::launchMore()
         if (m_atOnce == 1 && sameFile(record.destinationPath, record.sourcePath)) {
             showMessage(SameNameMessage.toString());
             m_failing = true;
-            return;
+            return false;
         }
-        if (!launch(index))
-            return;
+        last = prepare(index);
+        if (last == Prepared::Ready)
+            ready += index;
     }
+    QList<QStringList> vectors;
+    for (int index : std::as_const(ready))
+        vectors += m_files[index].job->arguments();
+    if (ready.size() == 1) {
+        if (!startConverter(ready, vectors.first()))
+            return false;
+    } else if (ready.size() > 1) {
+        if (canGroup(vectors)) {
+            if (!startConverter(ready, groupArguments(vectors)))
+                return false;
+        } else {
+            m_alone.insert(ready.cbegin(), ready.cend());
+        }
+    }
+    return last != Prepared::RunFails;
 }
 
-// False when the run cannot go on: the error path follows once the converters before this
-// file have ended and been reported.
-bool ConversionRun::launch(int index)
+// The file's command line and its job: Ended when it ends without a converter, RunFails when
+// the run cannot go on.
+ConversionRun::Prepared ConversionRun::prepare(int index)
 {
     FileState &file = m_files[index];
     FileRecord &record = file.record;
@@ -180,29 +232,41 @@ bool ConversionRun::launch(int index)
         file.pending += notConvertedLine(record.fileName, record.reason);
         file.complete = file.progress = true;
         fileEnded();
-        return true;
+        return Prepared::Ended;
     }
     try {
         file.job = std::make_unique<ConverterJob>(command, m_composer.format());
     } catch (const std::exception &error) { // no stand-in names could be made
-        return launchFailed(file, QString::fromLocal8Bit(error.what()));
+        launchFailed(file, QString::fromLocal8Bit(error.what()));
+        return Prepared::RunFails;
     }
     record.usedStandIns = file.job->usesStandIns();
     if (file.job->usesStandIns())
         file.pending += file.job->standInNote();
+    return Prepared::Ready;
+}
+
+// One converter for the files, each with its job. False when it cannot be started: the error
+// path follows once the converters before these files have ended and been reported.
+bool ConversionRun::startConverter(const QList<int> &files, const QStringList &arguments)
+{
     // One at a time, the command line reaches the console before its converter starts.
     flush();
     auto *process = new ConverterProcess(this);
     try {
-        process->start(file.job->arguments(), m_environment.get(), m_tuning.waitTimeoutMs);
+        process->start(arguments, m_environment.get(), m_tuning.waitTimeoutMs);
     } catch (const LaunchError &error) {
         delete process;
-        return launchFailed(file, QString::fromLocal8Bit(error.what()));
+        // Its first file tells why; the others were never started.
+        for (int index : files.mid(1))
+            m_files[index].job.reset();
+        return launchFailed(m_files[files.first()], QString::fromLocal8Bit(error.what()));
     }
-    record.launchedArguments = file.job->arguments();
+    for (int index : files)
+        m_files[index].record.launchedArguments = arguments;
     Converter *converter = m_converters.emplace_back(std::make_unique<Converter>()).get();
     converter->process = process;
-    converter->files = {index};
+    converter->files = files;
     converter->clock.start();
     ++m_running;
     connect(process, &ConverterProcess::timedOut, this, [this, converter] { onTimedOut(converter); });
@@ -241,6 +305,7 @@ void ConversionRun::onTimedOut(Converter *converter)
 void ConversionRun::onEnded(Converter *converter, const ProcessOutcome &outcome)
 {
     const bool stopped = converter->process->wasTerminated() && !outcome.exitedWithZero();
+    const bool counts = stopped || converter->files.size() == 1 || groupCounts(*converter, outcome);
     const qint64 elapsed = converter->clock.elapsed();
     const QList<int> files = converter->files;
     const bool late = converter->late;
@@ -251,7 +316,17 @@ void ConversionRun::onEnded(Converter *converter, const ProcessOutcome &outcome)
     else
         --m_running;
     for (int index : files) {
-        m_files[index].record.elapsedMs = elapsed;
+        FileState &file = m_files[index];
+        file.record.elapsedMs = elapsed;
+        if (!counts) {
+            // Converted again alone; or, reported as still running long ago, failed.
+            file.job->discardOutput();
+            if (late)
+                groupFailedLate(index, static_cast<int>(files.size()), outcome);
+            else
+                m_alone.insert(index);
+            continue;
+        }
         const QStringList lines = finishFile(index, outcome, stopped);
         if (late)
             lateFileDone(index, lines);
@@ -267,6 +342,41 @@ void ConversionRun::onEnded(Converter *converter, const ProcessOutcome &outcome)
         maybeEnd();
     else
         advance();
+}
+
+// Status 0, nothing said beyond what every start says, and every file's output written.
+bool ConversionRun::groupCounts(const Converter &converter, const ProcessOutcome &outcome) const
+{
+    return groupEndedWell(outcome)
+           && std::all_of(converter.files.cbegin(), converter.files.cend(),
+                          [this](int index) { return m_files[index].job->wroteOutput(); });
+}
+
+// A group past the wait that did not count: its files, reported as still running when the wait
+// ran out, are not converted again (the run gave up waiting for them) but fail, each with its
+// own line.
+void ConversionRun::groupFailedLate(int index, int groupSize, const ProcessOutcome &outcome)
+{
+    FileState &file = m_files[index];
+    FileRecord &record = file.record;
+    file.job.reset();
+    record.end = FileRecord::End::Failed;
+    record.exitStatus = outcome.exitStatus;
+    record.signal = outcome.signal;
+    const QString how =
+        outcome.exitedWithZero() ? QStringLiteral("did not write every output") : outcome.describe();
+    record.reason = QStringLiteral("%1, converting it with %2 other files after the wait, %3")
+                        .arg(record.composedArguments.value(0))
+                        .arg(groupSize - 1)
+                        .arg(how);
+    lateFileDone(index, {notConvertedLine(record.fileName, record.reason)});
+}
+
+// On Stop: the files of groups that did not count, not yet converted again.
+void ConversionRun::stopWaitingFiles()
+{
+    for (int index : std::exchange(m_alone, {}))
+        finishFile(index, {}, true);
 }
 
 // The file's record from its converter's end; returns its lines for the console.
@@ -381,7 +491,7 @@ void ConversionRun::maybeEnd()
     if (m_failing) {
         fixDuration();
         errorPath();
-    } else if (m_next == fileCount() && m_head == m_next) {
+    } else if (m_next == fileCount() && m_head == m_next && m_alone.empty()) {
         fixDuration();
         normalEnd();
     }

@@ -7,9 +7,12 @@
 #include <QStringView>
 
 #include <memory>
+#include <optional>
+#include <set>
 #include <vector>
 
 #include "engine/commandline.h"
+#include "engine/filegroups.h"
 #include "engine/launcher.h"
 #include "engine/runplan.h"
 #include "engine/runrecord.h"
@@ -37,6 +40,11 @@ inline constexpr QStringView RunErrorMessage = u"An error occured an not all ima
 // until every file before it has been reported. A failure once the status display is open (a
 // same-name clash, a converter that cannot be started, a failed report) closes it and shows one
 // message. The confirmation question and the pointer are the window's.
+//
+// With grouping asked for and more than one at once, small files are converted several to one
+// converter (see groupcommand.h). A group counts only when its converter ends well and writes
+// every output; otherwise each of its files is converted again alone, so that the console, the
+// record and the counts tell of every file exactly what a run without groups would.
 class ConversionRun : public QObject {
     Q_OBJECT
 
@@ -82,11 +90,17 @@ private:
     FileState &takeTurn(int index);
     void advance();
     void flush();
+    enum class Prepared { Ready, Ended, RunFails };
     void launchMore();
-    bool launch(int index);
+    bool launchTask(const FileTask &task);
+    Prepared prepare(int index);
+    bool startConverter(const QList<int> &files, const QStringList &arguments);
     bool launchFailed(FileState &file, const QString &why);
     void onTimedOut(Converter *converter);
     void onEnded(Converter *converter, const ProcessOutcome &outcome);
+    bool groupCounts(const Converter &converter, const ProcessOutcome &outcome) const;
+    void groupFailedLate(int index, int groupSize, const ProcessOutcome &outcome);
+    void stopWaitingFiles();
     QStringList finishFile(int index, const ProcessOutcome &outcome, bool stopped);
     void lateFileDone(int index, const QStringList &lines);
     void reportLate(const QStringList &lines);
@@ -112,10 +126,13 @@ private:
     std::unique_ptr<ChildEnvironment> m_environment;      // several at once only
     std::vector<FileState> m_files;                       // the files whose turn has come, in order
     std::vector<std::unique_ptr<Converter>> m_converters; // those running
+    std::optional<FileTasks> m_tasks;                     // from the start
+    std::set<int> m_alone; // files of a group that did not count, to be converted alone
     QSet<QString> m_written;
     int m_atOnce = 1;
-    int m_next = 0; // the next file to launch
-    int m_head = 0; // the first file not yet reported in full
+    bool m_grouping = false; // small files several to a converter
+    int m_next = 0;          // the next file to launch
+    int m_head = 0;          // the first file not yet reported in full
     int m_running = 0;
     int m_late = 0;
     int m_ended = 0;        // files whose end is known, in any order

@@ -38,9 +38,11 @@ ConverterJob::ConverterJob(FileCommand command, QString format)
         m_arguments[1] = m_standIns->inputPath();
         m_realNames += {m_standIns->inputPath(), m_command.sourcePath};
         output = m_standIns->outputPath();
+        m_written = &m_standIns->output();
     } else {
         m_output = std::make_unique<TemporaryOutput>(m_command.destinationPath, m_format);
         output = m_output->path();
+        m_written = m_output.get();
     }
     m_arguments.last() = m_format + QLatin1Char(':') + output;
     // The converter names the output as it was given, numbered frames too ("name-0.PNG"):
@@ -66,6 +68,16 @@ ConverterJob::~ConverterJob() = default;
 QString ConverterJob::standInNote() const
 {
     return m_standIns ? m_standIns->note() : QString();
+}
+
+bool ConverterJob::wroteOutput() const
+{
+    return m_written->written();
+}
+
+void ConverterJob::discardOutput()
+{
+    m_written->discard();
 }
 
 QString ConverterJob::stillRunningLine(const QString &fileName, int waitTimeoutMs)

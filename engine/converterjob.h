@@ -40,6 +40,11 @@ public:
     QString standInNote() const;
     const QStringList &arguments() const { return m_arguments; } // what is launched
 
+    // Whether the converter wrote this file's output (or a numbered frame of it).
+    bool wroteOutput() const;
+    // Removes what a converter wrote for this file, which can then be converted again.
+    void discardOutput();
+
     // Once the converter has ended; the output replaces only what the policy allows.
     JobReport finish(const ProcessOutcome &outcome, const ReplacePolicy &policy);
 
@@ -54,6 +59,7 @@ private:
     QString m_format;
     std::unique_ptr<StandIns> m_standIns;
     std::unique_ptr<TemporaryOutput> m_output; // without stand-ins
+    TemporaryOutput *m_written = nullptr;      // the one or the other
     QStringList m_arguments;
     QList<std::pair<QString, QString>> m_realNames; // hidden name, real name; longest first
 };

@@ -4,6 +4,9 @@
 #include <QStringList>
 #include <QtGlobal>
 
+#include <functional>
+#include <vector>
+
 // Which files of a run are converted together, several to one converter process (see
 // groupcommand.h), and which alone.
 
@@ -37,10 +40,34 @@ bool operationsGroup(const QStringList &operationArguments);
 // width, where a fresh converter's memory holds zeros and a group's the file before it.
 bool formatGroups(const QString &format);
 
-// The run's files as tasks, in file order. With grouping off every file is its own task.
-// Otherwise consecutive sources of 1 byte to smallFileBytes group (a source whose size is not
-// known, or 0, stays alone), at most maxFiles files and maxGroupBytes to a group, and the small
-// files shared evenly among rounds of one group per converter, so that every converter gets
-// work and none is left with a long group at the end.
+// The run's files as tasks, in file order, as FileTasks makes them. With grouping off every file
+// is its own task. Otherwise consecutive sources of 1 byte to smallFileBytes group (a source
+// whose size is not known, or 0, stays alone), at most maxFiles files and maxGroupBytes to a
+// group, and the small files shared evenly among rounds of one group per converter, so that
+// every converter gets work and none is left with a long group at the end.
 QList<FileTask> planFileTasks(const QList<qint64> &fileSizes, bool grouping, int converters,
                               const GroupingLimits &limits = DefaultGroupingLimits);
+
+// The run's tasks, each made when its turn comes, with the sources' sizes read as they are
+// needed: a folder of 100,000 files is not read whole before the first launch. A run of few
+// files (up to ReadAllFiles groups' worth) has every size read at once and is shared out as
+// planFileTasks() does; in a longer one every group may take maxFiles files, as even rounds
+// would give it nearly that many.
+class FileTasks {
+public:
+    using SizeOf = std::function<qint64(qsizetype file)>; // 0 when not known
+    static constexpr int ReadAllRounds = 2;
+
+    FileTasks(qsizetype files, SizeOf sizeOf, bool grouping, int converters,
+              const GroupingLimits &limits = DefaultGroupingLimits);
+    // The task that begins at this file; the tasks are asked for in file order.
+    FileTask taskAt(qsizetype first);
+
+private:
+    qint64 size(qsizetype file);
+
+    SizeOf m_sizeOf;
+    GroupingLimits m_limits;
+    std::vector<qint64> m_sizes; // -1: not read yet
+    qsizetype m_perGroup = 1;
+};

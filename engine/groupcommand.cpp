@@ -1,6 +1,10 @@
 #include "engine/groupcommand.h"
 
+#include <QRegularExpression>
+
 #include <algorithm>
+
+#include "engine/launcher.h"
 
 namespace {
 
@@ -36,4 +40,16 @@ QStringList groupArguments(const QList<QStringList> &fileArguments)
     }
     group += {QStringLiteral("xc:none"), QStringLiteral("null:")};
     return group;
+}
+
+bool groupEndedWell(const ProcessOutcome &outcome)
+{
+    if (!outcome.exitedWithZero() || outcome.standardErrorLines > outcome.standardError.count('\n'))
+        return false; // more was said than was kept
+    static const QRegularExpression lineBreak(QStringLiteral("\r?\n"));
+    const QStringList lines = QString::fromLocal8Bit(outcome.standardError).split(lineBreak);
+    return std::all_of(lines.cbegin(), lines.cend(), [](const QString &line) {
+        return line.trimmed().isEmpty()
+               || line.startsWith(QLatin1String("WARNING: The convert command is deprecated"));
+    });
 }

@@ -3,6 +3,8 @@
 #include <QList>
 #include <QStringList>
 
+struct ProcessOutcome;
+
 // Several files' conversions handed to one converter, so that small files do not each pay for
 // the converter's start. Each file's own arguments (program, source, operations..., FMT:output,
 // as composed for it alone) become one parenthesised part:
@@ -29,3 +31,7 @@ QStringList groupArguments(const QList<QStringList> &fileArguments);
 // Whether every argument vector can take part in a group: a program, a source and an output at
 // least, all with the same program, and no argument that reads as a parenthesis of the group.
 bool canGroup(const QList<QStringList> &fileArguments);
+
+// Whether a group's converter ended as a group counts: status 0, and nothing on its standard
+// error but what ImageMagick 7's convert says on every start. Its outputs are checked apart.
+bool groupEndedWell(const ProcessOutcome &outcome);

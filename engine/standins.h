@@ -43,6 +43,7 @@ public:
     // Gives the stand-in output, or its numbered frames, their real names. Returns the real
     // names written; error describes why not.
     QStringList finish(const ReplacePolicy &policy, QString *error) { return m_output.commit(policy, error); }
+    TemporaryOutput &output() { return m_output; }
 
 private:
     void removeFolder();

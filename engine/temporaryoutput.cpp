@@ -60,6 +60,11 @@ void TemporaryOutput::removeAll()
     }
 }
 
+bool TemporaryOutput::written() const
+{
+    return !outputFiles(file(-1), m_format).isEmpty();
+}
+
 QStringList TemporaryOutput::commit(const ReplacePolicy &policy, QString *error)
 {
     const QStringList produced = outputFiles(file(-1), m_format);

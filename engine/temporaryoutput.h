@@ -39,6 +39,10 @@ public:
     // taken meanwhile that the policy does not let be replaced keeps its file, and error says
     // so. Returns the real names written.
     QStringList commit(const ReplacePolicy &policy, QString *error);
+    // Whether the converter wrote anything under the temporary name, a numbered frame too.
+    bool written() const;
+    // Removes what the converter wrote, so that the name can be written again.
+    void discard() { removeAll(); }
 
 private:
     QString file(int frame) const; // -1: unnumbered

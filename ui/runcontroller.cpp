@@ -128,6 +128,7 @@ RunInputs readRunInputs(const Form1 &form)
         inputs.convertersAtOnce = atOnce.count;
         inputs.atOnceNote = atOnce.note;
         inputs.lateConvertersCount = true;
+        inputs.groupSmallFiles = true;
     }
     return inputs;
 }

@@ -90,6 +90,11 @@ private slots:
     void sourceSwappedAfterListing();
     void noisyConverterIsCut();
     void recordTellsWhatHappened();
+    void groupedFilesReportAsAlone_data();
+    void groupedFilesReportAsAlone();
+    void stopDuringGroupedWork();
+    void groupPastTheWait_data();
+    void groupPastTheWait();
 
 private:
     void makeFiles(const QStringList &names);
@@ -1293,6 +1298,204 @@ void tst_ConversionRun::recordTellsWhatHappened()
              QStringList{QStringLiteral("convert: unable to open image `%1'").arg(b.sourcePath)});
     QVERIFY(record.files.at(2).usedStandIns);
     QCOMPARE(record.files.at(2).end, FileRecord::End::Converted);
+}
+
+namespace {
+
+// What a record says of each file, but for the vector launched (a group's or the file's own).
+QStringList recordedEnds(const RunRecord &record)
+{
+    QStringList ends;
+    for (const FileRecord &file : record.files)
+        ends += QStringLiteral("%1 %2 %3 %4 [%5] [%6] %7")
+                    .arg(file.fileName)
+                    .arg(int(file.end))
+                    .arg(file.warnings)
+                    .arg(file.reason, file.errorLines.join(u'|'), file.outputs.join(u'|'))
+                    .arg(file.composedArguments.join(u' '));
+    return ends;
+}
+
+bool launchedInAGroup(const FileRecord &file)
+{
+    return file.launchedArguments.value(1) == QStringLiteral("-respect-parentheses");
+}
+
+} // namespace
+
+void tst_ConversionRun::groupedFilesReportAsAlone_data()
+{
+    QTest::addColumn<QByteArray>("variable");
+    QTest::addColumn<QByteArray>("value");
+    QTest::addColumn<int>("converters"); // launched by the grouped run, for 6 files in groups of 3
+    QTest::addColumn<bool>("grouped"); // whether the groups counted
+    QTest::newRow("all converted") << QByteArray() << QByteArray() << 2 << true;
+    QTest::newRow("a file fails mid-group")
+        << QByteArray("FAKECONVERT_FAIL_ON") << QByteArray("b.tga") << 5 << false;
+    QTest::newRow("a warning") << QByteArray("FAKECONVERT_WARN_OUTPUT") << QByteArray("1") << 8 << false;
+    QTest::newRow("the deprecation warning of IM7")
+        << QByteArray("FAKECONVERT_STDERR")
+        << QByteArray("WARNING: The convert command is deprecated in IMv7, use \"magick\" instead of "
+                      "\"convert\" or \"magick convert\"\n")
+        << 2 << true;
+    QTest::newRow("frames") << QByteArray("FAKECONVERT_FRAMES_ON") << QByteArray("b.tga=2,f[1].tga=3") << 2
+                            << true;
+    QTest::newRow("no output") << QByteArray("FAKECONVERT_WRITE") << QByteArray("0") << 8 << false;
+}
+
+// Six small files on two converters go in two groups: whatever happens to them, the host, the
+// view and the record hear of each file what a run one at a time tells, and every output holds
+// its own file's conversion.
+void tst_ConversionRun::groupedFilesReportAsAlone()
+{
+    QFETCH(QByteArray, variable);
+    QFETCH(QByteArray, value);
+    QFETCH(int, converters);
+    QFETCH(bool, grouped);
+    const QStringList names{QStringLiteral("a.tga"), QStringLiteral("b.tga"), QStringLiteral("c.tga"),
+                            QStringLiteral("d.tga"), QStringLiteral("e.tga"), QStringLiteral("f[1].tga")};
+    makeFiles(names);
+    if (!variable.isEmpty())
+        m_environment->set(variable, value);
+    QList<QStringList> heard, messages, ends, outputs;
+    for (const bool grouping : {false, true}) {
+        for (const QString &name : QDir(out()).entryList(QDir::Files))
+            QVERIFY(QFile::remove(out(name)));
+        QFile::remove(m_log);
+        m_host.clear();
+        m_window = RecordingView();
+        RunInputs run = inputs(rows(names));
+        run.convertersAtOnce = grouping ? 2 : 1;
+        run.groupSmallFiles = grouping;
+        const auto conversion = startRun(run);
+        QTRY_VERIFY_WITH_TIMEOUT(ended(*conversion), 20000);
+        heard += comparable(m_host.calls());
+        messages += m_window.messages;
+        ends += recordedEnds(conversion->record());
+        QStringList written;
+        for (const QString &name : QDir(out()).entryList(QDir::Files | QDir::Hidden)) {
+            QFile file(out(name));
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            written += name + QLatin1Char(' ') + QString::fromLocal8Bit(file.readLine()).trimmed();
+        }
+        outputs += written;
+        if (grouping) {
+            QCOMPARE(launches().size(), converters);
+            const FileRecord &a = conversion->record().files.at(0);
+            QCOMPARE(launchedInAGroup(a), grouped);
+            QCOMPARE(a.launchedArguments.contains(a.composedArguments.at(1)), true);
+        }
+        verifyNothingLeft();
+    }
+    QCOMPARE(heard.at(1), heard.at(0));
+    QCOMPARE(messages.at(1), messages.at(0));
+    QCOMPARE(ends.at(1), ends.at(0));
+    QCOMPARE(outputs.at(1), outputs.at(0));
+}
+
+// Stop ends a group as any converter: each of its files was stopped.
+void tst_ConversionRun::stopDuringGroupedWork()
+{
+    const QStringList names{QStringLiteral("a.tga"), QStringLiteral("b.tga"), QStringLiteral("c.tga"),
+                            QStringLiteral("d.tga")};
+    makeFiles(names);
+    ConverterGate gate(*m_environment, m_dir->filePath(QStringLiteral("gate")));
+    RunInputs run = inputs(rows(names));
+    run.convertersAtOnce = 2;
+    run.groupSmallFiles = true;
+    const auto conversion = startRun(run, {WaitTimeoutMs, 200});
+    QTRY_VERIFY(conversion->convertersRunning() == 2 && launches().size() == 2);
+    conversion->stop();
+    QTRY_VERIFY_WITH_TIMEOUT(ended(*conversion), 10000);
+
+    QCOMPARE(conversion->outcome(), RunOutcome::StoppedByUser);
+    QStringList expected;
+    for (const QString &name : names)
+        expected += notConvertedLine(name, QStringLiteral("the run was stopped"));
+    expected += QStringLiteral("Stopped: 0 of the 4 selected files were converted; the rest were not.");
+    QStringList printed;
+    for (const QVariant &line : m_host.firstArguments(Print))
+        if (!line.toString().startsWith(QStringLiteral("convert ")))
+            printed += line.toString();
+    QCOMPARE(printed, expected);
+    QCOMPARE(conversion->record().count(FileRecord::End::Stopped), 4);
+    QVERIFY(launchedInAGroup(conversion->record().files.at(3)));
+    QCOMPARE(QDir(out()).entryList(QDir::Files | QDir::Hidden), QStringList());
+    verifyNothingLeft();
+}
+
+void tst_ConversionRun::groupPastTheWait_data()
+{
+    QTest::addColumn<QByteArray>("failOn");
+    QTest::addColumn<QByteArray>("hangOn");
+    QTest::newRow("ends well after the wait") << QByteArray() << QByteArray();
+    QTest::newRow("fails after the wait") << QByteArray("b.tga") << QByteArray();
+    QTest::newRow("hangs until stopped") << QByteArray() << QByteArray("b.tga");
+}
+
+// Two groups held past a short wait: each file's still-running line, in file order; how each
+// file ended follows when its group does.
+void tst_ConversionRun::groupPastTheWait()
+{
+    QFETCH(QByteArray, failOn);
+    QFETCH(QByteArray, hangOn);
+    const QStringList names{QStringLiteral("a.tga"), QStringLiteral("b.tga"), QStringLiteral("c.tga"),
+                            QStringLiteral("d.tga")};
+    makeFiles(names);
+    ConverterGate gate(*m_environment, m_dir->filePath(QStringLiteral("gate")));
+    m_environment->set("FAKECONVERT_FAIL_ON", failOn);
+    m_environment->set("FAKECONVERT_HANG", hangOn);
+    RunInputs run = inputs(rows(names));
+    run.convertersAtOnce = 2;
+    run.groupSmallFiles = true;
+    const auto conversion = startRun(run, {300, 200});
+    QSignalSpy late(conversion.get(), &ConversionRun::lateFileEnded);
+    QTRY_VERIFY(ended(*conversion));
+    QCOMPARE(m_window.messages, QStringList{QStringLiteral("4 of the 4 selected files are still being "
+                                                           "converted. The Error Console will say how "
+                                                           "they end.")});
+    QStringList stillRunning;
+    for (const QString &name : names)
+        stillRunning +=
+            name + QStringLiteral(": convert is still running after 300 ms; the run goes on without it");
+    QStringList printed;
+    for (const QVariant &line : m_host.firstArguments(Print))
+        if (!line.toString().startsWith(QStringLiteral("convert ")))
+            printed += line.toString();
+    QCOMPARE(printed, stillRunning);
+    QCOMPARE(conversion->record().count(FileRecord::End::StillRunning), 4);
+
+    QVERIFY(gate.open());
+    if (!hangOn.isEmpty()) {
+        QTRY_COMPARE(late.size(), 2); // c and d
+        conversion->stop();
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(late.size(), 4, 10000);
+    QTRY_COMPARE(conversion->convertersRunning(), 0);
+    const RunRecord &record = conversion->record();
+    const QString groupFailure = QStringLiteral("convert, converting it with 1 other files after the wait, "
+                                                "exited with status 1");
+    for (int i = 0; i < 4; ++i) {
+        const FileRecord &file = record.files.at(i);
+        const bool first = i < 2;
+        if (first && !failOn.isEmpty()) {
+            QCOMPARE(file.end, FileRecord::End::Failed);
+            QCOMPARE(file.reason, groupFailure);
+        } else if (first && !hangOn.isEmpty()) {
+            QCOMPARE(file.end, FileRecord::End::Stopped);
+        } else {
+            QCOMPARE(file.end, FileRecord::End::Converted);
+        }
+        QCOMPARE(QFile::exists(out(file.fileName.chopped(4) + QStringLiteral(".PNG"))),
+                 file.end == FileRecord::End::Converted);
+    }
+    const QVariantList lines = m_host.firstArguments(Print);
+    if (!failOn.isEmpty())
+        QVERIFY(lines.contains(notConvertedLine(QStringLiteral("b.tga"), groupFailure)));
+    else if (hangOn.isEmpty())
+        QVERIFY(lines.contains(
+            QStringLiteral("a.tga was converted after the wait: \"%1\"").arg(out(QStringLiteral("a.PNG")))));
+    verifyNothingLeft();
 }
 
 QTEST_GUILESS_MAIN(tst_ConversionRun)

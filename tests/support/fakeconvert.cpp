@@ -31,6 +31,10 @@
 //   FAKECONVERT_TOUCH     write "late" to this file just before ending, as another program
 //                         might while the conversion runs
 //   FAKECONVERT_EXIT      exit with this status
+// Given a group command ("-respect-parentheses ( source ops... -write FMT:out ... ) ...
+// xc:none null:"), it does for each part in turn what it does for one file (the settings for a
+// source, an output and its frames apply to each part; the others once), and where a part
+// fails it writes the next part's output under the failing part's name, as ImageMagick does.
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -40,6 +44,7 @@
 #include <fstream>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include <sys/prctl.h>
 #include <unistd.h>
@@ -68,17 +73,38 @@ std::string resolved(const std::string &path)
     return error ? path : real.string();
 }
 
-std::string outputArgument(int argc, char **argv)
+// One file's source and output argument ("FMT:path"); a group command has several.
+struct Part {
+    std::string source;
+    std::string output;
+};
+
+std::vector<Part> partsOf(int argc, char **argv)
 {
-    const char *colon = argc >= 3 ? std::strchr(argv[argc - 1], ':') : nullptr;
-    return colon ? colon + 1 : std::string();
+    if (argc < 2 || std::strcmp(argv[1], "-respect-parentheses") != 0)
+        return {{argc > 1 ? argv[1] : "", argc >= 3 ? argv[argc - 1] : ""}};
+    std::vector<Part> parts;
+    for (int i = 2; i + 1 < argc; ++i) {
+        if (std::strcmp(argv[i], "(") == 0)
+            parts.push_back({argv[i + 1], ""});
+        else if (std::strcmp(argv[i], "-write") == 0 && !parts.empty())
+            parts.back().output = argv[i + 1];
+    }
+    return parts;
 }
 
-void logPaths(const char *path, int argc, char **argv)
+// The file the output argument names: the text after its first colon.
+std::string outputPath(const Part &part)
 {
-    const std::filesystem::path output = outputArgument(argc, argv);
+    const std::size_t colon = part.output.find(':');
+    return colon == std::string::npos ? std::string() : part.output.substr(colon + 1);
+}
+
+void logPaths(const char *path, const Part &part)
+{
+    const std::filesystem::path output = outputPath(part);
     std::ofstream log(path, std::ios::binary | std::ios::app);
-    log << (argc > 1 ? resolved(argv[1]) : std::string()) << '\0'
+    log << resolved(part.source) << '\0'
         << (resolved(output.parent_path().string()) + '/' + output.filename().string()) << '\0';
 }
 
@@ -143,16 +169,15 @@ void writeFile(const std::string &path, const char *source)
         out << "MAGICK_THREAD_LIMIT=" << limit << '\n';
 }
 
-void writeOutput(int argc, char **argv)
+void writeOutput(const std::string &output, const char *source)
 {
-    const std::string output = outputArgument(argc, argv);
     if (output.empty())
         return;
     const char *table = setting("FAKECONVERT_FRAMES_ON");
     const char *all = setting("FAKECONVERT_FRAMES");
-    const int frames = table ? valueFor(table, argv[1]) : all ? std::atoi(all) : 0;
+    const int frames = table ? valueFor(table, source) : all ? std::atoi(all) : 0;
     if (frames == 0) {
-        writeFile(output, argv[1]);
+        writeFile(output, source);
         return;
     }
     const std::size_t dot = output.rfind('.');
@@ -160,13 +185,13 @@ void writeOutput(int argc, char **argv)
     const std::string stem = suffixed ? output.substr(0, dot) : output;
     const std::string suffix = suffixed ? output.substr(dot) : std::string();
     for (int frame = 0; frame < frames; ++frame)
-        writeFile(stem + '-' + std::to_string(frame) + suffix, argv[1]);
+        writeFile(stem + '-' + std::to_string(frame) + suffix, source);
 }
 
-bool failsOn(const char *text, int argc, char **argv)
+bool failsOn(const char *text, const std::string &source)
 {
-    return text && argc > 1
-           && (std::strstr(argv[1], text) || resolved(argv[1]).find(text) != std::string::npos);
+    return text && !source.empty()
+           && (source.find(text) != std::string::npos || resolved(source).find(text) != std::string::npos);
 }
 
 void waitFor(const char *path)
@@ -175,10 +200,9 @@ void waitFor(const char *path)
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
 }
 
-bool refuses(const char *format, int argc, char **argv)
+bool refuses(const char *format, const Part &part)
 {
-    const std::string output = argc > 1 ? argv[argc - 1] : "";
-    return output.rfind(std::string(format) + ':', 0) == 0;
+    return part.output.rfind(std::string(format) + ':', 0) == 0;
 }
 
 void writeNoise(long bytes)
@@ -187,48 +211,66 @@ void writeNoise(long bytes)
         written += std::fprintf(stderr, "convert: warning number %ld of many\n", line);
 }
 
+// What it does for one part; false when the part fails (it has said why).
+bool convertPart(const std::vector<Part> &parts, std::size_t index)
+{
+    const Part &part = parts[index];
+    const char *source = part.source.c_str();
+    if (const char *table = setting("FAKECONVERT_SLEEP_ON"))
+        std::this_thread::sleep_for(std::chrono::milliseconds(valueFor(table, source)));
+    if (setting("FAKECONVERT_WARN_OUTPUT") && !part.output.empty())
+        std::fprintf(stderr, "convert: a warning about `%s'\n", part.output.c_str());
+    if (failsOn(setting("FAKECONVERT_FAIL_ON"), part.source)) {
+        std::fprintf(stderr, "convert: unable to open image `%s'\n", source);
+        if (index + 1 < parts.size())
+            writeFile(outputPath(part), parts[index + 1].source.c_str());
+        return false;
+    }
+    if (const char *format = setting("FAKECONVERT_REFUSE"); format && refuses(format, part)) {
+        std::fprintf(stderr,
+                     "convert: no encode delegate for this image format `%s' @ "
+                     "error/constitute.c/WriteImage/1272.\n",
+                     format);
+        return false;
+    }
+    const char *write = setting("FAKECONVERT_WRITE");
+    if (!write || std::strcmp(write, "0") != 0)
+        writeOutput(outputPath(part), source);
+    return true;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
 {
     if (const char *path = setting("FAKECONVERT_LOG"))
         logArguments(path, argc, argv);
+    const std::vector<Part> parts = partsOf(argc, argv);
     if (const char *path = setting("FAKECONVERT_PATHS"))
-        logPaths(path, argc, argv);
+        for (const Part &part : parts)
+            logPaths(path, part);
     if (const char *path = setting("FAKECONVERT_REPORT"))
         report(path);
     if (const char *path = setting("FAKECONVERT_CHILD"))
         startSleepingChild(path);
     if (setting("FAKECONVERT_IGNORE_TERM"))
         std::signal(SIGTERM, SIG_IGN);
-    const char *source = argc > 1 ? argv[1] : "";
     if (const char *ms = setting("FAKECONVERT_SLEEP_MS"))
         std::this_thread::sleep_for(std::chrono::milliseconds(std::atoi(ms)));
     if (const char *path = setting("FAKECONVERT_WAIT_FOR"))
         waitFor(path);
-    if (const char *table = setting("FAKECONVERT_SLEEP_ON"))
-        std::this_thread::sleep_for(std::chrono::milliseconds(valueFor(table, source)));
     if (const char *bytes = setting("FAKECONVERT_STDERR_BYTES"))
         writeNoise(std::atol(bytes));
     if (const char *text = setting("FAKECONVERT_STDERR"))
         std::fputs(text, stderr);
-    if (setting("FAKECONVERT_WARN_OUTPUT") && argc > 2)
-        std::fprintf(stderr, "convert: a warning about `%s'\n", argv[argc - 1]);
-    if (failsOn(setting("FAKECONVERT_FAIL_ON"), argc, argv)) {
-        std::fprintf(stderr, "convert: unable to open image `%s'\n", argv[1]);
-        return 1;
+    bool hangs = false;
+    for (std::size_t i = 0; i < parts.size(); ++i) {
+        if (!convertPart(parts, i))
+            return 1;
+        const char *text = setting("FAKECONVERT_HANG");
+        hangs = hangs || (text && parts[i].source.find(text) != std::string::npos);
     }
-    if (const char *format = setting("FAKECONVERT_REFUSE"); format && refuses(format, argc, argv)) {
-        std::fprintf(stderr,
-                     "convert: no encode delegate for this image format `%s' @ "
-                     "error/constitute.c/WriteImage/1272.\n",
-                     format);
-        return 1;
-    }
-    const char *write = setting("FAKECONVERT_WRITE");
-    if (!write || std::strcmp(write, "0") != 0)
-        writeOutput(argc, argv);
-    if (const char *text = setting("FAKECONVERT_HANG"); text && std::strstr(source, text))
+    if (hangs)
         for (;;)
             ::pause();
     if (const char *number = setting("FAKECONVERT_SIGNAL")) {

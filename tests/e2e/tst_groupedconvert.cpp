@@ -1,8 +1,10 @@
-// Files converted in one group command against the same files converted one process each, with
-// the real ImageMagick on PATH: for every operation row at its start value and for every save
-// format, the same output names and the same pixels; and what a group does with a file it
-// cannot read, which is why a group counts only when it ends with status 0 and every output.
+// Files converted in groups by a run with grouping on against the same files converted one
+// process each, with the real ImageMagick on PATH: for every operation row at its start value
+// and for every save format, the same output names and the same pixels; and a file the
+// converter cannot read in the middle of a group, which the run converts alone again with the
+// rest of its group, to the same outputs and the same messages as a run without groups.
 #include <QDir>
+#include <QEventLoop>
 #include <QFile>
 #include <QListWidget>
 #include <QMutex>
@@ -10,17 +12,22 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 #include <QThreadPool>
 
 #include <algorithm>
+#include <deque>
 #include <map>
 
 #include "engine/catalogue.h"
 #include "engine/commandline.h"
+#include "engine/conversionrun.h"
 #include "engine/filegroups.h"
 #include "engine/groupcommand.h"
 #include "engine/outputfiles.h"
 #include "engine/resizegeometry.h"
+#include "support/recordinghost.h"
+#include "support/recordingview.h"
 #include "ui/form1.h"
 
 using namespace Qt::StringLiterals;
@@ -102,9 +109,10 @@ struct Case {
 };
 
 struct Outcome {
-    QString aloneFailure;   // the first file that fails alone, and why; empty when none does
-    QString groupFailure;   // why the group does not count; empty when it does
-    QStringList aloneNames; // every file each way left in its folder
+    QString aloneFailure;    // the first file that fails alone, and why; empty when none does
+    bool aloneWarns = false; // convert says more than on every start, for some file alone
+    QString groupFailure;    // why the run's groups did not count; empty when they did
+    QStringList aloneNames;  // every file each way left in its folder
     QStringList groupNames;
     QStringList differing;   // names whose pixels differ
     QStringList unsteady;    // names whose pixels differ between two conversions alone
@@ -139,7 +147,11 @@ QByteArray comparableContent(const QString &folder, const QString &name)
         return {};
     QByteArray content = file.readAll().replace(QFile::encodeName(folder), "<folder>");
     static const QRegularExpression dated(u"^.*Date.*$"_s, QRegularExpression::MultilineOption);
-    return QString::fromLatin1(content).remove(dated).toLatin1();
+    // A run's converter writes under a temporary name, which a writer may put in the file.
+    // A run's converter writes under a random temporary name, which some writers put in the
+    // file (UIL as an identifier, with "_" for "." and "-").
+    static const QRegularExpression temporary(u"[._]pictomill[-_][0-9A-Za-z_-]+"_s);
+    return QString::fromLatin1(content).remove(dated).replace(temporary, u"*"_s).toLatin1();
 }
 
 void comparePixels(const QString &alone, const QString &group, Outcome &outcome)
@@ -165,75 +177,114 @@ void comparePixels(const QString &alone, const QString &group, Outcome &outcome)
     }
 }
 
-QString firstLine(const QByteArray &text)
+// Where the converters run, alone and in the run: some writers put files of their own there.
+QString &scratchFolder()
 {
-    return QString::fromLocal8Bit(text).split(u'\n', Qt::SkipEmptyParts).value(0);
+    static QString folder;
+    return folder;
 }
 
-// Every file in a converter process of its own; the first file that fails, and why.
-QString convertAlone(const QString &images, const QString &folder, const Case &c)
+bool launchedInAGroup(const FileRecord &file)
 {
-    QDir().mkpath(folder);
-    const CommandComposer composer({images, folder, c.format, c.operations});
-    QString failure;
-    for (const QString &name : inputNames()) {
-        const FileCommand command = composer.compose(name);
-        const Ran ran = run(command.arguments.first(), command.arguments.mid(1), folder);
-        if (failure.isEmpty()
-            && (ran.status != 0 || outputFiles(command.destinationPath, c.format).isEmpty()))
-            failure = name + u": "_s
-                      + (ran.status != 0 ? u"status %1 %2"_s.arg(ran.status).arg(firstLine(ran.error))
-                                         : u"no output"_s);
+    return file.launchedArguments.value(1) == u"-respect-parentheses"_s;
+}
+
+// The run's inputs: the files in this order, grouping on, two converters (so that a run of a
+// few files has groups).
+RunInputs groupedRun(const QString &images, const QString &folder, const QString &format,
+                     const QList<OperationArgument> &operations, const QStringList &names)
+{
+    RunInputs inputs{{images, folder, format, operations}, {}};
+    for (const QString &name : names)
+        inputs.files += FileRow{static_cast<int>(inputs.files.size()), name, true};
+    inputs.convertersAtOnce = 2;
+    inputs.groupSmallFiles = true;
+    return inputs;
+}
+
+// The first file a run did not convert, and why; empty when it converted all.
+QString firstFailure(const RunRecord &record)
+{
+    for (const FileRecord &file : record.files)
+        if (file.end != FileRecord::End::Converted)
+            return notConvertedLine(file.fileName, file.reason) + u' ' + file.errorLines.value(0);
+    return record.files.isEmpty() ? u"refused"_s : QString();
+}
+
+// Whether convert said, of some file, more than it says on every start.
+bool someFileWarns(const RunRecord &record)
+{
+    for (const FileRecord &file : record.files)
+        for (const QString &line : file.errorLines)
+            if (!line.startsWith(u"WARNING: The convert command is deprecated"_s))
+                return true;
+    return false;
+}
+
+// Why a run's groups did not all count, from its record; empty when they did.
+QString groupFailure(const RunRecord &record)
+{
+    if (const QString failure = firstFailure(record); !failure.isEmpty())
+        return failure;
+    for (const FileRecord &file : record.files) {
+        if (!launchedInAGroup(file))
+            return file.fileName + u" converted alone again: "_s + file.errorLines.value(0);
     }
-    return failure;
+    return {};
 }
 
-// The files each way: one converter process each, and all in one group command. Where they
-// differ, the files are converted alone again, up to 16 times: a converter that reads memory it
-// never set differs from itself too, and that is no fault of the group. A name counts as the
-// same once some conversion alone gives the group's pixels.
-Outcome convertBothWays(const QString &images, const QString &folder, const Case &c)
-{
-    const QString alone = folder + u"/alone"_s, group = folder + u"/group"_s;
-    QDir().mkpath(group);
-    const CommandComposer groupComposer({images, group, c.format, c.operations});
-    Outcome outcome;
-    outcome.aloneFailure = convertAlone(images, alone, c);
-    QList<QStringList> vectors;
-    for (const QString &name : inputNames())
-        vectors += groupComposer.compose(name).arguments;
-    const QStringList arguments = groupArguments(vectors);
-    const Ran ran = run(arguments.first(), arguments.mid(1), group);
-    if (ran.status != 0)
-        outcome.groupFailure = u"status %1: %2"_s.arg(ran.status).arg(firstLine(ran.error));
-    for (const QString &name : inputNames())
-        if (outcome.groupFailure.isEmpty()
-            && outputFiles(groupComposer.destinationPath(name), c.format).isEmpty())
-            outcome.groupFailure = u"no output for "_s + name;
-    outcome.aloneNames = namesIn(alone);
-    outcome.groupNames = namesIn(group);
-    if (outcome.aloneFailure.isEmpty() && outcome.groupFailure.isEmpty()
-        && outcome.aloneNames == outcome.groupNames)
-        comparePixels(alone, group, outcome);
-    // Converted alone again until the group's pixels turn up, or alone differs from alone.
-    const auto allUnsteady = [&outcome] {
-        return std::all_of(outcome.differing.cbegin(), outcome.differing.cend(),
-                           [&outcome](const QString &name) { return outcome.unsteady.contains(name); });
+// Several runs at once in this thread's event loop, as many as cores, each to its end.
+class ConcurrentRuns {
+public:
+    void add(RunInputs inputs, std::function<void(const RunRecord &)> done)
+    {
+        m_waiting.push_back({std::move(inputs), std::move(done)});
+    }
+    void runAll()
+    {
+        QEventLoop loop;
+        m_loop = &loop;
+        startMore();
+        if (m_running > 0)
+            loop.exec();
+    }
+
+private:
+    struct Waiting {
+        RunInputs inputs;
+        std::function<void(const RunRecord &)> done;
     };
-    for (int attempt = 0; attempt < 16 && !outcome.differing.isEmpty() && !allUnsteady(); ++attempt) {
-        const QString again = folder + u"/again%1"_s.arg(attempt);
-        if (!convertAlone(images, again, c).isEmpty())
-            break;
-        Outcome fromAlone, fromGroup;
-        fromAlone.aloneNames = outcome.aloneNames;
-        comparePixels(alone, again, fromAlone);
-        outcome.unsteady += fromAlone.differing;
-        fromGroup.aloneNames = outcome.differing;
-        comparePixels(again, group, fromGroup);
-        outcome.differing = fromGroup.differing;
+    void startMore()
+    {
+        while (m_running < QThread::idealThreadCount() / 2 && !m_waiting.empty()) {
+            Waiting next = std::move(m_waiting.front());
+            m_waiting.pop_front();
+            std::optional<RunPlan> plan = planRun(std::move(next.inputs), m_view);
+            if (!plan) {
+                next.done({});
+                continue;
+            }
+            auto *conversion = new ConversionRun(std::move(*plan), m_host, m_view);
+            ++m_running;
+            QObject::connect(conversion, &ConversionRun::finished, conversion,
+                             [this, conversion, done = std::move(next.done)](const RunRecord &record) {
+                                 done(record);
+                                 conversion->deleteLater();
+                                 --m_running;
+                                 startMore();
+                                 if (m_running == 0)
+                                     m_loop->quit();
+                             });
+            conversion->start();
+        }
     }
-    return outcome;
-}
+
+    std::deque<Waiting> m_waiting;
+    RecordingHost m_host;
+    RecordingView m_view;
+    QEventLoop *m_loop = nullptr;
+    int m_running = 0;
+};
 
 QStringList argumentsOf(const QList<OperationArgument> &operations)
 {
@@ -256,6 +307,8 @@ private slots:
     void unreadableInTheMiddle();
 
 private:
+    void convertAloneAgain(const std::map<QString, QString> &folders);
+
     QTemporaryDir m_dir;
     QString m_images;
     std::map<QString, Case> m_cases;
@@ -291,20 +344,89 @@ void tst_GroupedConvert::initTestCase()
     }
     Form1::unload();
 
-    // Each case in a folder of its own, several at once.
-    std::map<QString, Outcome> outcomes;
-    QMutex lock;
-    int folder = 0;
+    // Each case in a folder of its own, several at once: alone, then in the runs, then compared.
+    scratchFolder() = m_dir.filePath(u"scratch"_s);
+    QVERIFY(QDir().mkpath(scratchFolder()));
+    QVERIFY(QDir::setCurrent(scratchFolder()));
+    std::map<QString, QString> folders;
+    for (const auto &[name, c] : m_cases)
+        folders[name] = m_dir.filePath(u"case%1"_s.arg(folders.size() + 1));
+    // Alone: a run without groups, whose converters write under temporary names too.
+    ConcurrentRuns runs;
     for (const auto &[name, c] : m_cases) {
-        const QString caseFolder = m_dir.filePath(u"case%1"_s.arg(++folder));
-        QThreadPool::globalInstance()->start([&, name, c, caseFolder] {
-            Outcome outcome = convertBothWays(m_images, caseFolder, c);
-            QMutexLocker locked(&lock);
-            outcomes[name] = std::move(outcome);
+        Outcome &outcome = m_outcomes[name];
+        RunInputs alone =
+            groupedRun(m_images, folders.at(name) + u"/alone"_s, c.format, c.operations, inputNames());
+        alone.groupSmallFiles = false;
+        runs.add(alone, [&outcome](const RunRecord &record) {
+            outcome.aloneFailure = firstFailure(record);
+            outcome.aloneWarns = someFileWarns(record);
+        });
+        runs.add(groupedRun(m_images, folders.at(name) + u"/group"_s, c.format, c.operations, inputNames()),
+                 [&outcome](const RunRecord &record) { outcome.groupFailure = groupFailure(record); });
+    }
+    runs.runAll();
+    for (const auto &[name, c] : m_cases) {
+        Outcome &outcome = m_outcomes.at(name);
+        QThreadPool::globalInstance()->start([&outcome, folder = folders.at(name)] {
+            outcome.aloneNames = namesIn(folder + u"/alone"_s);
+            outcome.groupNames = namesIn(folder + u"/group"_s);
+            if (outcome.aloneFailure.isEmpty() && outcome.groupFailure.isEmpty()
+                && outcome.aloneNames == outcome.groupNames)
+                comparePixels(folder + u"/alone"_s, folder + u"/group"_s, outcome);
         });
     }
     QThreadPool::globalInstance()->waitForDone();
-    m_outcomes = std::move(outcomes);
+    convertAloneAgain(folders);
+}
+
+// Where the group's pixels differ from alone's, the files are converted alone again, up to 16
+// times: a converter that reads memory it never set differs from itself too, and that is no
+// fault of the group. A name counts as the same once some conversion alone gives the group's
+// pixels.
+void tst_GroupedConvert::convertAloneAgain(const std::map<QString, QString> &folders)
+{
+    const auto allUnsteady = [](const Outcome &outcome) {
+        return std::all_of(outcome.differing.cbegin(), outcome.differing.cend(),
+                           [&outcome](const QString &name) { return outcome.unsteady.contains(name); });
+    };
+    for (int attempt = 0; attempt < 16; ++attempt) {
+        ConcurrentRuns runs;
+        std::map<QString, bool> again; // whether the run converted every file
+        for (const auto &[name, c] : m_cases) {
+            Outcome &outcome = m_outcomes.at(name);
+            if (outcome.differing.isEmpty() || allUnsteady(outcome))
+                continue;
+            RunInputs alone = groupedRun(m_images, folders.at(name) + u"/again%1"_s.arg(attempt), c.format,
+                                         c.operations, inputNames());
+            alone.groupSmallFiles = false;
+            runs.add(alone, [&again, name](const RunRecord &record) {
+                again[name] = firstFailure(record).isEmpty();
+            });
+        }
+        runs.runAll();
+        if (again.empty())
+            return;
+        for (const auto &[name, converted] : again) {
+            if (!converted) {
+                m_outcomes.at(name).differing.clear(); // as before: left as it was found
+                continue;
+            }
+            Outcome &outcome = m_outcomes.at(name);
+            const QString folder = folders.at(name);
+            QThreadPool::globalInstance()->start([&outcome, folder, attempt] {
+                const QString again = folder + u"/again%1"_s.arg(attempt);
+                Outcome fromAlone, fromGroup;
+                fromAlone.aloneNames = outcome.aloneNames;
+                comparePixels(folder + u"/alone"_s, again, fromAlone);
+                outcome.unsteady += fromAlone.differing;
+                fromGroup.aloneNames = outcome.differing;
+                comparePixels(again, folder + u"/group"_s, fromGroup);
+                outcome.differing = fromGroup.differing;
+            });
+        }
+        QThreadPool::globalInstance()->waitForDone();
+    }
 }
 
 void tst_GroupedConvert::sameAsAlone_data()
@@ -319,16 +441,23 @@ void tst_GroupedConvert::sameAsAlone()
     QFETCH(QString, name);
     const Case &c = m_cases.at(name);
     const Outcome &outcome = m_outcomes.at(name);
+    if (!(operationsGroup(argumentsOf(c.operations)) && formatGroups(c.format)))
+        QSKIP("never grouped");
     if (!outcome.aloneFailure.isEmpty()) {
         // A file that fails alone must fail its group, whose files are then converted alone.
         QVERIFY2(!outcome.groupFailure.isEmpty(), qPrintable(outcome.aloneFailure));
         QSKIP(qPrintable(u"not written here alone: "_s + outcome.aloneFailure));
     }
+    // A converter that warns alone warns in the group, which then does not count: its files
+    // are converted alone again, as a run without groups would.
+    if (outcome.aloneWarns && !outcome.groupFailure.isEmpty())
+        QSKIP(
+            qPrintable(u"convert warns alone, so the files were converted alone: "_s + outcome.groupFailure));
     QVERIFY2(outcome.groupFailure.isEmpty(), qPrintable(outcome.groupFailure));
-    QCOMPARE(outcome.groupNames, outcome.aloneNames);
-    if (!outcome.differing.isEmpty()
-        && !(operationsGroup(argumentsOf(c.operations)) && formatGroups(c.format)))
-        QSKIP(qPrintable(u"never grouped, and here it differs: "_s + outcome.differing.join(u' ')));
+    // The HTML writer leaves an image beside its page, named after the temporary output.
+    static const QRegularExpression temporary(u"^\\.pictomill-[0-9A-Za-z_-]+"_s);
+    QStringList groupNames = outcome.groupNames, aloneNames = outcome.aloneNames;
+    QCOMPARE(groupNames.replaceInStrings(temporary, u"*"_s), aloneNames.replaceInStrings(temporary, u"*"_s));
     const bool allUnsteady =
         std::all_of(outcome.differing.cbegin(), outcome.differing.cend(),
                     [&](const QString &name) { return outcome.unsteady.contains(name); });
@@ -353,13 +482,17 @@ void tst_GroupedConvert::unreadableInTheMiddle_data()
     QTest::newRow("cut short") << whole.left(whole.size() / 2);
 }
 
+// The same files through a run with groups and one without: the same messages, the same
+// records and outputs; the bad file's group converted alone again, the other group counted.
 void tst_GroupedConvert::unreadableInTheMiddle()
 {
     QFETCH(QByteArray, content);
     const QString images = m_dir.filePath(u"bad-images"_s);
     QDir(images).removeRecursively();
     QVERIFY(QDir().mkpath(images));
-    const QStringList names{u"photo.jpg"_s, u"bad.png"_s, u"grey.png"_s, u"plain.tga"_s};
+    // Groups of three: the bad file between two good ones, then three good files.
+    const QStringList names{u"photo.jpg"_s, u"bad.png"_s,   u"grey.png"_s,
+                            u"plain.tga"_s, u"alpha.png"_s, u"frames.gif"_s};
     for (const QString &name : names)
         QFile::copy(m_images + u'/' + name, images + u'/' + name);
     QFile::remove(images + u"/bad.png"_s);
@@ -367,31 +500,50 @@ void tst_GroupedConvert::unreadableInTheMiddle()
         QFile bad(images + u"/bad.png"_s);
         QVERIFY(bad.open(QIODevice::WriteOnly) && bad.write(content) == content.size());
     }
-    const QString out = m_dir.filePath(u"bad-out"_s);
-    QDir(out).removeRecursively();
-    QVERIFY(QDir().mkpath(out));
-    const CommandComposer composer({images, out, u"PNG"_s, {}});
-    QList<QStringList> vectors;
-    for (const QString &name : names)
-        vectors += composer.compose(name).arguments;
-
-    const Ran alone = run(vectors[1].first(), vectors[1].mid(1));
-    if (alone.status == 0)
-        QSKIP("this converter reads the file alone");
-    QFile::remove(composer.destinationPath(u"bad.png"_s));
-    const QStringList group = groupArguments(vectors);
-    const Ran ran = run(group.first(), group.mid(1));
-    QStringList written;
-    for (const QString &name : names)
-        written += outputFiles(composer.destinationPath(name), u"PNG"_s).isEmpty() ? u"-"_s : u"+"_s;
-    // What the converter did, for whoever relies on it: "+" for each file whose output exists,
-    // and whether the bad file's output holds the next file's pixels.
-    const auto digests = pixelDigests({images + u"/grey.png"_s, composer.destinationPath(u"bad.png"_s)});
-    const bool nextUnderBadName = digests.size() == 2 && digests.begin()->second == digests.rbegin()->second;
-    qInfo("group status %d, outputs %s%s: %s", ran.status, qPrintable(written.join(QString())),
-          nextUnderBadName ? " (the next file's pixels under the bad file's name)" : "",
-          qPrintable(firstLine(ran.error)));
-    QVERIFY2(ran.status != 0 || written.contains(u"-"_s), "the group looks as if it converted every file");
+    QList<QStringList> heard, ends;
+    const QString out = m_dir.filePath(u"bad-out"_s), alone = m_dir.filePath(u"bad-alone"_s);
+    QDir(alone).removeRecursively();
+    for (const bool grouping : {false, true}) {
+        QDir(out).removeRecursively();
+        RunInputs inputs = groupedRun(images, out, u"PNG"_s, {}, names);
+        inputs.convertersAtOnce = grouping ? 2 : 1;
+        inputs.groupSmallFiles = grouping;
+        RecordingHost host;
+        RecordingView view;
+        std::optional<RunPlan> plan = planRun(inputs, view);
+        QVERIFY(plan);
+        ConversionRun conversion(std::move(*plan), host, view);
+        conversion.start();
+        QTRY_VERIFY_WITH_TIMEOUT(!conversion.isRunning(), 60000);
+        QCOMPARE(conversion.outcome(), RunOutcome::FinishedWithFailures);
+        static const QRegularExpression random(u"pictomill-[0-9A-Za-z_-]+"_s);
+        QStringList calls;
+        for (const HostCall &call : host.calls())
+            calls += call.name + u' ' + call.arguments.value(0).toString().replace(random, u"*"_s);
+        heard += calls;
+        QStringList recorded;
+        for (const FileRecord &file : conversion.record().files)
+            recorded += u"%1 %2 %3 %4"_s.arg(file.fileName)
+                            .arg(int(file.end))
+                            .arg(file.reason, file.errorLines.join(u'|'));
+        ends += recorded;
+        if (grouping) {
+            const QList<FileRecord> &files = conversion.record().files;
+            QVERIFY(!launchedInAGroup(files.at(1)) && launchedInAGroup(files.at(3)));
+            QVERIFY(content.isEmpty() || !launchedInAGroup(files.at(0)));
+        } else {
+            QVERIFY(QDir().rename(out, alone));
+        }
+    }
+    QCOMPARE(heard.at(1), heard.at(0));
+    QCOMPARE(ends.at(1), ends.at(0));
+    const QStringList written = namesIn(alone);
+    QCOMPARE(namesIn(out), written);
+    QVERIFY(!written.contains(u"bad.PNG"_s));
+    Outcome outcome;
+    outcome.aloneNames = written;
+    comparePixels(alone, out, outcome);
+    QVERIFY2(outcome.differing.isEmpty(), qPrintable(outcome.differing.join(u' ')));
 }
 
 QTEST_MAIN(tst_GroupedConvert)

@@ -1055,14 +1055,15 @@ void tst_ProcessRun::stopInTheWindow()
 }
 
 // With the real converter, one run at a time and one on every core write the same files and
-// tell the host the same.
+// tell the host the same: on every core small files go several to a converter, and the group
+// with the file it cannot read is converted alone again.
 void tst_ProcessRun::allCoresReportAsOneAtATime()
 {
     QList<Input> inputs;
-    for (int i = 0; i < 12; ++i)
+    for (int i = 0; i < 40; ++i)
         inputs += {u"image %1 [%2].png"_s.arg(i).arg(i % 3), u"PNG"_s, {8 + i, 6}};
     makeInputs(inputs);
-    touchInputs({u"broken.tga"_s});
+    touchInputs({u"image 5 broken.tga"_s});
     openFolder(in());
     selectRange(m_form->file1->names().first(), m_form->file1->names().last());
     checkOperation(u"-flip"_s);
@@ -1079,7 +1080,7 @@ void tst_ProcessRun::allCoresReportAsOneAtATime()
         clickProcess();
         QCOMPARE(messages.texts(),
                  QStringList{
-                     u"1 of the 13 selected files could not be converted. The Error Console lists why."_s});
+                     u"1 of the 41 selected files could not be converted. The Error Console lists why."_s});
         static const QRegularExpression random(u"pictomill-[0-9A-Za-z_-]+"_s);
         // All cores may start with a line on how many run and why (limits that could not be
         // learned from the convert on PATH when the window was made); the rest is the same.
@@ -1090,6 +1091,13 @@ void tst_ProcessRun::allCoresReportAsOneAtATime()
         for (const Input &input : inputs)
             QCOMPARE(m_tools->identify(out(input.name.chopped(4) + u".BMP"_s), u"%m %w %h"_s),
                      u"BMP %1 6"_s.arg(input.size.width()));
+        const RunRecord *record = m_form->runController().lastRunRecord();
+        QVERIFY(record);
+        const bool grouped =
+            std::any_of(record->files.cbegin(), record->files.cend(), [](const FileRecord &file) {
+                return file.launchedArguments.contains(u"-respect-parentheses"_s);
+            });
+        QCOMPARE(grouped, severalAtOnce && record->convertersAtOnce > 1);
     }
     QCOMPARE(heard.at(1), heard.at(0));
     QCOMPARE(QDir(out()).entryList(QDir::Files | QDir::Hidden).size(), inputs.size());

@@ -1328,7 +1328,7 @@ void tst_ConversionRun::groupedFilesReportAsAlone_data()
     QTest::addColumn<QByteArray>("variable");
     QTest::addColumn<QByteArray>("value");
     QTest::addColumn<int>("converters"); // launched by the grouped run, for 6 files in groups of 3
-    QTest::addColumn<bool>("grouped"); // whether the groups counted
+    QTest::addColumn<bool>("grouped");   // whether the groups counted
     QTest::newRow("all converted") << QByteArray() << QByteArray() << 2 << true;
     QTest::newRow("a file fails mid-group")
         << QByteArray("FAKECONVERT_FAIL_ON") << QByteArray("b.tga") << 5 << false;

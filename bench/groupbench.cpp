@@ -1,10 +1,9 @@
-// Small files converted many to a converter process against one process per file: the run's
-// tasks (planFileTasks) as grouped commands (groupArguments), N at once, against xargs -P N
-// running one convert per file with the same per-file argument vectors, N the cores, each
-// converter with one ImageMagick thread. Every figure is the median of several rounds, the two
-// ways taking turns. "--sweep" adds the figures the grouping limits were chosen from: the same
-// comparison with files of every size grouped, over sizes of JPEG, and the slowest operations'
-// times on one file near the size limit. "--max-files N" tries another most files to a group.
+// The figures the grouping limits were chosen from (the run's own grouped work against xargs is
+// in bench_run): the run's tasks (planFileTasks) as grouped commands (groupArguments), N at
+// once, against xargs -P N running one convert per file with the same per-file argument
+// vectors, N the cores, each converter with one ImageMagick thread, with files of every size
+// grouped, over sizes of JPEG; and the slowest operations' times on one file near the size
+// limit. Every figure is the median of several rounds, the two ways taking turns.
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -212,58 +211,6 @@ Figures compare(const QString &root, const Work &work, const GroupingLimits &lim
             tasks};
 }
 
-QList<OperationArgument> operation(const char *row, const QStringList &answers = {})
-{
-    return {buildOperationArgument(*findCatalogueRow(QString::fromLatin1(row)), answers)};
-}
-
-QList<OperationArgument> operation(const char *row, int value)
-{
-    return {buildOperationArgument(*findCatalogueRow(QString::fromLatin1(row)), value)};
-}
-
-QString describe(const Work &work)
-{
-    QStringList words;
-    for (const OperationArgument &argument : work.operations)
-        words += argument.arguments;
-    return QStringLiteral("%1 %2 %3 -> %4 %5")
-        .arg(work.files)
-        .arg(work.inputFormat, work.size, work.outputFormat, words.join(QLatin1Char(' ')));
-}
-
-void printRow(const Work &work, const Figures &figures, const char *target)
-{
-    std::printf("  %-44s grouped %8.1f ms (%3lld tasks), xargs %8.1f ms, ratio %.3f%s; processor time "
-                "ratio %.3f\n",
-                qPrintable(describe(work)), figures.grouped, static_cast<long long>(figures.tasks),
-                figures.xargs, figures.grouped / figures.xargs, target,
-                figures.groupedProcessor / figures.xargsProcessor);
-    std::fflush(stdout);
-}
-
-void issueRows(const QString &root, const GroupingLimits &limits)
-{
-    std::printf("grouped tasks (up to %d files, %lld KiB a group, files up to %lld KiB) against xargs -P %d, "
-                "medians of %d rounds\n",
-                limits.maxFiles, static_cast<long long>(limits.maxGroupBytes / 1024),
-                static_cast<long long>(limits.smallFileBytes / 1024), QThread::idealThreadCount(), Rounds);
-    const struct {
-        Work work;
-        const char *target;
-    } rows[] = {
-        {{200, QStringLiteral("TGA"), QStringLiteral("64x64"), QStringLiteral("PNG"), operation("-flip")},
-         " (target <= 0.5)"},
-        {{600, QStringLiteral("JPG"), QStringLiteral("256x256"), QStringLiteral("WEBP"),
-          operation("-quality", 80)},
-         " (target <= 0.65)"},
-        {{50, QStringLiteral("JPG"), QStringLiteral("1024x768"), QStringLiteral("PNG"), {}},
-         " (target <= 1.05)"},
-    };
-    for (const auto &row : rows)
-        printRow(row.work, compare(root, row.work, limits), row.target);
-}
-
 // Files of every size grouped within the other limits, to see up to which size grouping pays.
 void sizeSweep(const QString &root)
 {
@@ -329,15 +276,7 @@ int main(int argc, char *argv[])
     QCoreApplication app(argc, argv);
     limitThreads();
     QTemporaryDir root;
-    // "--max-files N": the issue's rows with at most N files to a group, to try other limits.
-    GroupingLimits limits = DefaultGroupingLimits;
-    const qsizetype maxFiles = app.arguments().indexOf(QStringLiteral("--max-files"));
-    if (maxFiles > 0)
-        limits.maxFiles = app.arguments().value(maxFiles + 1).toInt();
-    issueRows(root.path(), limits);
-    if (app.arguments().contains(QStringLiteral("--sweep"))) {
-        sizeSweep(root.path());
-        slowestOperations(root.path(), QStringLiteral("768x576"));
-    }
+    sizeSweep(root.path());
+    slowestOperations(root.path(), QStringLiteral("768x576"));
     return 0;
 }

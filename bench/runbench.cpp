@@ -2,21 +2,26 @@
 // through posix_spawnp + waitpid of the same "convert" with the same arguments, and through a
 // plain shell loop running the same commands. Then runs of several converters at once against
 // xargs -P running the same argument vectors with the same convert (found on PATH by both), on
-// 200 images of 64x64 and 50 of 1024x768. Then the time from the start of a run over 10,000
-// files, 1,000 of them selected, to its first launch.
+// 200 images of 64x64 and 50 of 1024x768. Then grouped work: runs on every core with small
+// files several to a converter, against xargs -P running one convert per file with the same
+// vectors (medians of several rounds, the two ways taking turns). Then the time from the start
+// of a run over 10,000 files, 1,000 of them selected, to its first launch.
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QThread>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <vector>
 
 #include "bench/plainspawn.h"
+#include "engine/catalogue.h"
 #include "engine/conversionrun.h"
 
 namespace {
@@ -73,11 +78,12 @@ void makeInputs(const QString &in, int files = Files, const QString &size = QStr
         QFile::copy(first, in + QStringLiteral("/image%1.tga").arg(i, 5, 10, QLatin1Char('0')));
 }
 
-double throughRun(RunInputs inputs, int atOnce = 1)
+double throughRun(RunInputs inputs, int atOnce = 1, bool grouping = false)
 {
     QuietHost host;
     QuietWindow window;
     inputs.convertersAtOnce = atOnce;
+    inputs.groupSmallFiles = grouping;
     QElapsedTimer clock;
     clock.start();
     if (runConversion(inputs, host, window) != RunOutcome::Finished)
@@ -210,6 +216,116 @@ void severalAtOnce(const QString &root, const QString &size, int files)
     }
 }
 
+struct GroupedWork {
+    int files;
+    QString extension; // of the inputs, which says their format
+    QString size;
+    QString format;
+    QList<OperationArgument> operations;
+    const char *target;
+};
+
+double median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+// Copies of one picture: each conversion costs the same, so the two ways compare alone.
+RunInputs groupedInputs(const QString &root, const GroupedWork &work, const QString &out)
+{
+    const QString in = root + QStringLiteral("/grouped-%1-%2").arg(work.size, work.extension);
+    const auto name = [&work](int file) {
+        return QStringLiteral("image%1.%2").arg(file, 5, 10, QLatin1Char('0')).arg(work.extension);
+    };
+    if (!QFileInfo::exists(in)) {
+        QDir().mkpath(in);
+        const QString picture = work.extension == QStringLiteral("tga") ? QStringLiteral("gradient:red-blue")
+                                                                        : QStringLiteral("plasma:fractal");
+        if (QProcess::execute(QStringLiteral("convert"),
+                              {QStringLiteral("-seed"), QStringLiteral("1"), QStringLiteral("-size"),
+                               work.size, picture, in + QLatin1Char('/') + name(0)})
+            != 0)
+            std::abort();
+        for (int file = 1; file < work.files; ++file)
+            QFile::copy(in + QLatin1Char('/') + name(0), in + QLatin1Char('/') + name(file));
+    }
+    QDir().mkpath(out);
+    RunInputs inputs{{in, out, work.format, work.operations}, {}};
+    for (int file = 0; file < work.files; ++file)
+        inputs.files += FileRow{file, name(file), true};
+    return inputs;
+}
+
+OperationArgument operation(const char *row, int value = 0)
+{
+    const CatalogueRow &found = *findCatalogueRow(QString::fromLatin1(row));
+    return found.rule == OperationRule::Value ? buildOperationArgument(found, value)
+                                              : buildOperationArgument(found, QStringList{});
+}
+
+void groupedWork(const QString &root)
+{
+    constexpr int GroupedRounds = 6; // even: each way goes first as often as the other
+    const int cores = QThread::idealThreadCount();
+    QFile load(QStringLiteral("/proc/loadavg"));
+    const QByteArray loadAverage =
+        load.open(QIODevice::ReadOnly) ? load.readAll().trimmed() : QByteArray("?");
+    std::printf(
+        "grouped work: a run on %d cores with small files grouped (up to %lld KiB a file, %d files and "
+        "%lld KiB a group) against xargs -P %d, medians of %d rounds; load %s\n",
+        cores, static_cast<long long>(DefaultGroupingLimits.smallFileBytes / 1024),
+        DefaultGroupingLimits.maxFiles, static_cast<long long>(DefaultGroupingLimits.maxGroupBytes / 1024),
+        cores, GroupedRounds, loadAverage.constData());
+    const GroupedWork rows[] = {
+        {200,
+         QStringLiteral("tga"),
+         QStringLiteral("64x64"),
+         QStringLiteral("PNG"),
+         {operation("-flip")},
+         "<= 0.5"},
+        {600,
+         QStringLiteral("jpg"),
+         QStringLiteral("256x256"),
+         QStringLiteral("WEBP"),
+         {operation("-quality", 80)},
+         "<= 0.65"},
+        {50, QStringLiteral("jpg"), QStringLiteral("1024x768"), QStringLiteral("PNG"), {}, "<= 1.05"},
+    };
+    for (const GroupedWork &work : rows) {
+        std::vector<double> run, xargs;
+        for (int round = 0; round < GroupedRounds; ++round) {
+            const QString out = root + QStringLiteral("/grouped-out%1").arg(round);
+            const auto byRun = [&] {
+                run.push_back(
+                    throughRun(groupedInputs(root, work, out + QStringLiteral("-run")), cores, true));
+            };
+            const auto byXargs = [&] {
+                xargs.push_back(throughXargs(groupedInputs(root, work, out + QStringLiteral("-xargs")), cores,
+                                             out + QStringLiteral(".args")));
+            };
+            if (round % 2 == 0) {
+                byRun();
+                byXargs();
+            } else {
+                byXargs();
+                byRun();
+            }
+            QDir(out + QStringLiteral("-run")).removeRecursively();
+            QDir(out + QStringLiteral("-xargs")).removeRecursively();
+        }
+        const QFileInfo first(
+            groupedInputs(root, work, root + QStringLiteral("/grouped-none")).settings.sourceFolder
+            + QStringLiteral("/image00000.") + work.extension);
+        std::printf("  %3d %s %-9s (%6lld bytes) -> %-4s: run %8.1f ms, xargs -P %d %8.1f ms, ratio %.3f "
+                    "(target %s)\n",
+                    work.files, qPrintable(work.extension.toUpper()), qPrintable(work.size),
+                    static_cast<long long>(first.size()), qPrintable(work.format), median(run), cores,
+                    median(xargs), median(run) / median(xargs), work.target);
+        std::fflush(stdout);
+    }
+}
+
 void firstLaunch(const QString &root)
 {
     // The converter here does nothing: only the run's own work before its first launch counts.
@@ -234,9 +350,15 @@ int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
     QTemporaryDir root;
+    // "--grouped": the grouped work alone.
+    if (app.arguments().contains(QStringLiteral("--grouped"))) {
+        groupedWork(root.path());
+        return 0;
+    }
     conversions(root.path());
     severalAtOnce(root.path(), QStringLiteral("64x64"), Files);
     severalAtOnce(root.path(), QStringLiteral("1024x768"), 50);
+    groupedWork(root.path());
     firstLaunch(root.path());
     return 0;
 }

@@ -304,8 +304,12 @@ void ConversionRun::onTimedOut(Converter *converter)
 
 void ConversionRun::onEnded(Converter *converter, const ProcessOutcome &outcome)
 {
-    const bool stopped = converter->process->wasTerminated() && !outcome.exitedWithZero();
-    const bool counts = stopped || converter->files.size() == 1 || groupCounts(*converter, outcome);
+    bool stopped = converter->process->wasTerminated() && !outcome.exitedWithZero();
+    bool counts = stopped || converter->files.size() == 1 || groupCounts(*converter, outcome);
+    // Not converted again once Stop was pressed: its files were stopped with their group.
+    if (!counts && m_stopping)
+        stopped = counts = true;
+    const QString failure = counts ? QString() : groupFailure(*converter, outcome);
     const qint64 elapsed = converter->clock.elapsed();
     const QList<int> files = converter->files;
     const bool late = converter->late;
@@ -322,7 +326,7 @@ void ConversionRun::onEnded(Converter *converter, const ProcessOutcome &outcome)
             // Converted again alone; or, reported as still running long ago, failed.
             file.job->discardOutput();
             if (late)
-                groupFailedLate(index, static_cast<int>(files.size()), outcome);
+                groupFailedLate(index, static_cast<int>(files.size()), failure, outcome);
             else
                 m_alone.insert(index);
             continue;
@@ -352,10 +356,22 @@ bool ConversionRun::groupCounts(const Converter &converter, const ProcessOutcome
                           [this](int index) { return m_files[index].job->wroteOutput(); });
 }
 
+// Why a group did not count, as its converter's end: "exited with status 1".
+QString ConversionRun::groupFailure(const Converter &converter, const ProcessOutcome &outcome) const
+{
+    if (!outcome.exitedWithZero())
+        return outcome.describe();
+    const bool allWritten = std::all_of(converter.files.cbegin(), converter.files.cend(),
+                                        [this](int index) { return m_files[index].job->wroteOutput(); });
+    return allWritten ? QStringLiteral("said more than it says on every start")
+                      : QStringLiteral("did not write every output");
+}
+
 // A group past the wait that did not count: its files, reported as still running when the wait
 // ran out, are not converted again (the run gave up waiting for them) but fail, each with its
 // own line.
-void ConversionRun::groupFailedLate(int index, int groupSize, const ProcessOutcome &outcome)
+void ConversionRun::groupFailedLate(int index, int groupSize, const QString &how,
+                                    const ProcessOutcome &outcome)
 {
     FileState &file = m_files[index];
     FileRecord &record = file.record;
@@ -363,12 +379,10 @@ void ConversionRun::groupFailedLate(int index, int groupSize, const ProcessOutco
     record.end = FileRecord::End::Failed;
     record.exitStatus = outcome.exitStatus;
     record.signal = outcome.signal;
-    const QString how =
-        outcome.exitedWithZero() ? QStringLiteral("did not write every output") : outcome.describe();
-    record.reason = QStringLiteral("%1, converting it with %2 other files after the wait, %3")
-                        .arg(record.composedArguments.value(0))
-                        .arg(groupSize - 1)
-                        .arg(how);
+    const QString others =
+        groupSize == 2 ? QStringLiteral("1 other file") : QStringLiteral("%1 other files").arg(groupSize - 1);
+    record.reason = QStringLiteral("%1, converting it with %2 after the wait, %3")
+                        .arg(record.composedArguments.value(0), others, how);
     lateFileDone(index, {notConvertedLine(record.fileName, record.reason)});
 }
 

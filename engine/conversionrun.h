@@ -99,7 +99,8 @@ private:
     void onTimedOut(Converter *converter);
     void onEnded(Converter *converter, const ProcessOutcome &outcome);
     bool groupCounts(const Converter &converter, const ProcessOutcome &outcome) const;
-    void groupFailedLate(int index, int groupSize, const ProcessOutcome &outcome);
+    QString groupFailure(const Converter &converter, const ProcessOutcome &outcome) const;
+    void groupFailedLate(int index, int groupSize, const QString &how, const ProcessOutcome &outcome);
     void stopWaitingFiles();
     QStringList finishFile(int index, const ProcessOutcome &outcome, bool stopped);
     void lateFileDone(int index, const QStringList &lines);

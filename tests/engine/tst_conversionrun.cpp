@@ -1473,7 +1473,7 @@ void tst_ConversionRun::groupPastTheWait()
     QTRY_COMPARE_WITH_TIMEOUT(late.size(), 4, 10000);
     QTRY_COMPARE(conversion->convertersRunning(), 0);
     const RunRecord &record = conversion->record();
-    const QString groupFailure = QStringLiteral("convert, converting it with 1 other files after the wait, "
+    const QString groupFailure = QStringLiteral("convert, converting it with 1 other file after the wait, "
                                                 "exited with status 1");
     for (int i = 0; i < 4; ++i) {
         const FileRecord &file = record.files.at(i);

@@ -36,12 +36,11 @@
 #include "engine/operationhelp.h"
 #include "engine/runrecord.h"
 #include "engine/startpaths.h"
-#include "host/colorblend.h"
 #include "host/colorvalue.h"
 #include "host/embeddedhost.h"
 #include "host/host.h"
-#include "host/theme.h"
 #include "ui/band.h"
+#include "ui/colorblend.h"
 #include "ui/failedselection.h"
 #include "ui/filelistbox.h"
 #include "ui/focusmark.h"
@@ -55,6 +54,7 @@
 #include "ui/operationprompt.h"
 #include "ui/previewwindow.h"
 #include "ui/runcontroller.h"
+#include "ui/theme.h"
 #include "ui/zqbutton3.h"
 
 namespace {

@@ -14,6 +14,7 @@
 #include <QFileInfo>
 #include <QFileSystemModel>
 #include <QHeaderView>
+#include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -182,6 +183,21 @@ bool keyReappliesPattern(const QKeyEvent &event)
     return typed.at(0).isPrint();
 }
 
+// Asking the selection about one row walks all of its ranges, which in a folder of many
+// files with many picked one by one takes far longer than the run's start may: the ranges
+// are read once instead, straight into the rows.
+QList<FileRow> fileRowsOf(const QStringList &names, const QItemSelection &selection)
+{
+    QList<FileRow> rows;
+    rows.reserve(names.size());
+    for (int row = 0; row < names.size(); ++row)
+        rows.append({row, names.at(row), false});
+    for (const QItemSelectionRange &range : selection)
+        for (int row = std::max(range.top(), 0); row <= range.bottom() && row < rows.size(); ++row)
+            rows[row].selected = true;
+    return rows;
+}
+
 QString text(const char16_t *chars)
 {
     return QString::fromUtf16(chars);
@@ -311,9 +327,8 @@ void Form1::createControls()
     useLegibleStyle(this, {List1, Check1, Check2});
     markFocusOnTopRow({Dir1, file1, List1, List2});
     Check2->setText(QStringLiteral("Use &all %1 cores").arg(QThread::idealThreadCount()));
-    m_runs = new RunController(*this);
-    connect(m_runs, &RunController::runEnded, this,
-            [this](const RunRecord &record) { keepRunRecord(record); });
+    m_runs = new RunController(*this, this);
+    connect(m_runs, &RunController::runRecordKept, zq_button5, [this] { zq_button5->setEnabled(true); });
 }
 
 void Form1::placeControls()
@@ -772,19 +787,69 @@ void Form1::zq_button4_Click()
     m_runs->stop();
 }
 
+QString Form1::sourceFolder() const
+{
+    return Text1->text();
+}
+
+bool Form1::usesDestinationFolder() const
+{
+    return Check1->isChecked();
+}
+
+QString Form1::destinationFolder() const
+{
+    return Text2->text();
+}
+
+QString Form1::saveFormat() const
+{
+    const QList<QListWidgetItem *> selected = List2->selectedItems();
+    return selected.isEmpty() ? QString() : selected.first()->text();
+}
+
+QList<OperationArgument> Form1::checkedOperations() const
+{
+    QList<OperationArgument> operations;
+    for (int row = 0; row < List1->count(); ++row)
+        if (List1->item(row)->checkState() == Qt::Checked)
+            operations.append(row < FunctionArgs.size() ? FunctionArgs.at(row) : OperationArgument{});
+    return operations;
+}
+
+QList<FileRow> Form1::fileRows() const
+{
+    return fileRowsOf(file1->names(), file1->selectionModel()->selection());
+}
+
+bool Form1::usesAllCores() const
+{
+    return Check2->isChecked();
+}
+
+QWidget *Form1::stopButton()
+{
+    return zq_button4;
+}
+
+void Form1::rereadFileList()
+{
+    file1->refresh();
+}
+
 void Form1::zq_button5_Click()
 {
-    // Converters left running after their run's wait add to its record as they end.
-    if (const RunRecord *live = m_runs->lastRunRecord())
-        keepRunRecord(*live);
-    if (!m_lastRun)
+    const RunRecord *lastRun = m_runs->lastRunRecord();
+    if (!lastRun)
         return;
-    LastRunDialog dialog(*m_lastRun, this);
+    // The dialog shows the record as it is now; a converter left running may still add to it.
+    const RunRecord shown = *lastRun;
+    LastRunDialog dialog(shown, this);
     const int chosen = dialog.exec();
     if (chosen == LastRunDialog::SelectFailed)
-        selectFilesNotConverted(*file1, *m_lastRun);
+        selectFilesNotConverted(*file1, shown);
     else if (chosen == LastRunDialog::SelectWarned)
-        selectFilesWithWarnings(*file1, *m_lastRun);
+        selectFilesWithWarnings(*file1, shown);
 }
 
 // Not modal: it follows this window's settings and selection while it is open.
@@ -800,12 +865,6 @@ void Form1::zq_button6_Click()
 void Form1::enablePreview()
 {
     zq_button6->setEnabled(file1->selectionModel()->hasSelection() && !List2->selectedItems().isEmpty());
-}
-
-void Form1::keepRunRecord(RunRecord record)
-{
-    m_lastRun = std::make_unique<RunRecord>(std::move(record));
-    zq_button5->setEnabled(true);
 }
 
 // Works on the current row, which the list makes the toggled one before this runs. A row

@@ -28,7 +28,7 @@ class RunController : public QObject {
     Q_OBJECT
 
 public:
-    RunController(RunWindow &window, QObject *parent = nullptr);
+    explicit RunController(RunWindow &window, QObject *parent = nullptr);
     ~RunController() override; // converters still running are killed, their temporaries removed
 
     // Nothing when the user declines the question. A failure before the run has opened the

@@ -216,7 +216,8 @@ void tst_Preview::buttonNeedsFileAndFormat()
     m_form->List2->clearSelection();
     QVERIFY(!m_form->zq_button6->isEnabled());
     QTRY_COMPARE(preview->status->text(), NoFormatProblem.toString());
-    QCOMPARE(preview->renderer().convertersRunning(), 0);
+    // The render started with PNG may still be on its way out.
+    QTRY_COMPARE(preview->renderer().convertersRunning(), 0);
 }
 
 void tst_Preview::stepsThroughTheSelection()

@@ -1321,6 +1321,19 @@ bool launchedInAGroup(const FileRecord &file)
     return file.launchedArguments.value(1) == QStringLiteral("-respect-parentheses");
 }
 
+const QStringList FourFiles{QStringLiteral("a.tga"), QStringLiteral("b.tga"), QStringLiteral("c.tga"),
+                            QStringLiteral("d.tga")};
+
+// The lines that are no command line.
+QStringList linesButCommands(const RecordingHost &host)
+{
+    QStringList lines;
+    for (const QVariant &line : host.firstArguments(QStringLiteral("crv_printerror")))
+        if (!line.toString().startsWith(QStringLiteral("convert ")))
+            lines += line.toString();
+    return lines;
+}
+
 } // namespace
 
 void tst_ConversionRun::groupedFilesReportAsAlone_data()
@@ -1396,8 +1409,7 @@ void tst_ConversionRun::groupedFilesReportAsAlone()
 // Stop ends a group as any converter: each of its files was stopped.
 void tst_ConversionRun::stopDuringGroupedWork()
 {
-    const QStringList names{QStringLiteral("a.tga"), QStringLiteral("b.tga"), QStringLiteral("c.tga"),
-                            QStringLiteral("d.tga")};
+    const QStringList &names = FourFiles;
     makeFiles(names);
     ConverterGate gate(*m_environment, m_dir->filePath(QStringLiteral("gate")));
     RunInputs run = inputs(rows(names));
@@ -1413,10 +1425,7 @@ void tst_ConversionRun::stopDuringGroupedWork()
     for (const QString &name : names)
         expected += notConvertedLine(name, QStringLiteral("the run was stopped"));
     expected += QStringLiteral("Stopped: 0 of the 4 selected files were converted; the rest were not.");
-    QStringList printed;
-    for (const QVariant &line : m_host.firstArguments(Print))
-        if (!line.toString().startsWith(QStringLiteral("convert ")))
-            printed += line.toString();
+    const QStringList printed = linesButCommands(m_host);
     QCOMPARE(printed, expected);
     QCOMPARE(conversion->record().count(FileRecord::End::Stopped), 4);
     QVERIFY(launchedInAGroup(conversion->record().files.at(3)));
@@ -1439,8 +1448,7 @@ void tst_ConversionRun::groupPastTheWait()
 {
     QFETCH(QByteArray, failOn);
     QFETCH(QByteArray, hangOn);
-    const QStringList names{QStringLiteral("a.tga"), QStringLiteral("b.tga"), QStringLiteral("c.tga"),
-                            QStringLiteral("d.tga")};
+    const QStringList &names = FourFiles;
     makeFiles(names);
     ConverterGate gate(*m_environment, m_dir->filePath(QStringLiteral("gate")));
     m_environment->set("FAKECONVERT_FAIL_ON", failOn);
@@ -1458,10 +1466,7 @@ void tst_ConversionRun::groupPastTheWait()
     for (const QString &name : names)
         stillRunning +=
             name + QStringLiteral(": convert is still running after 300 ms; the run goes on without it");
-    QStringList printed;
-    for (const QVariant &line : m_host.firstArguments(Print))
-        if (!line.toString().startsWith(QStringLiteral("convert ")))
-            printed += line.toString();
+    const QStringList printed = linesButCommands(m_host);
     QCOMPARE(printed, stillRunning);
     QCOMPARE(conversion->record().count(FileRecord::End::StillRunning), 4);
 

@@ -26,7 +26,9 @@ struct FileRecord {
     QString destinationPath;       // composed
     QStringList outputs;           // the files written under their real names
     QStringList composedArguments; // the vector as composed, with the real names
-    QStringList launchedArguments; // what was launched (stand-in and temporary names); empty if none
+    // What was launched for it last (stand-in and temporary names): its own vector, or its
+    // group's when a group converted it; empty if nothing was.
+    QStringList launchedArguments;
     bool usedStandIns = false;
     End end = End::NotStarted;
     bool warnings = false;  // converted, but the converter wrote to its standard error

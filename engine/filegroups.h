@@ -50,8 +50,8 @@ QList<FileTask> planFileTasks(const QList<qint64> &fileSizes, bool grouping, int
 
 // The run's tasks, each made when its turn comes, with the sources' sizes read as they are
 // needed: a folder of 100,000 files is not read whole before the first launch. A run of few
-// files (up to ReadAllFiles groups' worth) has every size read at once and is shared out as
-// planFileTasks() does; in a longer one every group may take maxFiles files, as even rounds
+// files (up to ReadAllRounds rounds of maxFiles a converter) has every size read at once and
+// shared out evenly; in a longer one every group may take maxFiles files, as even rounds
 // would give it nearly that many.
 class FileTasks {
 public:

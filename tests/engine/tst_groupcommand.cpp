@@ -1,5 +1,8 @@
 #include <QTest>
 
+#include <algorithm>
+#include <vector>
+
 #include "engine/filegroups.h"
 #include "engine/groupcommand.h"
 
@@ -16,6 +19,7 @@ private slots:
     void operationsGroup();
     void plan_data();
     void plan();
+    void manyFilesAreReadAsTheirTasksCome();
 };
 
 namespace {
@@ -126,6 +130,29 @@ void tst_GroupCommand::plan()
     }
     QCOMPARE(next, sizes.size());
     QTEST(tasks.join(u' '), "tasks");
+}
+
+// A run of 100,000 files has its first task after reading the sizes of that task's files only,
+// and every size once by its end; a run of few files has every size read at once.
+void tst_GroupCommand::manyFilesAreReadAsTheirTasksCome()
+{
+    for (const qsizetype files : {qsizetype(100000), qsizetype(1000)}) {
+        std::vector<int> reads(static_cast<std::size_t>(files));
+        FileTasks tasks(
+            files,
+            [&reads](qsizetype file) {
+                ++reads[static_cast<std::size_t>(file)];
+                return qint64(10 * 1024);
+            },
+            true, 15);
+        const FileTask first = tasks.taskAt(0);
+        const auto read = std::count_if(reads.cbegin(), reads.cend(), [](int n) { return n > 0; });
+        QCOMPARE(read, files == 1000 ? files : qsizetype(first.count));
+        QCOMPARE(first.count, files == 1000 ? 34 : 40); // 1,000 files shared evenly: 2 rounds of 15
+        for (qsizetype file = first.count; file < files; file += tasks.taskAt(file).count) {
+        }
+        QVERIFY(std::all_of(reads.cbegin(), reads.cend(), [](int n) { return n == 1; }));
+    }
 }
 
 QTEST_GUILESS_MAIN(tst_GroupCommand)

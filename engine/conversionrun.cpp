@@ -329,11 +329,10 @@ bool ConversionRun::launch(Slot &slot)
     // One at a time, the command line reaches the console before its converter starts.
     flush();
     auto *process = new ConverterProcess(this);
-    try {
-        process->start(slot.job->arguments(), m_environment.get(), m_tuning.waitTimeoutMs);
-    } catch (const LaunchError &error) {
+    if (!process->start(slot.job->arguments(), m_environment.get(), m_tuning.waitTimeoutMs)) {
+        const QString why = process->outcome().describe();
         delete process;
-        return launchFailed(slot, QString::fromLocal8Bit(error.what()));
+        return launchFailed(slot, why);
     }
     slot.process = process;
     record.launchedArguments = slot.job->arguments();

@@ -72,6 +72,7 @@ struct FormatProbe::Trial {
 
 FormatProbe::FormatProbe(QObject *parent)
     : QObject(parent)
+    , m_trialTimeoutMs(TrialTimeoutMs)
 {}
 
 FormatProbe::~FormatProbe()
@@ -132,11 +133,10 @@ void FormatProbe::startTrial(const QString &format)
     process->setFolder(trial->folder);
     connect(process, &ConverterProcess::finished, this,
             [this, process](const ProcessOutcome &outcome) { trialEnded(process, outcome); });
-    // Four pixels that take this long are stuck: undecided, since a busy machine is no reason
-    // to refuse a format.
+    // Stuck: ended, and its format left undecided.
     connect(process, &ConverterProcess::timedOut, process, [process] { process->terminate(0); });
     if (!process->start(converterArguments(m_converter, m_input, {}, format, trial->output),
-                        m_environment.get(), TrialTimeoutMs)) {
+                        m_environment.get(), m_trialTimeoutMs)) {
         delete process;
         return;
     }

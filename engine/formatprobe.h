@@ -39,6 +39,8 @@ public:
     // format that stands twice is tried once. Does nothing while a probe is running.
     void start(const QStringList &formats);
     bool isRunning() const { return m_running; }
+    // How long a trial may take before it is ended and its format left undecided.
+    void setTrialTimeout(int ms) { m_trialTimeoutMs = ms; }
 
 signals:
     void finished(const FormatProbeResult &result);
@@ -59,6 +61,7 @@ private:
     QStringList m_waiting;                        // formats whose trial has not started
     std::vector<std::unique_ptr<Trial>> m_trials; // running
     int m_started = 0;
+    int m_trialTimeoutMs;
     FormatProbeResult m_result;
     bool m_running = false;
 };

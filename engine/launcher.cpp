@@ -15,9 +15,6 @@ extern char **environ;
 
 namespace {
 
-// Of standard output, where it is kept: a list of formats, not a flood of image data.
-constexpr qsizetype MostKeptOutputBytes = 16 * 1024 * 1024;
-
 ProcessOutcome outcomeOf(int status)
 {
     ProcessOutcome outcome;
@@ -137,8 +134,7 @@ LaunchedChild launchChild(const QStringList &arguments, const LaunchSettings &se
     if (child.errorCapture < 0)
         return {};
     if (settings.keptOutputBytes > 0) {
-        child.outputCapture =
-            openCapture(&places.standardOutput, std::min(settings.keptOutputBytes, MostKeptOutputBytes), why);
+        child.outputCapture = openCapture(&places.standardOutput, settings.keptOutputBytes, why);
         if (child.outputCapture < 0) {
             ::close(places.standardError);
             dropCaptures(child);
@@ -171,12 +167,9 @@ std::optional<ProcessOutcome> reapChild(const LaunchedChild &child, bool wait)
     } while (result < 0 && errno == EINTR);
     if (result == 0)
         return std::nullopt;
-    ProcessOutcome outcome;
-    if (result == child.pid) {
-        outcome = outcomeOf(status);
-    } else {
+    ProcessOutcome outcome = outcomeOf(status);
+    if (result != child.pid)
         outcome.end = ProcessOutcome::End::Lost;
-    }
     if (child.errorCapture >= 0) {
         const CapturedOutput caught = childoutput::take(child.errorCapture);
         outcome.standardError = caught.head;

@@ -216,7 +216,9 @@ void tst_Preview::buttonNeedsFileAndFormat()
     m_form->List2->clearSelection();
     QVERIFY(!m_form->zq_button6->isEnabled());
     QTRY_COMPARE(preview->status->text(), NoFormatProblem.toString());
-    QCOMPARE(preview->renderer().convertersRunning(), 0);
+    // The render of the format just unpicked may still be ending; nothing else starts.
+    QVERIFY(!preview->renderer().isRendering());
+    QTRY_COMPARE(preview->renderer().convertersRunning(), 0);
 }
 
 void tst_Preview::stepsThroughTheSelection()

@@ -9,7 +9,6 @@
 #include <QThread>
 
 #include <algorithm>
-#include <utility>
 
 #include "engine/commandline.h"
 #include "engine/converterprocess.h"
@@ -106,33 +105,19 @@ void FormatProbe::start(const QStringList &formats)
                 m_waiting += format;
             seen.insert(format);
         }
+        startTrials();
     }
-    // With nothing to try, the result too comes from the event loop, as it always does.
-    queueNextTrial();
+    if (m_trials.empty())
+        // Delivered from the event loop, as a probe's result always is.
+        QMetaObject::invokeMethod(this, &FormatProbe::finish, Qt::QueuedConnection);
 }
 
-void FormatProbe::queueNextTrial()
+// As many at once as there are cores; a trial that cannot start leaves its format undecided.
+void FormatProbe::startTrials()
 {
-    if (std::exchange(m_nextQueued, true))
-        return;
-    QMetaObject::invokeMethod(this, &FormatProbe::startNextTrial, Qt::QueuedConnection);
-}
-
-// One start for each pass of the event loop, up to one trial a core: a start waits for the
-// converter's exec, which takes milliseconds on a busy machine, and the window must not wait
-// for a dozen of them at once. A trial that cannot start leaves its format undecided.
-void FormatProbe::startNextTrial()
-{
-    m_nextQueued = false;
-    if (!m_running)
-        return;
     const std::size_t atOnce = static_cast<std::size_t>(std::max(QThread::idealThreadCount(), 1));
-    if (m_trials.size() < atOnce && !m_waiting.isEmpty())
+    while (m_trials.size() < atOnce && !m_waiting.isEmpty())
         startTrial(m_waiting.takeFirst());
-    if (m_trials.size() < atOnce && !m_waiting.isEmpty())
-        queueNextTrial();
-    else if (m_trials.empty() && m_waiting.isEmpty())
-        finish();
 }
 
 void FormatProbe::startTrial(const QString &format)
@@ -175,7 +160,9 @@ void FormatProbe::trialEnded(ConverterProcess *process, const ProcessOutcome &ou
             reason = silentFailure(outcome, m_name);
         m_result.unwritable.insert(trial->format, reason);
     }
-    queueNextTrial();
+    startTrials();
+    if (m_trials.empty())
+        finish();
 }
 
 void FormatProbe::stopTrials()

@@ -47,8 +47,7 @@ signals:
 
 private:
     struct Trial;
-    void queueNextTrial();
-    void startNextTrial();
+    void startTrials();
     void startTrial(const QString &format);
     void trialEnded(ConverterProcess *process, const ProcessOutcome &outcome);
     void stopTrials();
@@ -65,7 +64,6 @@ private:
     int m_trialTimeoutMs;
     FormatProbeResult m_result;
     bool m_running = false;
-    bool m_nextQueued = false;
 };
 
 // The converter's words on why a trial gave no file, for a person to read: one message a

@@ -2,10 +2,10 @@
 
 #include <QStringList>
 
+#include "app/application.h"
 #include "app/startup.h"
 #include "engine/endsignals.h"
 #include "engine/nativename.h"
-#include "host/application.h"
 #include "host/host.h"
 #include "ui/form1.h"
 #include "ui/formatmarks.h"

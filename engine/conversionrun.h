@@ -35,6 +35,8 @@ struct RunInputs {
     // machine's memory); one at a time, the next file starts while they work.
     bool lateConvertersCount = false;
     QString atOnceNote = {}; // for the console: why convertersAtOnce is what it is
+    // With more than one at once: small files are converted several to one converter.
+    bool groupSmallFiles = false;
 };
 
 // The answer to the question asked when outputs would replace existing files.

@@ -11,8 +11,8 @@
 
 #include <cstdlib>
 
+#include "app/application.h"
 #include "app/startup.h"
-#include "host/application.h"
 #include "host/host.h"
 #include "ui/form1.h"
 

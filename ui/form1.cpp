@@ -14,6 +14,7 @@
 #include <QFileInfo>
 #include <QFileSystemModel>
 #include <QHeaderView>
+#include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -36,17 +37,17 @@
 #include "engine/operationhelp.h"
 #include "engine/runrecord.h"
 #include "engine/startpaths.h"
-#include "host/colorblend.h"
 #include "host/colorvalue.h"
 #include "host/embeddedhost.h"
 #include "host/host.h"
-#include "host/theme.h"
 #include "ui/band.h"
+#include "ui/colorblend.h"
 #include "ui/failedselection.h"
 #include "ui/filelistbox.h"
 #include "ui/focusmark.h"
 #include "ui/focusorder.h"
 #include "ui/folderpicker.h"
+#include "ui/form1design.h"
 #include "ui/genericoptions.h"
 #include "ui/imagewildcard.h"
 #include "ui/lastrundialog.h"
@@ -55,90 +56,14 @@
 #include "ui/operationprompt.h"
 #include "ui/previewwindow.h"
 #include "ui/runcontroller.h"
+#include "ui/theme.h"
 #include "ui/zqbutton3.h"
 
 namespace {
 
+using namespace Form1Design;
+
 Form1 *theInstance = nullptr;
-
-constexpr int TwipsPerPixel = 15;
-
-// Place, font and texts of every control as designed. Places are in twips from the top
-// left of the client area; a font size of 0 means the window's own font.
-// A control and its label share one tooltip.
-constexpr const char16_t *OperationsTip = u"Apply all selected functions to the selected files.";
-constexpr const char16_t *FormatsTip = u"Save all files in the selected format.";
-constexpr const char16_t *FolderTip =
-    u"The folder whose files are listed: type its path, or pick it in the tree.";
-constexpr const char16_t *WildcardTip =
-    u"List only the files whose names match, such as *.png; Enter reads the "
-    u"folder again.";
-constexpr const char16_t *DestinationTip = u"Save the converted files in the destination folder instead of "
-                                           u"beside the originals.";
-
-struct ControlDesign {
-    const char16_t *name;
-    int left, top, width, height;
-    double points;
-    const char16_t *caption = nullptr;
-    const char16_t *toolTip = nullptr;
-    bool sizedToCaption = false;
-};
-
-constexpr ControlDesign controlDesigns[] = {
-    {u"Dir1", 60, 60, 3360, 4755, 9, nullptr, u"The folders: pick the one whose files to list."},
-    {u"file1", 3420, 60, 3435, 4755, 9, nullptr,
-     u"Use CTRL or Shift to multiple select images to convert or process."},
-    {u"Label3", 6930, 60, 2595, 285, 9.75, u"Apply these functions", OperationsTip},
-    {u"List1", 6960, 360, 3615, 2325, 9, nullptr, OperationsTip},
-    {u"Label4", 6960, 3000, 2595, 285, 9.75, u"Save format", FormatsTip},
-    {u"List2", 6960, 3270, 3615, 2055, 9, nullptr, FormatsTip},
-    {u"Label2", 120, 5070, 525, 225, 9, u"&Folder", FolderTip, true},
-    {u"Text1", 990, 5010, 5850, 315, 9.75, nullptr, FolderTip},
-    {u"Label1", 120, 5430, 720, 225, 9, u"&Wildcard", WildcardTip, true},
-    {u"Pattern1", 990, 5370, 1350, 360, 9.75, nullptr, WildcardTip},
-    {u"Label6", 10020, 5520, 315, 210, 0, u"Help", u"Where to see what the converter is told (F1).", true},
-    {u"Check1", 120, 6030, 210, 210, 0, u"Check1", DestinationTip},
-    {u"Label5", 420, 6030, 1110, 210, 0, u"Use &dest folder", DestinationTip, true},
-    {u"Text2", 1860, 5970, 7440, 315, 0, nullptr, u"The folder the converted files are saved in."},
-    {u"zq_button3", 9330, 5970, 1245, 315, 9.75, u"&Browse...", u"Choose the destination folder."},
-    {u"Shape1", 0, 6510, 10725, 465, 0},
-    {u"zq_button1", 60, 6570, 1245, 345, 9.75, u"&Process", u"Process all of the selected files."},
-    {u"Image1", 3960, 6570, 525, 285, 0},
-    {u"zq_button2", 9420, 6570, 1245, 345, 9.75, u"&Close", u"Close Pictomill."},
-    {u"zq_button4", 1365, 6570, 1245, 345, 9.75, u"&Stop",
-     u"Stop the run: no file is left half written (Esc)."},
-    {u"zq_button5", 2670, 6570, 1245, 345, 9.75, u"&Last run...",
-     u"What the last run did: re-run its failures or save it as a script."},
-    {u"zq_button6", 3975, 6570, 1245, 345, 9.75, u"Pre&view...",
-     u"Look first: the current selected file before and after, rendered by the run's own command."},
-    {u"Check2", 5280, 6630, 1800, 225, 0, nullptr,
-     u"Run one converter per core; fewer when memory is short."},
-};
-
-constexpr int ClientWidthTwips = 10725;
-constexpr int ClientHeightTwips = 6975;
-constexpr double WindowPoints = 8.25;
-constexpr qint32 WindowBackColor = 0xF0DCD4;
-
-// The formats in their designed order, with the modern ones in their alphabetical places:
-// "RW" stands twice and "TIFF " ends in a blank, and both reach the converter as they are.
-constexpr const char16_t *formatRows[] = {
-    u"ART",  u"AVIF", u"AVS",  u"BMP",   u"CMYK", u"DCX",  u"DIB",   u"DPX", u"EPDF",  u"EPI",  u"EPS",
-    u"EPS2", u"EPS3", u"EPSF", u"EPSI",  u"EPT",  u"FAX",  u"FITS",  u"FPX", u"GIF",   u"GRAY", u"HEIC",
-    u"HTML", u"JBIG", u"JP2",  u"JPC",   u"JPEG", u"MIFF", u"MONO",  u"MNG", u"M2V",   u"MTV",  u"MVG",
-    u"OTB",  u"PBM",  u"PCD",  u"PCDS",  u"PCL",  u"PCX",  u"PDF",   u"PGM", u"PICON", u"PICT", u"PNG",
-    u"PNM",  u"PPM",  u"PS",   u"PS2",   u"RW",   u"PS3",  u"RW",    u"PSD", u"PTIF",  u"PWP",  u"RGB",
-    u"RGBA", u"SFW",  u"SGI",  u"SHTML", u"SUN",  u"TGA",  u"TIFF ", u"TXT", u"UIL",   u"UYVY", u"VICAR",
-    u"VIFF", u"WBMP", u"WEBP", u"WMF",   u"XBM",  u"XPM",  u"XWD",   u"YUV",
-};
-
-// The designed rows first, so "*.*" keeps its place; then every image, and the modern formats.
-constexpr const char16_t *wildcardRows[] = {
-    u"*.tga",  u"*.bmp", u"*.jpg",  u"*.png",  u"*.psd",  u"*.tif", u"*.*", AllImagesRowText.utf16(),
-    u"*.jpeg", u"*.gif", u"*.webp", u"*.heic", u"*.avif",
-};
-constexpr int AllFilesWildcardRow = 6;
 
 // The host's pens in the order they are read, each with the field that keeps it.
 struct InterfacePen {
@@ -166,9 +91,6 @@ constexpr ButtonColouring buttonColourings[] = {
     {&Form1::zq_button6, "FaceColor"},
 };
 
-constexpr int ListColumns1 = 2;
-constexpr int ListColumns2 = 3;
-
 // Keys that change no text (Tab, Escape, Ctrl+C...) leave the pattern alone; Enter applies it
 // again, and a key that types or deletes applies the text as it was before the key.
 bool keyReappliesPattern(const QKeyEvent &event)
@@ -180,6 +102,21 @@ bool keyReappliesPattern(const QKeyEvent &event)
     if (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Backspace || key == Qt::Key_Delete)
         return true;
     return typed.at(0).isPrint();
+}
+
+// Asking the selection about one row walks all of its ranges, which in a folder of many
+// files with many picked one by one takes far longer than the run's start may: the ranges
+// are read once instead, straight into the rows.
+QList<FileRow> fileRowsOf(const QStringList &names, const QItemSelection &selection)
+{
+    QList<FileRow> rows;
+    rows.reserve(names.size());
+    for (int row = 0; row < names.size(); ++row)
+        rows.append({row, names.at(row), false});
+    for (const QItemSelectionRange &range : selection)
+        for (int row = std::max(range.top(), 0); row <= range.bottom() && row < rows.size(); ++row)
+            rows[row].selected = true;
+    return rows;
 }
 
 QString text(const char16_t *chars)
@@ -311,9 +248,8 @@ void Form1::createControls()
     useLegibleStyle(this, {List1, Check1, Check2});
     markFocusOnTopRow({Dir1, file1, List1, List2});
     Check2->setText(QStringLiteral("Use &all %1 cores").arg(QThread::idealThreadCount()));
-    m_runs = new RunController(*this);
-    connect(m_runs, &RunController::runEnded, this,
-            [this](const RunRecord &record) { keepRunRecord(record); });
+    m_runs = new RunController(*this, this);
+    connect(m_runs, &RunController::runRecordKept, zq_button5, [this] { zq_button5->setEnabled(true); });
 }
 
 void Form1::placeControls()
@@ -772,19 +708,69 @@ void Form1::zq_button4_Click()
     m_runs->stop();
 }
 
+QString Form1::sourceFolder() const
+{
+    return Text1->text();
+}
+
+bool Form1::usesDestinationFolder() const
+{
+    return Check1->isChecked();
+}
+
+QString Form1::destinationFolder() const
+{
+    return Text2->text();
+}
+
+QString Form1::saveFormat() const
+{
+    const QList<QListWidgetItem *> selected = List2->selectedItems();
+    return selected.isEmpty() ? QString() : selected.first()->text();
+}
+
+QList<OperationArgument> Form1::checkedOperations() const
+{
+    QList<OperationArgument> operations;
+    for (int row = 0; row < List1->count(); ++row)
+        if (List1->item(row)->checkState() == Qt::Checked)
+            operations.append(row < FunctionArgs.size() ? FunctionArgs.at(row) : OperationArgument{});
+    return operations;
+}
+
+QList<FileRow> Form1::fileRows() const
+{
+    return fileRowsOf(file1->names(), file1->selectionModel()->selection());
+}
+
+bool Form1::usesAllCores() const
+{
+    return Check2->isChecked();
+}
+
+QWidget *Form1::stopButton()
+{
+    return zq_button4;
+}
+
+void Form1::rereadFileList()
+{
+    file1->refresh();
+}
+
 void Form1::zq_button5_Click()
 {
-    // Converters left running after their run's wait add to its record as they end.
-    if (const RunRecord *live = m_runs->lastRunRecord())
-        keepRunRecord(*live);
-    if (!m_lastRun)
+    const RunRecord *lastRun = m_runs->lastRunRecord();
+    if (!lastRun)
         return;
-    LastRunDialog dialog(*m_lastRun, this);
+    // The dialog shows the record as it is now; a converter left running may still add to it.
+    const RunRecord shown = *lastRun;
+    LastRunDialog dialog(shown, this);
     const int chosen = dialog.exec();
     if (chosen == LastRunDialog::SelectFailed)
-        selectFilesNotConverted(*file1, *m_lastRun);
+        selectFilesNotConverted(*file1, shown);
     else if (chosen == LastRunDialog::SelectWarned)
-        selectFilesWithWarnings(*file1, *m_lastRun);
+        selectFilesWithWarnings(*file1, shown);
 }
 
 // Not modal: it follows this window's settings and selection while it is open.
@@ -800,12 +786,6 @@ void Form1::zq_button6_Click()
 void Form1::enablePreview()
 {
     zq_button6->setEnabled(file1->selectionModel()->hasSelection() && !List2->selectedItems().isEmpty());
-}
-
-void Form1::keepRunRecord(RunRecord record)
-{
-    m_lastRun = std::make_unique<RunRecord>(std::move(record));
-    zq_button5->setEnabled(true);
 }
 
 // Works on the current row, which the list makes the toggled one before this runs. A row

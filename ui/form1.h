@@ -2,7 +2,7 @@
 
 #include <QWidget>
 
-#include <memory>
+#include "ui/runwindow.h"
 
 class Band;
 class FileListBox;
@@ -17,13 +17,12 @@ class PreviewWindow;
 class QTreeView;
 class RunController;
 class ZQButton3;
-struct RunRecord;
 
 // The main window. There is one program-wide instance, created on first use by instance();
 // it is "loaded" (its load sequence runs) the first time the host shows it. Its controls are
-// public under their design names: they are the window's surface for the host, the
-// conversion run and the operation list's check handler.
-class Form1 : public QWidget {
+// public under their design names: they are the window's surface for the host and the
+// operation list's check handler. The run's controller sees it only as a RunWindow.
+class Form1 : public QWidget, public RunWindow {
     Q_OBJECT
     Q_PROPERTY(int BackColor READ backColor WRITE setBackColor)
 
@@ -51,6 +50,19 @@ public:
     // Starts and stops the runs, and keeps the record of the last one.
     RunController &runController() const { return *m_runs; }
     bool isRunning() const; // a conversion run is under way
+
+    // What a run reads from the window, and does with it.
+    QString sourceFolder() const override;
+    bool usesDestinationFolder() const override;
+    QString destinationFolder() const override;
+    QString saveFormat() const override;
+    QList<OperationArgument> checkedOperations() const override; // with their slots of FunctionArgs
+    QList<FileRow> fileRows() const override;
+    bool usesAllCores() const override;
+    QWidget *dialogParent() override { return this; }
+    QWidget *stopButton() override;
+    void rereadFileList() override;
+    void closeWindow() override { zq_button2_Click(); }
 
     // The window's background, a 0x00BBGGRR value kept as given.
     int backColor() const { return m_backColor; }
@@ -101,9 +113,6 @@ public:
     // Asks the converter which image formats it reads, for the wildcard box's "All images".
     void listImagesInBackground();
 
-    // Keeps the record of the run that has just ended, in memory only, until the next one.
-    void keepRunRecord(RunRecord record);
-
     // Opens the folder of the paths handed over (on the command line or by a drop) and selects
     // the files among them; each path not used gets a line in the host's console.
     void openPaths(const QStringList &paths);
@@ -144,6 +153,5 @@ private:
     bool m_loaded = false;
     // Set when Pattern1's row changed and the pick that follows is already handled.
     bool m_patternRowJustSet = false;
-    std::unique_ptr<RunRecord> m_lastRun;
     PreviewWindow *m_preview = nullptr;
 };

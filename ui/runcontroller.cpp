@@ -1,10 +1,6 @@
 #include "ui/runcontroller.h"
 
 #include <QApplication>
-#include <QCheckBox>
-#include <QItemSelectionModel>
-#include <QLineEdit>
-#include <QListWidget>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTimer>
@@ -13,16 +9,13 @@
 #include <stdexcept>
 #include <utility>
 
-#include "engine/functionargs.h"
 #include "engine/nativename.h"
 #include "engine/parallelism.h"
 #include "engine/setupchecks.h"
 #include "host/host.h"
-#include "ui/filelistbox.h"
-#include "ui/form1.h"
 #include "ui/hostrunreporter.h"
 #include "ui/inputblocker.h"
-#include "ui/zqbutton3.h"
+#include "ui/runwindow.h"
 
 const QString NoDestinationQuestion =
     QStringLiteral("A destination folder has not been specified, or (Use dest folder) has bot been checked,")
@@ -30,38 +23,6 @@ const QString NoDestinationQuestion =
     + QStringLiteral("The files will be saved to the source folder.  Do you want to continue?");
 
 namespace {
-
-QString selectedFormat(const QListWidget *list)
-{
-    const QList<QListWidgetItem *> selected = list->selectedItems();
-    return selected.isEmpty() ? QString() : selected.first()->text();
-}
-
-QList<OperationArgument> checkedOperations(const QListWidget *list)
-{
-    QList<OperationArgument> operations;
-    for (int row = 0; row < list->count(); ++row)
-        if (list->item(row)->checkState() == Qt::Checked)
-            operations.append(row < FunctionArgs.size() ? FunctionArgs.at(row) : OperationArgument{});
-    return operations;
-}
-
-// Asking the selection about one row walks all of its ranges, which in a folder of many
-// files with many picked one by one takes far longer than the run's start may: the ranges
-// are read once instead, straight into the rows.
-QList<FileRow> fileRows(const FileListBox *files)
-{
-    const QStringList names = files->names();
-    QList<FileRow> rows;
-    rows.reserve(names.size());
-    for (int row = 0; row < names.size(); ++row)
-        rows.append({row, names.at(row), false});
-    const QItemSelection selection = files->selectionModel()->selection();
-    for (const QItemSelectionRange &range : selection)
-        for (int row = std::max(range.top(), 0); row <= range.bottom() && row < rows.size(); ++row)
-            rows[row].selected = true;
-    return rows;
-}
 
 bool confirmSourceFolder(QWidget *parent)
 {
@@ -80,22 +41,22 @@ struct BusyPointer {
 };
 
 // The window's side of a run: messages, the existing-files question, re-reading the file list.
-class FormRunView : public RunView {
+class WindowRunView : public RunView {
 public:
-    explicit FormRunView(Form1 &form)
-        : m_form(form)
+    explicit WindowRunView(RunWindow &window)
+        : m_window(window)
     {}
 
     void showMessage(const QString &text) override
     {
         QMessageBox box(QMessageBox::NoIcon, QStringLiteral("Pictomill"), displayFileName(text),
-                        QMessageBox::Ok, &m_form);
+                        QMessageBox::Ok, m_window.dialogParent());
         box.exec();
     }
     ExistingFiles askAboutExistingFiles(const QStringList &existing) override
     {
         QMessageBox box(QMessageBox::NoIcon, QStringLiteral("Pictomill"), existingFilesQuestion(existing),
-                        QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, &m_form);
+                        QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, m_window.dialogParent());
         box.button(QMessageBox::Yes)->setText(QStringLiteral("Replace"));
         box.button(QMessageBox::No)->setText(QStringLiteral("Skip"));
         box.setDefaultButton(QMessageBox::No);
@@ -109,33 +70,35 @@ public:
             return ExistingFiles::Cancel;
         }
     }
-    void rereadFileList() override { m_form.file1->refresh(); }
+    void rereadFileList() override { m_window.rereadFileList(); }
 
 private:
-    Form1 &m_form;
+    RunWindow &m_window;
 };
 
-RunInputs readRunInputs(const Form1 &form)
+RunInputs readRunInputs(const RunWindow &window)
 {
     RunInputs inputs;
-    inputs.settings.sourceFolder = form.Text1->text();
-    inputs.settings.destinationFolder = form.Check1->isChecked() ? form.Text2->text() : form.Text1->text();
-    inputs.settings.format = selectedFormat(form.List2);
-    inputs.settings.operations = checkedOperations(form.List1);
-    inputs.files = fileRows(form.file1);
-    if (form.Check2->isChecked()) {
+    inputs.settings.sourceFolder = window.sourceFolder();
+    inputs.settings.destinationFolder =
+        window.usesDestinationFolder() ? window.destinationFolder() : window.sourceFolder();
+    inputs.settings.format = window.saveFormat();
+    inputs.settings.operations = window.checkedOperations();
+    inputs.files = window.fileRows();
+    if (window.usesAllCores()) {
         const ConvertersAtOnce atOnce = machineConvertersAtOnce();
         inputs.convertersAtOnce = atOnce.count;
         inputs.atOnceNote = atOnce.note;
         inputs.lateConvertersCount = true;
+        inputs.groupSmallFiles = true;
     }
     return inputs;
 }
 
-RunController::RunController(Form1 &form)
-    : QObject(&form)
-    , m_form(form)
-    , m_view(std::make_unique<FormRunView>(form))
+RunController::RunController(RunWindow &window, QObject *parent)
+    : QObject(parent)
+    , m_window(window)
+    , m_view(std::make_unique<WindowRunView>(window))
 {
     // Asked now, away from the window's thread, so that the answer is in by the first run.
     askConverterLimitsInBackground();
@@ -152,7 +115,7 @@ void RunController::process()
 {
     if (isRunning())
         return;
-    RunInputs inputs = readRunInputs(m_form);
+    RunInputs inputs = readRunInputs(m_window);
     // Before the question: settings that cannot work are not worth a yes.
     if (const QStringList problems = setupProblems(inputs.settings); !problems.isEmpty()) {
         m_view->showMessage(setupRefusal(problems));
@@ -161,7 +124,7 @@ void RunController::process()
     const bool anySelected = std::any_of(inputs.files.cbegin(), inputs.files.cend(),
                                          [](const FileRow &file) { return file.selected; });
     // With nothing selected there is nothing to ask about: the run says so.
-    if (anySelected && !m_form.Check1->isChecked() && !confirmSourceFolder(&m_form))
+    if (anySelected && !m_window.usesDestinationFolder() && !confirmSourceFolder(m_window.dialogParent()))
         return;
     if (!HostApp)
         throw std::runtime_error("No host application to report to");
@@ -175,8 +138,9 @@ void RunController::process()
     ConversionRun *run = m_run.get();
     connect(run, &ConversionRun::finished, this, &RunController::runFinished);
     connect(run, &ConversionRun::convertersEnded, this, &RunController::checkConvertersEnded);
-    connect(run, &ConversionRun::lateFileEnded, this, &RunController::lateFileEnded);
-    m_blocker = std::make_unique<InputBlocker>(m_form.zq_button4);
+    connect(run, &ConversionRun::lateFileEnded, this,
+            [this, run](const FileRecord &file) { lateFileEnded(*run, file); });
+    m_blocker = std::make_unique<InputBlocker>(m_window.stopButton());
     try {
         run->start();
     } catch (...) {
@@ -199,9 +163,9 @@ void RunController::process()
 
 void RunController::takeStopFocus()
 {
-    ZQButton3 *stopButton = m_form.zq_button4;
+    QWidget *stopButton = m_window.stopButton();
     stopButton->setEnabled(true);
-    m_focusBeforeRun = m_form.window()->focusWidget();
+    m_focusBeforeRun = stopButton->window()->focusWidget();
     stopButton->setFocus(Qt::OtherFocusReason);
 }
 
@@ -216,7 +180,7 @@ void RunController::giveBackFocus()
 void RunController::runFinished()
 {
     // Closing waits for the converters still running: Stop stays the way out.
-    m_form.zq_button4->setEnabled(m_closing);
+    m_window.stopButton()->setEnabled(m_closing);
     if (!m_closing) {
         m_blocker.reset();
         giveBackFocus();
@@ -224,10 +188,12 @@ void RunController::runFinished()
     m_busy.reset();
     if (m_closing)
         for (const FileRecord &file : m_run->record().files)
-            lateFileEnded(file);
+            noteFailureWhileClosing(file);
     // A run refused before it started leaves the last record as it was.
-    if (m_run->outcome() != RunOutcome::Refused)
+    if (m_run->outcome() != RunOutcome::Refused) {
+        keepRecord(m_run->record(), m_run.get());
         emit runEnded(m_run->record());
+    }
 }
 
 // The run, and the converters earlier runs left running after the wait.
@@ -248,7 +214,7 @@ void RunController::closeWhenConvertersEnd()
     QMessageBox box(QMessageBox::NoIcon, QStringLiteral("Pictomill"),
                     closeQuestion(runGoesOn, runGoesOn ? m_run->filesLeft() : 0,
                                   runGoesOn ? m_run->filesSelected() : 0, running),
-                    QMessageBox::Yes | QMessageBox::No, &m_form);
+                    QMessageBox::Yes | QMessageBox::No, m_window.dialogParent());
     box.button(QMessageBox::Yes)->setText(QStringLiteral("Wait"));
     box.button(QMessageBox::No)
         ->setText(runGoesOn || running == 1 ? QStringLiteral("Stop it") : QStringLiteral("Stop them"));
@@ -257,11 +223,11 @@ void RunController::closeWhenConvertersEnd()
     const bool stopThem = box.exec() == QMessageBox::No;
     m_closing = true;
     if (!m_blocker)
-        m_blocker = std::make_unique<InputBlocker>(m_form.zq_button4);
+        m_blocker = std::make_unique<InputBlocker>(m_window.stopButton());
     if (stopThem)
         stop();
     else
-        m_form.zq_button4->setEnabled(true); // waiting: Stop is the way out of a converter that hangs
+        m_window.stopButton()->setEnabled(true); // waiting: Stop is the way out of a converter that hangs
     checkConvertersEnded();
 }
 
@@ -280,7 +246,19 @@ int RunController::convertersRunning() const
 
 const RunRecord *RunController::lastRunRecord() const
 {
-    return m_run && !m_run->isRunning() ? &m_run->record() : nullptr;
+    return m_lastRecord ? &*m_lastRecord : nullptr;
+}
+
+void RunController::keepRunRecord(RunRecord record)
+{
+    keepRecord(std::move(record), nullptr);
+}
+
+void RunController::keepRecord(RunRecord record, ConversionRun *run)
+{
+    m_lastRecord = std::move(record);
+    m_lastRecordOf = run;
+    emit runRecordKept();
 }
 
 void RunController::retire(std::unique_ptr<ConversionRun> run)
@@ -297,8 +275,15 @@ void RunController::retire(std::unique_ptr<ConversionRun> run)
     });
 }
 
+void RunController::lateFileEnded(const ConversionRun &run, const FileRecord &file)
+{
+    if (&run == m_lastRecordOf.data())
+        m_lastRecord = run.record();
+    noteFailureWhileClosing(file);
+}
+
 // Also for each file of a run that ends while the close waits.
-void RunController::lateFileEnded(const FileRecord &file)
+void RunController::noteFailureWhileClosing(const FileRecord &file)
 {
     if (m_closing && file.end == FileRecord::End::Failed)
         m_failedWhileClosing += file.reason;
@@ -314,7 +299,7 @@ void RunController::checkConvertersEnded()
     // Without a host of its own, the program ends with the window: the console goes with it.
     if (!m_failedWhileClosing.isEmpty())
         m_view->showMessage(failedWhileClosingMessage(std::exchange(m_failedWhileClosing, {})));
-    QTimer::singleShot(0, &m_form, [form = &m_form] { form->zq_button2_Click(); });
+    QTimer::singleShot(0, this, [this] { m_window.closeWindow(); });
 }
 
 QString closeQuestion(bool runGoesOn, int filesLeft, int selected, int converters)

@@ -10,8 +10,8 @@
 
 #include <stdexcept>
 
+#include "app/application.h"
 #include "app/startup.h"
-#include "host/application.h"
 #include "host/embeddedhost.h"
 #include "host/host.h"
 #include "host/hostwindow.h"

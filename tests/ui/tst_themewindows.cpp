@@ -13,13 +13,13 @@
 #include <memory>
 
 #include "host/host.h"
-#include "host/theme.h"
 #include "support/recordinghost.h"
 #include "ui/band.h"
 #include "ui/filelistbox.h"
 #include "ui/form1.h"
 #include "ui/genericoptions.h"
 #include "ui/hprop.h"
+#include "ui/theme.h"
 #include "ui/zqbutton.h"
 #include "ui/zqbutton3.h"
 

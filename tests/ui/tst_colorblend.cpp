@@ -1,6 +1,6 @@
 #include <QTest>
 
-#include "host/colorblend.h"
+#include "ui/colorblend.h"
 
 class tst_ColorBlend : public QObject {
     Q_OBJECT

@@ -1,4 +1,4 @@
-#include "host/theme.h"
+#include "ui/theme.h"
 
 #include <QAbstractItemView>
 #include <QCheckBox>

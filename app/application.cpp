@@ -1,4 +1,4 @@
-#include "host/application.h"
+#include "app/application.h"
 
 #include <QMessageBox>
 

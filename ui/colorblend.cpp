@@ -1,4 +1,4 @@
-#include "host/colorblend.h"
+#include "ui/colorblend.h"
 
 #include <cmath>
 

@@ -10,7 +10,7 @@
 #include <stdexcept>
 
 #include "host/colorvalue.h"
-#include "host/theme.h"
+#include "ui/theme.h"
 
 using namespace Qt::StringLiterals;
 

@@ -1,7 +1,9 @@
-// Launch and wait of a converter that does nothing, through the program's launcher and through
-// a plain posix_spawnp + waitpid loop, interleaved in rounds so that both see the same machine.
-#include <QByteArray>
+// Launch and end of a converter that does nothing, as the program runs one (a ConverterProcess
+// watched from the event loop) and through a plain posix_spawnp + waitpid loop, interleaved in
+// rounds so that both see the same machine.
+#include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QStringList>
 
 #include <algorithm>
@@ -10,7 +12,7 @@
 #include <vector>
 
 #include "bench/plainspawn.h"
-#include "engine/launcher.h"
+#include "engine/converterprocess.h"
 
 namespace {
 
@@ -21,10 +23,15 @@ constexpr int WarmUp = 50;
 const QStringList arguments{QStringLiteral("convert"), QStringLiteral("/in/photo.tga"),
                             QStringLiteral("-flip"), QStringLiteral("PNG:/out/photo.PNG")};
 
-void throughLauncher()
+void throughConverterProcess()
 {
-    const ProcessOutcome outcome = WaitForProcess(launchConverter(arguments));
-    if (!outcome.exitedWithZero())
+    ConverterProcess process;
+    QEventLoop loop;
+    QObject::connect(&process, &ConverterProcess::finished, &loop, &QEventLoop::quit);
+    if (!process.start(arguments, nullptr, WaitTimeoutMs))
+        std::abort();
+    loop.exec();
+    if (!process.outcome().exitedWithZero())
         std::abort();
 }
 
@@ -62,23 +69,24 @@ void measure(void (*launch)(), int count, Times &times)
 
 } // namespace
 
-int main()
+int main(int argc, char *argv[])
 {
+    QCoreApplication app(argc, argv);
     const QByteArray path = QByteArrayLiteral(NULLCONVERT_DIR) + ':' + qgetenv("PATH");
     qputenv("PATH", path);
-    Times warm, launcher, plain;
-    measure(throughLauncher, WarmUp, warm);
+    Times warm, converter, plain;
+    measure(throughConverterProcess, WarmUp, warm);
     measure(plainSpawn, WarmUp, warm);
     for (int round = 0; round < Rounds; ++round) {
-        measure(throughLauncher, Launches / Rounds, launcher);
+        measure(throughConverterProcess, Launches / Rounds, converter);
         measure(plainSpawn, Launches / Rounds, plain);
     }
-    std::printf("launch and wait of a converter that does nothing, %d times each\n", Launches);
-    std::printf("  launcher (launchConverter + WaitForProcess): mean %8.1f us, median %8.1f us\n",
-                launcher.mean(), launcher.median());
-    std::printf("  plain posix_spawnp + waitpid:                mean %8.1f us, median %8.1f us\n",
-                plain.mean(), plain.median());
-    std::printf("  ratio launcher / plain: mean %.3f, median %.3f\n", launcher.mean() / plain.mean(),
-                launcher.median() / plain.median());
+    std::printf("launch and end of a converter that does nothing, %d times each\n", Launches);
+    std::printf("  ConverterProcess in an event loop: mean %8.1f us, median %8.1f us\n", converter.mean(),
+                converter.median());
+    std::printf("  plain posix_spawnp + waitpid:      mean %8.1f us, median %8.1f us\n", plain.mean(),
+                plain.median());
+    std::printf("  ratio ConverterProcess / plain: mean %.3f, median %.3f\n", converter.mean() / plain.mean(),
+                converter.median() / plain.median());
     return 0;
 }

@@ -38,10 +38,18 @@ void closeFrom(int first)
         ::close(fd);
 }
 
+// Puts descriptor (or the null device, opened for flags, when it is -1) at target.
+bool placeOutput(int descriptor, int target, int flags)
+{
+    if (descriptor < 0)
+        descriptor = nullDevice(flags);
+    return descriptor >= 0 ? ::dup2(descriptor, target) >= 0 : ::open("/dev/null", flags) == target;
+}
+
 // In the child, sharing the parent's memory until it execs (vfork): system calls only, no
 // allocation, nothing written but the error.
-[[noreturn]] void becomeProgram(const char *path, char *const argv[], char *const envp[], int standardError,
-                                pid_t parent, volatile int *error)
+[[noreturn]] void becomeProgram(const char *path, char *const argv[], char *const envp[],
+                                const ChildPlaces &places, pid_t parent, volatile int *error)
 {
     struct sigaction fallback {};
     fallback.sa_handler = SIG_DFL;
@@ -52,10 +60,9 @@ void closeFrom(int first)
     ::sigprocmask(SIG_SETMASK, &none, nullptr);
     if (!leadGroupAndDieWithParent(parent))
         ::_exit(127);
-    const int input = nullDevice(O_RDONLY), output = nullDevice(O_WRONLY);
-    if ((input >= 0 ? ::dup2(input, 0) : ::open("/dev/null", O_RDONLY)) < 0
-        || (output >= 0 ? ::dup2(output, 1) : ::open("/dev/null", O_WRONLY)) < 0
-        || ::dup2(standardError, 2) < 0) {
+    if (!placeOutput(-1, 0, O_RDONLY) || !placeOutput(places.standardOutput, 1, O_WRONLY)
+        || !placeOutput(places.standardError, 2, O_WRONLY)
+        || (places.folder && ::chdir(places.folder) != 0)) {
         *error = errno;
         ::_exit(127);
     }
@@ -83,7 +90,7 @@ QByteArray findProgram(const QByteArray &name)
     return {};
 }
 
-pid_t spawnChild(const QByteArray &path, char *const argv[], char *const envp[], int standardError)
+pid_t spawnChild(const QByteArray &path, char *const argv[], char *const envp[], const ChildPlaces &places)
 {
     nullDevice(O_RDONLY); // opened here, never in the child
     nullDevice(O_WRONLY);
@@ -95,7 +102,7 @@ pid_t spawnChild(const QByteArray &path, char *const argv[], char *const envp[],
     ::pthread_sigmask(SIG_SETMASK, &all, &previous);
     const pid_t pid = ::vfork();
     if (pid == 0)
-        becomeProgram(path.constData(), argv, envp, standardError, parent, &error);
+        becomeProgram(path.constData(), argv, envp, places, parent, &error);
     const int forkError = errno;
     ::pthread_sigmask(SIG_SETMASK, &previous, nullptr);
     if (pid < 0) {

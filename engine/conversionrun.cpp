@@ -253,14 +253,13 @@ bool ConversionRun::startConverter(const QList<int> &files, const QStringList &a
     // One at a time, the command line reaches the console before its converter starts.
     flush();
     auto *process = new ConverterProcess(this);
-    try {
-        process->start(arguments, m_environment.get(), m_tuning.waitTimeoutMs);
-    } catch (const LaunchError &error) {
+    if (!process->start(arguments, m_environment.get(), m_tuning.waitTimeoutMs)) {
+        const QString why = process->outcome().describe();
         delete process;
         // Its first file tells why; the others were never started.
         for (int index : files.mid(1))
             m_files[index].job.reset();
-        return launchFailed(m_files[files.first()], QString::fromLocal8Bit(error.what()));
+        return launchFailed(m_files[files.first()], why);
     }
     for (int index : files)
         m_files[index].record.launchedArguments = arguments;

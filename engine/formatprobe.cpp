@@ -1,29 +1,25 @@
 #include "engine/formatprobe.h"
 
-#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
-#include <QProcess>
 #include <QRegularExpression>
 #include <QSet>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QThread>
 
-#include <atomic>
+#include <algorithm>
 
 #include "engine/commandline.h"
+#include "engine/converterprocess.h"
 #include "engine/converterprogram.h"
 #include "engine/outputfiles.h"
-#include "engine/processgroup.h"
 
 namespace {
 
 // A trial that takes this long for four pixels is stuck; its format is left undecided
 // rather than marked, since a busy machine is no reason to refuse a format.
 constexpr int TrialTimeoutMs = 10000;
-// How often a waiting trial looks whether the probe is being stopped.
-constexpr int StopCheckMs = 50;
 
 // Two pixels square, in the simplest format every ImageMagick reads. A single pixel is too
 // small: PCD scales the image down for its thumbnails and fails on one of no size, although
@@ -46,14 +42,14 @@ bool isDeprecationWarning(const QString &line)
 }
 
 // What a trial that gave no file and no message came to.
-QString silentFailure(const QProcess &process, const QString &name)
+QString silentFailure(const ProcessOutcome &outcome, const QString &name)
 {
-    if (process.exitStatus() == QProcess::CrashExit)
+    if (outcome.end == ProcessOutcome::End::Signalled)
         return QStringLiteral("%1 was ended by a signal").arg(name);
-    if (process.exitCode() != 0)
+    if (outcome.exitStatus != 0)
         return QStringLiteral("%1 exited with status %2 without saying why")
             .arg(name)
-            .arg(process.exitCode());
+            .arg(outcome.exitStatus);
     return QStringLiteral("%1 exited with status 0 but wrote no file").arg(name);
 }
 
@@ -66,77 +62,22 @@ bool writeTrialImage(const QString &path)
 
 } // namespace
 
-struct FormatProbe::Trials {
-    QString converter; // its path
-    QString name;
-    QString folder;
-    QString input;
-    QProcessEnvironment environment;
-    std::atomic<bool> stopping = false;
-};
-
-struct FormatProbe::Verdict {
-    enum class Kind { Writable, Unwritable, Undecided };
+// One trial under way.
+struct FormatProbe::Trial {
     QString format;
-    Kind kind = Kind::Undecided;
-    QString reason;
+    QString folder; // its own, where nothing else lands beside what it writes
+    QString output;
+    ConverterProcess *process = nullptr;
 };
-
-// Runs one trial to its end on the calling thread.
-FormatProbe::Verdict FormatProbe::tryFormat(const Trials &trials, const QString &format, int index)
-{
-    using Kind = Verdict::Kind;
-    Verdict verdict;
-    verdict.format = format;
-    // Each trial in a folder of its own, where nothing else lands beside what it writes.
-    const QString folder = trials.folder + u'/' + QString::number(index);
-    if (!QDir().mkdir(folder))
-        return verdict;
-    const QString output = destinationPath(folder + QStringLiteral("/image"), format);
-    QProcess process;
-    process.setProgram(trials.converter);
-    process.setArguments(converterArguments(trials.name, trials.input, {}, format, output).mid(1));
-    process.setProcessEnvironment(trials.environment);
-    process.setStandardInputFile(QProcess::nullDevice());
-    process.setStandardOutputFile(QProcess::nullDevice());
-    // Some writers leave a file beside the output in the current folder (SHTML its map).
-    process.setWorkingDirectory(folder);
-    startAsConverter(process);
-    process.start();
-    if (!process.waitForStarted(-1))
-        return verdict;
-    const QDeadlineTimer deadline(TrialTimeoutMs);
-    while (!process.waitForFinished(StopCheckMs) && process.state() != QProcess::NotRunning) {
-        if (trials.stopping || deadline.hasExpired()) {
-            killConverterGroup(process);
-            process.waitForFinished(-1);
-            return verdict;
-        }
-    }
-    const bool exitedWell = process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
-    if (exitedWell && !outputFiles(output, format).isEmpty()) {
-        verdict.kind = Kind::Writable;
-        return verdict;
-    }
-    verdict.kind = Kind::Unwritable;
-    verdict.reason = converterReason(process.readAllStandardError(), folder);
-    if (verdict.reason.isEmpty())
-        verdict.reason = silentFailure(process, trials.name);
-    return verdict;
-}
 
 FormatProbe::FormatProbe(QObject *parent)
     : QObject(parent)
-{
-    m_pool.setMaxThreadCount(QThread::idealThreadCount());
-}
+    , m_trialTimeoutMs(TrialTimeoutMs)
+{}
 
 FormatProbe::~FormatProbe()
 {
-    if (m_trials)
-        m_trials->stopping = true;
-    m_pool.clear();
-    m_pool.waitForDone();
+    stopTrials(); // before their folder goes
 }
 
 void FormatProbe::start(const QStringList &formats)
@@ -145,57 +86,96 @@ void FormatProbe::start(const QStringList &formats)
         return;
     m_running = true;
     m_result = {};
-    m_pending = 0;
-    const QString name = converterProgram();
-    const QString converter = QStandardPaths::findExecutable(name);
-    m_result.converterFound = !converter.isEmpty();
+    m_started = 0;
+    m_name = converterProgram();
+    m_converter = QStandardPaths::findExecutable(m_name);
+    m_result.converterFound = !m_converter.isEmpty();
     if (m_result.converterFound)
         m_folder =
             std::make_unique<QTemporaryDir>(QDir::tempPath() + QStringLiteral("/pictomill-formats-XXXXXX"));
-    const QString input = m_folder ? m_folder->filePath(QStringLiteral("trial.ppm")) : QString();
-    if (!m_folder || !m_folder->isValid() || !writeTrialImage(input)) {
+    m_input = m_folder ? m_folder->filePath(QStringLiteral("trial.ppm")) : QString();
+    if (m_folder && m_folder->isValid() && writeTrialImage(m_input)) {
+        m_environment = std::make_unique<ChildEnvironment>();
+        // ImageMagick's own temporary files go where the probe cleans up.
+        m_environment->set("MAGICK_TEMPORARY_PATH", QFile::encodeName(m_folder->path()));
+        QSet<QString> seen;
+        for (const QString &row : formats) {
+            const QString format = trimmedFormat(row);
+            if (!format.isEmpty() && !seen.contains(format))
+                m_waiting += format;
+            seen.insert(format);
+        }
+        startTrials();
+    }
+    if (m_trials.empty())
         // Delivered from the event loop, as a probe's result always is.
-        QMetaObject::invokeMethod(this, &FormatProbe::finish, Qt::QueuedConnection);
-        return;
-    }
-
-    m_trials = std::make_shared<Trials>();
-    m_trials->converter = converter;
-    m_trials->name = name;
-    m_trials->folder = m_folder->path();
-    m_trials->input = input;
-    m_trials->environment = QProcessEnvironment::systemEnvironment();
-    // ImageMagick's own temporary files go where the probe cleans up.
-    m_trials->environment.insert(QStringLiteral("MAGICK_TEMPORARY_PATH"), m_folder->path());
-
-    QSet<QString> seen;
-    for (const QString &row : formats) {
-        const QString format = trimmedFormat(row);
-        if (format.isEmpty() || seen.contains(format))
-            continue;
-        seen.insert(format);
-        const int index = m_pending++;
-        m_pool.start([this, trials = m_trials, format, index] {
-            const Verdict verdict = tryFormat(*trials, format, index);
-            QMetaObject::invokeMethod(
-                this, [this, verdict] { record(verdict); }, Qt::QueuedConnection);
-        });
-    }
-    if (m_pending == 0)
         QMetaObject::invokeMethod(this, &FormatProbe::finish, Qt::QueuedConnection);
 }
 
-void FormatProbe::record(const Verdict &verdict)
+// As many at once as there are cores; a trial that cannot start leaves its format undecided.
+void FormatProbe::startTrials()
 {
-    if (verdict.kind == Verdict::Kind::Unwritable)
-        m_result.unwritable.insert(verdict.format, verdict.reason);
-    if (--m_pending == 0)
+    const std::size_t atOnce = static_cast<std::size_t>(std::max(QThread::idealThreadCount(), 1));
+    while (m_trials.size() < atOnce && !m_waiting.isEmpty())
+        startTrial(m_waiting.takeFirst());
+}
+
+void FormatProbe::startTrial(const QString &format)
+{
+    auto trial = std::make_unique<Trial>();
+    trial->format = format;
+    trial->folder = m_folder->path() + u'/' + QString::number(m_started++);
+    if (!QDir().mkdir(trial->folder))
+        return;
+    trial->output = destinationPath(trial->folder + QStringLiteral("/image"), format);
+    auto *process = new ConverterProcess(this);
+    // Some writers leave a file beside the output in the current folder (SHTML its map).
+    process->setFolder(trial->folder);
+    connect(process, &ConverterProcess::finished, this,
+            [this, process](const ProcessOutcome &outcome) { trialEnded(process, outcome); });
+    // Stuck: ended, and its format left undecided.
+    connect(process, &ConverterProcess::timedOut, process, [process] { process->terminate(0); });
+    if (!process->start(converterArguments(m_converter, m_input, {}, format, trial->output),
+                        m_environment.get(), m_trialTimeoutMs)) {
+        delete process;
+        return;
+    }
+    trial->process = process;
+    m_trials.push_back(std::move(trial));
+}
+
+void FormatProbe::trialEnded(ConverterProcess *process, const ProcessOutcome &outcome)
+{
+    const auto it = std::find_if(m_trials.begin(), m_trials.end(),
+                                 [process](const auto &trial) { return trial->process == process; });
+    if (it == m_trials.end())
+        return;
+    const std::unique_ptr<Trial> trial = std::move(*it);
+    m_trials.erase(it);
+    process->deleteLater(); // its signal is on its way out of it
+    const bool decided = !process->wasTerminated() && outcome.end != ProcessOutcome::End::Lost;
+    if (decided && (!outcome.exitedWithZero() || outputFiles(trial->output, trial->format).isEmpty())) {
+        QString reason = converterReason(outcome.standardError, trial->folder);
+        if (reason.isEmpty())
+            reason = silentFailure(outcome, m_name);
+        m_result.unwritable.insert(trial->format, reason);
+    }
+    startTrials();
+    if (m_trials.empty())
         finish();
+}
+
+void FormatProbe::stopTrials()
+{
+    for (const auto &trial : m_trials)
+        delete trial->process; // kills and reaps it
+    m_trials.clear();
+    m_waiting.clear();
 }
 
 void FormatProbe::finish()
 {
-    m_trials.reset();
+    m_environment.reset();
     m_folder.reset();
     m_running = false;
     emit finished(m_result);

@@ -1,50 +1,19 @@
 #include "engine/launcher.h"
 
-#include <QAbstractEventDispatcher>
-#include <QCoreApplication>
-#include <QDeadlineTimer>
-#include <QDir>
-#include <QFile>
-#include <QPointer>
-#include <QSocketNotifier>
-
-#include <algorithm>
 #include <cerrno>
-#include <csignal>
 #include <cstring>
-#include <map>
-#include <optional>
-#include <vector>
 
-#include <fcntl.h>
-#include <poll.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "engine/childoutput.h"
 #include "engine/childspawn.h"
-#include "engine/errorcapture.h"
 #include "engine/nativename.h"
 
 extern char **environ;
 
 namespace {
-
-// What the program keeps of a converter it started, until it has been reaped.
-struct Child {
-    int capture = -1; // the ticket of its standard error's capture
-    bool leftRunning = false;
-    int pidfd = -1; // kept while left running, for the notifier
-    QPointer<QSocketNotifier> notifier;
-    std::function<void(const ProcessOutcome &)> whenEnded;
-};
-
-// Never destroyed: converters left running outlive everything else of the program.
-std::map<pid_t, Child> &children()
-{
-    static auto *all = new std::map<pid_t, Child>;
-    return *all;
-}
 
 ProcessOutcome outcomeOf(int status)
 {
@@ -59,105 +28,29 @@ ProcessOutcome outcomeOf(int status)
     return outcome;
 }
 
-// Takes the ended child's status and messages and forgets it. Nothing while a child asked
-// about with WNOHANG is still running; NotFound when it is not this program's to reap (or
-// something else reaped it).
-std::optional<ProcessOutcome> reap(pid_t pid, int flags)
+void dropCaptures(const LaunchedChild &child)
 {
-    int status = 0;
-    pid_t result;
-    do {
-        result = ::waitpid(pid, &status, flags);
-    } while (result < 0 && errno == EINTR);
-    if (result == 0)
-        return std::nullopt;
-    ProcessOutcome outcome = result == pid ? outcomeOf(status) : ProcessOutcome{};
-    const auto it = children().find(pid);
-    if (it != children().end()) {
-        if (it->second.capture >= 0) {
-            const CapturedError caught = errorcapture::take(it->second.capture);
-            if (result == pid) {
-                outcome.standardError = caught.head;
-                outcome.standardErrorLines = caught.lines;
-            }
-        }
-        if (it->second.notifier) {
-            it->second.notifier->setEnabled(false); // before its descriptor is closed
-            it->second.notifier->deleteLater();
-        }
-        if (it->second.pidfd >= 0)
-            ::close(it->second.pidfd);
-        children().erase(it);
-    }
-    return outcome;
+    if (child.errorCapture >= 0)
+        childoutput::take(child.errorCapture);
+    if (child.outputCapture >= 0)
+        childoutput::take(child.outputCapture);
 }
 
-bool reapIfEnded(pid_t pid)
+QString cannotStart(const QByteArray &program, int error)
 {
-    const auto it = children().find(pid);
-    if (it == children().end())
-        return false;
-    auto whenEnded = it->second.whenEnded;
-    const std::optional<ProcessOutcome> outcome = reap(pid, WNOHANG);
-    if (!outcome)
-        return false;
-    if (whenEnded)
-        whenEnded(*outcome);
-    return true;
+    return QStringLiteral("Cannot start %1: %2")
+        .arg(QString::fromLocal8Bit(program), QString::fromLocal8Bit(std::strerror(error)));
 }
 
-void leaveRunning(pid_t pid, int pidfd, std::function<void(const ProcessOutcome &)> whenEnded)
+// The capture of one output: its ticket, with the child's end in *writeEnd; -1 when no pipe
+// could be made, with *why said.
+int openCapture(int *writeEnd, qsizetype keptBytes, QString *why)
 {
-    Child &child = children()[pid];
-    child.leftRunning = true;
-    child.whenEnded = std::move(whenEnded);
-    // Without an event loop the pidfd serves no one; the sweep at each launch reaps instead.
-    if (pidfd < 0 || !QCoreApplication::instance() || !QAbstractEventDispatcher::instance()) {
-        if (pidfd >= 0)
-            ::close(pidfd);
-        return;
-    }
-    child.pidfd = pidfd;
-    child.notifier = new QSocketNotifier(pidfd, QSocketNotifier::Read, QCoreApplication::instance());
-    QObject::connect(child.notifier, &QSocketNotifier::activated, child.notifier,
-                     [pid] { reapIfEnded(pid); });
-}
-
-bool pollPidfd(int pidfd, int ms)
-{
-    pollfd entry{pidfd, POLLIN, 0};
-    const int ready = ::poll(&entry, 1, ms);
-    return ready > 0;
-}
-
-// Without a pidfd (the kernel refused one): ask in short steps whether the child has ended.
-bool pollChild(pid_t pid, int ms)
-{
-    QDeadlineTimer until(ms);
-    for (;;) {
-        siginfo_t info{};
-        if (::waitid(P_PID, pid, &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == pid)
-            return true;
-        if (until.hasExpired())
-            return false;
-        ::usleep(static_cast<useconds_t>(std::min<qint64>(until.remainingTime(), 5) * 1000));
-    }
-}
-
-// Waits until endedWithin reports an end or the time-out runs out; true when it ended.
-bool waitForEnd(const std::function<bool(int)> &endedWithin, const WaitOptions &options)
-{
-    const QDeadlineTimer deadline(options.timeoutMs, Qt::PreciseTimer);
-    for (;;) {
-        const int remaining = static_cast<int>(std::max<qint64>(deadline.remainingTime(), 0));
-        const int slice = options.betweenSlices ? std::min(remaining, options.sliceMs) : remaining;
-        if (endedWithin(slice))
-            return true;
-        if (deadline.hasExpired())
-            return false;
-        if (options.betweenSlices)
-            options.betweenSlices();
-    }
+    const int ticket = childoutput::open(writeEnd, keptBytes);
+    if (ticket < 0)
+        *why = QStringLiteral("Cannot catch the converter's messages: ")
+               + QString::fromLocal8Bit(std::strerror(errno));
+    return ticket;
 }
 
 } // namespace
@@ -171,9 +64,9 @@ QString ProcessOutcome::describe() const
         return QStringLiteral("was killed by signal %1 (%2)")
             .arg(signal)
             .arg(QString::fromLocal8Bit(::strsignal(signal)));
-    case End::StillRunning:
-        return QStringLiteral("was still running when the wait ran out");
-    case End::NotFound:
+    case End::NotStarted:
+        return startFailure;
+    case End::Lost:
         break;
     }
     return QStringLiteral("could not be watched");
@@ -204,21 +97,24 @@ void ChildEnvironment::setUnlessSet(const QByteArray &name, const QByteArray &va
     pointAtEntries();
 }
 
-int processHandle(qint32 pid)
+void ChildEnvironment::set(const QByteArray &name, const QByteArray &value)
+{
+    m_entries.removeIf([&name](const QByteArray &entry) { return entry.startsWith(name + '='); });
+    m_entries += name + '=' + value;
+    pointAtEntries();
+}
+
+int processHandle(pid_t pid)
 {
     return static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
 }
 
-std::optional<ProcessOutcome> reapConverter(qint32 pid, bool wait)
+LaunchedChild launchChild(const QStringList &arguments, const LaunchSettings &settings, QString *why)
 {
-    return reap(pid, wait ? 0 : WNOHANG);
-}
-
-qint32 launchConverter(const QStringList &arguments, const ChildEnvironment *environment)
-{
-    reapEndedConverters();
-    if (arguments.isEmpty())
-        throw LaunchError("No program to start");
+    if (arguments.isEmpty()) {
+        *why = QStringLiteral("No program to start");
+        return {};
+    }
     QByteArrayList encoded;
     for (const QString &argument : arguments)
         encoded += encodeFileName(argument);
@@ -228,71 +124,58 @@ qint32 launchConverter(const QStringList &arguments, const ChildEnvironment *env
     argv.push_back(nullptr);
 
     const QByteArray program = findProgram(encoded.first());
-    if (program.isEmpty())
-        throw LaunchError("Cannot start " + encoded.first().toStdString() + ": " + std::strerror(ENOENT));
-    int standardError = -1;
-    const int capture = errorcapture::open(&standardError);
-    if (capture < 0)
-        throw LaunchError(std::string("Cannot catch the converter's messages: ") + std::strerror(errno));
-    const pid_t pid =
-        spawnChild(program, argv.data(), environment ? environment->get() : environ, standardError);
-    const int error = errno;
-    ::close(standardError);
-    if (pid < 0) {
-        errorcapture::take(capture);
-        throw LaunchError("Cannot start " + encoded.first().toStdString() + ": " + std::strerror(error));
-    }
-    children()[pid].capture = capture;
-    return pid;
-}
-
-ProcessOutcome WaitForProcess(qint32 pid, const WaitOptions &options)
-{
-    const bool ours = children().count(pid) > 0;
-    const int pidfd = processHandle(pid);
-    if (pidfd < 0 && !ours)
+    if (program.isEmpty()) {
+        *why = cannotStart(encoded.first(), ENOENT);
         return {};
-    bool ended = false;
-    try {
-        ended = pidfd >= 0 ? waitForEnd([pidfd](int ms) { return pollPidfd(pidfd, ms); }, options)
-                           : waitForEnd([pid](int ms) { return pollChild(pid, ms); }, options);
-    } catch (...) { // from betweenSlices: the child is still to be reaped
-        if (ours)
-            leaveRunning(pid, pidfd, options.whenEndedLater);
-        else if (pidfd >= 0)
-            ::close(pidfd);
-        throw;
     }
-    if (!ended) {
-        ProcessOutcome outcome;
-        outcome.end = ProcessOutcome::End::StillRunning;
-        if (ours)
-            leaveRunning(pid, pidfd, options.whenEndedLater);
-        else
-            ::close(pidfd);
-        return outcome;
+    LaunchedChild child;
+    ChildPlaces places;
+    child.errorCapture = openCapture(&places.standardError, childoutput::KeptErrorBytes, why);
+    if (child.errorCapture < 0)
+        return {};
+    if (settings.keptOutputBytes > 0) {
+        child.outputCapture = openCapture(&places.standardOutput, settings.keptOutputBytes, why);
+        if (child.outputCapture < 0) {
+            ::close(places.standardError);
+            dropCaptures(child);
+            return {};
+        }
     }
-    if (pidfd >= 0)
-        ::close(pidfd);
-    return ours ? reap(pid, 0).value_or(ProcessOutcome{}) : ProcessOutcome{};
+    const QByteArray folder = encodeFileName(settings.folder);
+    if (!settings.folder.isEmpty())
+        places.folder = folder.constData();
+    child.pid = spawnChild(program, argv.data(), settings.environment ? settings.environment->get() : environ,
+                           places);
+    const int error = errno;
+    for (const int end : {places.standardError, places.standardOutput})
+        if (end >= 0)
+            ::close(end);
+    if (child.pid < 0) {
+        dropCaptures(child);
+        *why = cannotStart(encoded.first(), error);
+        return {};
+    }
+    return child;
 }
 
-int reapEndedConverters()
+std::optional<ProcessOutcome> reapChild(const LaunchedChild &child, bool wait)
 {
-    std::vector<pid_t> waiting;
-    for (const auto &[pid, child] : children())
-        if (child.leftRunning)
-            waiting.push_back(pid);
-    int reaped = 0;
-    for (pid_t pid : waiting)
-        reaped += reapIfEnded(pid) ? 1 : 0;
-    return reaped;
-}
-
-int convertersLeftRunning()
-{
-    int count = 0;
-    for (const auto &entry : children())
-        count += entry.second.leftRunning ? 1 : 0;
-    return count;
+    int status = 0;
+    pid_t result;
+    do {
+        result = ::waitpid(child.pid, &status, wait ? 0 : WNOHANG);
+    } while (result < 0 && errno == EINTR);
+    if (result == 0)
+        return std::nullopt;
+    ProcessOutcome outcome = outcomeOf(status);
+    if (result != child.pid)
+        outcome.end = ProcessOutcome::End::Lost;
+    if (child.errorCapture >= 0) {
+        const CapturedOutput caught = childoutput::take(child.errorCapture);
+        outcome.standardError = caught.head;
+        outcome.standardErrorLines = caught.lines;
+    }
+    if (child.outputCapture >= 0)
+        outcome.standardOutput = childoutput::take(child.outputCapture).head;
+    return outcome;
 }

@@ -1,16 +1,16 @@
 #include "engine/parallelism.h"
 
+#include <QEventLoop>
 #include <QFile>
 #include <QLocale>
 #include <QMutex>
-#include <QProcess>
 #include <QRegularExpression>
 #include <QThread>
 
 #include <algorithm>
 
+#include "engine/converterprocess.h"
 #include "engine/converterprogram.h"
-#include "engine/processgroup.h"
 
 namespace {
 
@@ -30,25 +30,26 @@ qint64 bytesOf(const QString &number, const QString &unit)
 }
 
 constexpr int ListTimeoutMs = 5000;
+constexpr qsizetype KeptListBytes = 64 * 1024; // a dozen rows
 
-// On a thread that lives until the converter has ended: its parent-death signal is tied to it.
+// On a thread that lives until the converter has ended: its parent-death signal is tied to
+// it. The thread's own event loop watches the converter.
 LimitsAnswer askConverter()
 {
     const QString asked = converterProgram() + QStringLiteral(" -list resource");
-    QProcess list;
-    list.setStandardInputFile(QProcess::nullDevice());
-    list.setStandardErrorFile(QProcess::nullDevice());
-    startAsConverter(list);
-    list.start(converterProgram(), {QStringLiteral("-list"), QStringLiteral("resource")});
-    if (!list.waitForStarted(-1))
+    ConverterProcess list;
+    list.setKeptOutputBytes(KeptListBytes);
+    QEventLoop loop;
+    QObject::connect(&list, &ConverterProcess::finished, &loop, &QEventLoop::quit);
+    QObject::connect(&list, &ConverterProcess::timedOut, &list, [&list] { list.terminate(0); });
+    if (!list.start({converterProgram(), QStringLiteral("-list"), QStringLiteral("resource")}, nullptr,
+                    ListTimeoutMs))
         return {std::nullopt, asked + QStringLiteral(" could not be started")};
-    if (!list.waitForFinished(ListTimeoutMs)) {
-        killConverterGroup(list);
-        list.waitForFinished(-1);
+    loop.exec();
+    if (list.wasTerminated())
         return {std::nullopt,
                 asked + QStringLiteral(" did not answer within %1 s").arg(ListTimeoutMs / 1000)};
-    }
-    const ConverterLimits limits = parseResourceList(list.readAllStandardOutput());
+    const ConverterLimits limits = parseResourceList(list.outcome().standardOutput);
     if (limits.memory + limits.map <= 0)
         return {std::nullopt, asked + QStringLiteral(" gave no Memory or Map limit")};
     return {limits, {}};

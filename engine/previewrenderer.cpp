@@ -58,11 +58,9 @@ void PreviewRender::start()
 bool PreviewRender::launch(const QStringList &arguments, QString *error)
 {
     auto *process = new ConverterProcess(this);
-    try {
-        process->start(arguments, nullptr, m_timeoutMs);
-    } catch (const LaunchError &launchError) {
+    if (!process->start(arguments, nullptr, m_timeoutMs)) {
+        *error = process->outcome().describe();
         delete process;
-        *error = QString::fromLocal8Bit(launchError.what());
         return false;
     }
     m_process = process;

@@ -1,7 +1,5 @@
 #include "engine/processgroup.h"
 
-#include <QProcess>
-
 #include <cerrno>
 #include <csignal>
 
@@ -30,19 +28,4 @@ bool hasEnded(pid_t child)
 {
     siginfo_t info{};
     return ::waitid(P_PID, child, &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == child;
-}
-
-void startAsConverter(QProcess &process)
-{
-    const pid_t parent = ::getpid();
-    process.setChildProcessModifier([parent] {
-        if (!leadGroupAndDieWithParent(parent))
-            ::_exit(127);
-    });
-}
-
-void killConverterGroup(QProcess &process)
-{
-    if (process.state() != QProcess::NotRunning)
-        signalConverterGroup(static_cast<pid_t>(process.processId()), SIGKILL);
 }

@@ -2,12 +2,10 @@
 
 #include <sys/types.h>
 
-class QProcess;
-
 // Every converter this program starts leads a process group of its own, so that what it
 // starts in turn (ImageMagick's delegates such as Ghostscript, or the real convert behind a
 // wrapper) is signalled with it; and the kernel kills it should this program die first, even
-// by SIGKILL. Used by the run's launcher, the format check and the memory-limit query alike.
+// by SIGKILL.
 
 // For a new child before it execs: only async-signal-safe calls. False when the parent,
 // parentPid, is gone already (the child must then end at once). The kernel's signal comes
@@ -21,9 +19,3 @@ void signalConverterGroup(pid_t leader, int signal);
 
 // Whether a child of this program has ended, without reaping it.
 bool hasEnded(pid_t child);
-
-// The same for a converter started through QProcess: set before it starts.
-void startAsConverter(QProcess &process);
-
-// Kills a converter started through QProcess with everything it started, while it runs.
-void killConverterGroup(QProcess &process);

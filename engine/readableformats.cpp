@@ -1,17 +1,15 @@
 #include "engine/readableformats.h"
 
-#include <QProcess>
-#include <QStandardPaths>
-#include <QTimer>
-
+#include "engine/converterprocess.h"
 #include "engine/converterprogram.h"
 #include "engine/imageformats.h"
-#include "engine/processgroup.h"
 
 namespace {
 
 // The list comes at once from a working converter; one that takes this long is stuck.
 constexpr int AnswerTimeoutMs = 30000;
+// Some 300 formats take 20 kB; a list cut short would still be read.
+constexpr qsizetype KeptListBytes = 1024 * 1024;
 
 } // namespace
 
@@ -21,11 +19,7 @@ ReadableFormatsProbe::ReadableFormatsProbe(QObject *parent)
 
 ReadableFormatsProbe::~ReadableFormatsProbe()
 {
-    if (m_process) {
-        m_process->disconnect(this);
-        killConverterGroup(*m_process);
-        m_process->waitForFinished(-1);
-    }
+    delete m_process;
 }
 
 void ReadableFormatsProbe::start()
@@ -33,28 +27,23 @@ void ReadableFormatsProbe::start()
     if (m_asking)
         return;
     m_asking = true;
-    const QString converter = QStandardPaths::findExecutable(converterProgram());
-    if (converter.isEmpty()) {
+    m_process = new ConverterProcess(this);
+    m_process->setKeptOutputBytes(KeptListBytes);
+    connect(m_process, &ConverterProcess::finished, this, &ReadableFormatsProbe::answered);
+    connect(m_process, &ConverterProcess::timedOut, m_process,
+            [process = m_process] { process->terminate(0); });
+    if (!m_process->start({converterProgram(), QStringLiteral("-list"), QStringLiteral("format")}, nullptr,
+                          AnswerTimeoutMs))
         // Delivered from the event loop, as an answer always is.
         QMetaObject::invokeMethod(
             this, [this] { finish({}); }, Qt::QueuedConnection);
-        return;
-    }
-    m_process = new QProcess(this);
-    m_process->setStandardInputFile(QProcess::nullDevice());
-    m_process->setStandardErrorFile(QProcess::nullDevice());
-    connect(m_process, &QProcess::finished, this, [this](int exitCode, QProcess::ExitStatus status) {
-        const bool answered = status == QProcess::NormalExit && exitCode == 0;
-        finish(answered ? imageExtensions(readableFormats(m_process->readAllStandardOutput()))
-                        : QStringList());
-    });
-    connect(m_process, &QProcess::errorOccurred, this, [this](QProcess::ProcessError error) {
-        if (error == QProcess::FailedToStart)
-            finish({});
-    });
-    QTimer::singleShot(AnswerTimeoutMs, m_process, [process = m_process] { killConverterGroup(*process); });
-    startAsConverter(*m_process);
-    m_process->start(converter, {QStringLiteral("-list"), QStringLiteral("format")});
+}
+
+void ReadableFormatsProbe::answered(const ProcessOutcome &outcome)
+{
+    finish(outcome.exitedWithZero() && !m_process->wasTerminated()
+               ? imageExtensions(readableFormats(outcome.standardOutput))
+               : QStringList());
 }
 
 void ReadableFormatsProbe::finish(const QStringList &imageExtensions)

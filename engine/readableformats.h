@@ -3,7 +3,8 @@
 #include <QObject>
 #include <QStringList>
 
-class QProcess;
+class ConverterProcess;
+struct ProcessOutcome;
 
 // Asks the converter on PATH (converterProgram()) once which formats it reads ("-list
 // format") without waiting for it: finished() comes from the event loop with the extensions
@@ -23,8 +24,9 @@ signals:
     void finished(const QStringList &imageExtensions);
 
 private:
+    void answered(const ProcessOutcome &outcome);
     void finish(const QStringList &imageExtensions);
 
-    QProcess *m_process = nullptr;
+    ConverterProcess *m_process = nullptr;
     bool m_asking = false;
 };

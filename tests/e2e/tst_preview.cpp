@@ -216,7 +216,8 @@ void tst_Preview::buttonNeedsFileAndFormat()
     m_form->List2->clearSelection();
     QVERIFY(!m_form->zq_button6->isEnabled());
     QTRY_COMPARE(preview->status->text(), NoFormatProblem.toString());
-    // The render started with PNG may still be on its way out.
+    // The render started with PNG may still be on its way out; nothing new renders.
+    QVERIFY(!preview->renderer().isRendering());
     QTRY_COMPARE(preview->renderer().convertersRunning(), 0);
 }
 

@@ -23,6 +23,7 @@
 #include "engine/staletemporaries.h"
 #include "support/convertergate.h"
 #include "support/environment.h"
+#include "support/processes.h"
 #include "support/recordinghost.h"
 #include "support/recordingview.h"
 
@@ -134,7 +135,7 @@ void tst_ConversionRun::init()
 void tst_ConversionRun::cleanup()
 {
     m_environment.reset();
-    QTRY_COMPARE(convertersLeftRunning(), 0);
+    QTRY_COMPARE(childrenOfThisProcess(), QList<qint64>()); // every converter reaped
 }
 
 void tst_ConversionRun::makeFiles(const QStringList &names)

@@ -4,6 +4,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 
 #include <memory>
 
@@ -37,12 +38,14 @@ private slots:
     void noConverterOnPath();
     void magickAloneIsProbed();
     void stoppingKillsTheTrials();
+    void stuckTrialIsLeftUndecided();
+    void moreFormatsThanCores();
     void reasonReadsPlainly_data();
     void reasonReadsPlainly();
 
 private:
     // Runs a probe of `formats` to its end.
-    FormatProbeResult probe(const QStringList &formats = Formats);
+    FormatProbeResult probe(const QStringList &formats = Formats, int trialTimeoutMs = 0);
     QStringList leftInTemp() const;
 
     std::unique_ptr<ScopedEnvironment> m_environment;
@@ -66,9 +69,11 @@ void tst_FormatProbe::cleanup()
     m_environment.reset();
 }
 
-FormatProbeResult tst_FormatProbe::probe(const QStringList &formats)
+FormatProbeResult tst_FormatProbe::probe(const QStringList &formats, int trialTimeoutMs)
 {
     FormatProbe probe;
+    if (trialTimeoutMs > 0)
+        probe.setTrialTimeout(trialTimeoutMs);
     QSignalSpy finished(&probe, &FormatProbe::finished);
     probe.start(formats);
     if (!finished.wait(30000))
@@ -175,6 +180,37 @@ void tst_FormatProbe::stoppingKillsTheTrials()
     for (const QByteArray &line : list.readAll().split('\n'))
         if (!line.isEmpty())
             QTRY_VERIFY(processGone(line.split(' ').last().toLongLong()));
+}
+
+// A trial past its wait is ended with what it started; its format is neither refused nor
+// held up by it.
+void tst_FormatProbe::stuckTrialIsLeftUndecided()
+{
+    m_environment->set("FAKECONVERT_WAIT_FOR", QFile::encodeName(m_temp->filePath(u"never"_s)));
+    const QString children = m_temp->filePath(u"children"_s);
+    m_environment->set("FAKECONVERT_CHILD", QFile::encodeName(children));
+    const FormatProbeResult result = probe({u"PNG"_s, u"PWP"_s}, 100);
+    QVERIFY(result.converterFound);
+    QVERIFY(result.unwritable.isEmpty());
+    QCOMPARE(leftInTemp(), (QStringList{u"calls.log"_s, u"children"_s}));
+    QFile list(children);
+    QVERIFY(list.open(QIODevice::ReadOnly));
+    for (const QByteArray &line : list.readAll().split('\n'))
+        if (!line.isEmpty())
+            QTRY_VERIFY(processGone(line.split(' ').last().toLongLong()));
+}
+
+// Only so many trials run at once; every format still gets its one.
+void tst_FormatProbe::moreFormatsThanCores()
+{
+    QStringList formats;
+    for (int i = 0; i < 3 * QThread::idealThreadCount() + 1; ++i)
+        formats << u"F%1"_s.arg(i);
+    m_environment->set("FAKECONVERT_REFUSE", "F7");
+    const FormatProbeResult result = probe(formats);
+    QCOMPARE(result.unwritable.keys(), QStringList{u"F7"_s});
+    QCOMPARE(readArgumentLog(m_log).size(), formats.size());
+    QCOMPARE(leftInTemp(), QStringList{u"calls.log"_s});
 }
 
 void tst_FormatProbe::reasonReadsPlainly_data()

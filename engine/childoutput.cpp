@@ -1,4 +1,4 @@
-#include "engine/errorcapture.h"
+#include "engine/childoutput.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -18,15 +18,17 @@ constexpr int MaxReadsAtTake = 16; // a descendant writing on must not hold the 
 
 struct Capture {
     int fd = -1; // the read end, non-blocking
-    CapturedError caught;
+    qsizetype keptBytes = 0;
+    CapturedOutput caught;
     bool ended = false;     // its writers are gone
     bool releasing = false; // take() is waiting for the thread to let go of it
 };
 
-void keep(CapturedError &caught, const char *data, qsizetype size)
+void keep(Capture &capture, const char *data, qsizetype size)
 {
-    if (caught.head.size() < errorcapture::KeptBytes)
-        caught.head.append(data, std::min(size, errorcapture::KeptBytes - caught.head.size()));
+    CapturedOutput &caught = capture.caught;
+    if (caught.head.size() < capture.keptBytes)
+        caught.head.append(data, std::min(size, capture.keptBytes - caught.head.size()));
     caught.lines += std::count(data, data + size, '\n');
 }
 
@@ -39,7 +41,7 @@ public:
         std::thread([this] { loop(); }).detach();
     }
 
-    int open(int *writeEnd)
+    int open(int *writeEnd, qsizetype keptBytes)
     {
         int ends[2];
         if (::pipe2(ends, O_CLOEXEC) != 0)
@@ -49,11 +51,12 @@ public:
         std::lock_guard lock(m_mutex);
         const int ticket = m_next++;
         m_captures[ticket].fd = ends[0];
+        m_captures[ticket].keptBytes = keptBytes;
         wake();
         return ticket;
     }
 
-    CapturedError take(int ticket)
+    CapturedOutput take(int ticket)
     {
         std::unique_lock lock(m_mutex);
         const auto it = m_captures.find(ticket);
@@ -70,7 +73,7 @@ public:
         for (int i = 0; i < MaxReadsAtTake && !capture.ended; ++i) {
             const ssize_t n = ::read(capture.fd, buffer, sizeof buffer);
             if (n > 0)
-                keep(capture.caught, buffer, n);
+                keep(capture, buffer, n);
             else if (n == 0 || errno != EINTR)
                 break;
         }
@@ -128,7 +131,7 @@ private:
         std::lock_guard lock(m_mutex);
         Capture &capture = m_captures.at(ticket);
         if (n > 0)
-            keep(capture.caught, buffer.data(), n);
+            keep(capture, buffer.data(), n);
         else
             capture.ended = true;
     }
@@ -151,16 +154,16 @@ Catcher &catcher()
 
 } // namespace
 
-namespace errorcapture {
+namespace childoutput {
 
-int open(int *writeEnd)
+int open(int *writeEnd, qsizetype keptBytes)
 {
-    return catcher().open(writeEnd);
+    return catcher().open(writeEnd, keptBytes);
 }
 
-CapturedError take(int ticket)
+CapturedOutput take(int ticket)
 {
     return catcher().take(ticket);
 }
 
-} // namespace errorcapture
+} // namespace childoutput

@@ -4,8 +4,8 @@
 
 #include "app/application.h"
 #include "app/startup.h"
-#include "engine/endsignals.h"
-#include "engine/nativename.h"
+#include "engine/commands/nativename.h"
+#include "engine/run/endsignals.h"
 #include "host/host.h"
 #include "ui/form1.h"
 #include "ui/formatmarks.h"

@@ -16,8 +16,8 @@
 #include <QThread>
 
 #include "bench/benchfolder.h"
-#include "engine/filelisting.h"
-#include "engine/wildcard.h"
+#include "engine/listing/filelisting.h"
+#include "engine/listing/wildcard.h"
 #include "ui/filelistbox.h"
 
 namespace {

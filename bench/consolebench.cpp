@@ -22,7 +22,7 @@
 #include <time.h>
 
 #include "bench/benchfolder.h"
-#include "engine/conversionrun.h"
+#include "engine/run/conversionrun.h"
 #include "host/embeddedhost.h"
 #include "host/host.h"
 #include "host/hostwindow.h"

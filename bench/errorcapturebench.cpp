@@ -10,7 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "engine/converterprocess.h"
+#include "engine/converter/converterprocess.h"
 
 namespace {
 

@@ -20,8 +20,8 @@
 #include <unistd.h>
 
 #include "bench/plainspawn.h"
-#include "engine/commandline.h"
-#include "engine/formatprobe.h"
+#include "engine/commands/commandline.h"
+#include "engine/formats/formatprobe.h"
 #include "ui/form1.h"
 
 namespace {

@@ -22,10 +22,10 @@
 #include <sys/wait.h>
 
 #include "bench/plainspawn.h"
-#include "engine/catalogue.h"
-#include "engine/commandline.h"
-#include "engine/filegroups.h"
-#include "engine/groupcommand.h"
+#include "engine/commands/catalogue.h"
+#include "engine/commands/commandline.h"
+#include "engine/commands/groupcommand.h"
+#include "engine/run/filegroups.h"
 
 namespace {
 

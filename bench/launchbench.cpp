@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "bench/plainspawn.h"
-#include "engine/converterprocess.h"
+#include "engine/converter/converterprocess.h"
 
 namespace {
 

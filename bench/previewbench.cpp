@@ -16,7 +16,7 @@
 #include <sys/resource.h>
 
 #include "bench/plainspawn.h"
-#include "engine/previewrenderer.h"
+#include "engine/preview/previewrenderer.h"
 #include "ui/previewpane.h"
 #include "ui/previewwindow.h"
 

@@ -21,8 +21,8 @@
 #include <vector>
 
 #include "bench/plainspawn.h"
-#include "engine/catalogue.h"
-#include "engine/conversionrun.h"
+#include "engine/commands/catalogue.h"
+#include "engine/run/conversionrun.h"
 
 namespace {
 

@@ -16,9 +16,9 @@
 
 #include <cstdio>
 
-#include "engine/catalogue.h"
-#include "engine/commandline.h"
-#include "engine/converterprogram.h"
+#include "engine/commands/catalogue.h"
+#include "engine/commands/commandline.h"
+#include "engine/converter/converterprogram.h"
 
 using namespace Qt::StringLiterals;
 

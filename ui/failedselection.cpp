@@ -4,7 +4,7 @@
 #include <QItemSelectionModel>
 #include <QSet>
 
-#include "engine/runsummary.h"
+#include "engine/run/runsummary.h"
 #include "ui/filelistbox.h"
 
 namespace {

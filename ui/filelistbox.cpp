@@ -2,8 +2,8 @@
 
 #include <QDir>
 
-#include "engine/filelisting.h"
-#include "engine/wildcard.h"
+#include "engine/listing/filelisting.h"
+#include "engine/listing/wildcard.h"
 #include "ui/filenamesmodel.h"
 
 FileListBox::FileListBox(QWidget *parent)

@@ -10,7 +10,7 @@ class FolderListing;
 
 // The list of the files of one folder that match a pattern ("*.tga" until told otherwise),
 // with extended selection (click, Ctrl+click, Shift+click). Its rows are the bare names, each
-// held whole (see engine/nativename.h) and shown with a replacement for bytes that are not UTF-8.
+// held whole (see engine/commands/nativename.h) and shown with a replacement for bytes that are not UTF-8.
 // A folder is read once and kept while it stays unchanged: a new pattern filters what was
 // read, and pointing the list at the folder it shows reads nothing when nothing changed.
 class FileListBox : public QListView {

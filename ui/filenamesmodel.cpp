@@ -2,8 +2,8 @@
 
 #include <utility>
 
-#include "engine/filelisting.h"
-#include "engine/nativename.h"
+#include "engine/commands/nativename.h"
+#include "engine/listing/filelisting.h"
 
 void FileNamesModel::show(std::shared_ptr<const FolderListing> listing, QList<int> entries)
 {

@@ -29,14 +29,14 @@
 #include <QTreeView>
 #include <QVariant>
 
-#include "engine/catalogue.h"
-#include "engine/filelisting.h"
-#include "engine/functionargs.h"
-#include "engine/imageformats.h"
-#include "engine/nativename.h"
-#include "engine/operationhelp.h"
-#include "engine/runrecord.h"
-#include "engine/startpaths.h"
+#include "engine/commands/catalogue.h"
+#include "engine/commands/functionargs.h"
+#include "engine/commands/nativename.h"
+#include "engine/commands/operationhelp.h"
+#include "engine/formats/imageformats.h"
+#include "engine/listing/filelisting.h"
+#include "engine/listing/startpaths.h"
+#include "engine/run/runrecord.h"
 #include "host/colorvalue.h"
 #include "host/embeddedhost.h"
 #include "host/host.h"

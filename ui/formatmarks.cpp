@@ -2,9 +2,9 @@
 
 #include <QListWidget>
 
-#include "engine/commandline.h"
-#include "engine/formatprobe.h"
-#include "engine/formatreason.h"
+#include "engine/commands/commandline.h"
+#include "engine/formats/formatprobe.h"
+#include "engine/formats/formatreason.h"
 
 namespace {
 

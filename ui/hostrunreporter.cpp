@@ -1,6 +1,6 @@
 #include "ui/hostrunreporter.h"
 
-#include "engine/nativename.h"
+#include "engine/commands/nativename.h"
 #include "host/endedcountdisplay.h"
 #include "host/host.h"
 

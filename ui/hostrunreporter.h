@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/runreporter.h"
+#include "engine/run/runreporter.h"
 
 class Host;
 

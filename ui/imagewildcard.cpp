@@ -2,8 +2,8 @@
 
 #include <QComboBox>
 
-#include "engine/imageformats.h"
-#include "engine/readableformats.h"
+#include "engine/formats/imageformats.h"
+#include "engine/formats/readableformats.h"
 
 namespace {
 

@@ -13,9 +13,9 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
-#include "engine/nativename.h"
-#include "engine/runscript.h"
-#include "engine/runsummary.h"
+#include "engine/commands/nativename.h"
+#include "engine/run/runscript.h"
+#include "engine/run/runsummary.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include <QDialog>
 
-#include "engine/runrecord.h"
+#include "engine/run/runrecord.h"
 
 class QLabel;
 class QPushButton;

@@ -1,6 +1,6 @@
 #include "ui/operationprompt.h"
 
-#include "engine/catalogue.h"
+#include "engine/commands/catalogue.h"
 #include "ui/genericoptions.h"
 #include "ui/resizeprompt.h"
 #include "ui/textanswerdialog.h"

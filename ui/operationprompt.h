@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/functionargs.h"
+#include "engine/commands/functionargs.h"
 
 #include <QString>
 

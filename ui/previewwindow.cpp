@@ -15,8 +15,8 @@
 #include <QShortcut>
 #include <QVBoxLayout>
 
-#include "engine/previewrenderer.h"
-#include "engine/setupchecks.h"
+#include "engine/commands/setupchecks.h"
+#include "engine/preview/previewrenderer.h"
 #include "ui/filelistbox.h"
 #include "ui/form1.h"
 #include "ui/previewpane.h"

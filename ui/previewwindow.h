@@ -4,7 +4,7 @@
 #include <QTimer>
 #include <QWidget>
 
-#include "engine/previewplan.h"
+#include "engine/preview/previewplan.h"
 
 class Form1;
 class PreviewPane;

@@ -7,7 +7,7 @@
 #include <QLineEdit>
 #include <QPointer>
 
-#include "engine/resizegeometry.h"
+#include "engine/commands/resizegeometry.h"
 #include "host/colorvalue.h"
 #include "ui/form1.h"
 #include "ui/zqbutton.h"

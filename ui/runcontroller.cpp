@@ -9,9 +9,9 @@
 #include <stdexcept>
 #include <utility>
 
-#include "engine/nativename.h"
-#include "engine/parallelism.h"
-#include "engine/setupchecks.h"
+#include "engine/commands/nativename.h"
+#include "engine/commands/setupchecks.h"
+#include "engine/converter/parallelism.h"
 #include "host/host.h"
 #include "ui/hostrunreporter.h"
 #include "ui/inputblocker.h"

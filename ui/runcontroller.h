@@ -8,7 +8,7 @@
 #include <optional>
 #include <vector>
 
-#include "engine/conversionrun.h"
+#include "engine/run/conversionrun.h"
 
 class HostRunReporter;
 class InputBlocker;

@@ -3,7 +3,7 @@
 #include <QList>
 #include <QString>
 
-#include "engine/conversionrun.h"
+#include "engine/run/conversionrun.h"
 
 class QWidget;
 

@@ -4,7 +4,7 @@
 
 #include <optional>
 
-#include "engine/catalogue.h"
+#include "engine/commands/catalogue.h"
 
 class QDialogButtonBox;
 class QLabel;

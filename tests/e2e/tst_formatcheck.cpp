@@ -9,8 +9,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include "engine/converterprogram.h"
-#include "engine/formatprobe.h"
+#include "engine/converter/converterprogram.h"
+#include "engine/formats/formatprobe.h"
 #include "support/environment.h"
 #include "ui/form1.h"
 

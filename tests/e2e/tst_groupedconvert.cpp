@@ -19,13 +19,13 @@
 #include <deque>
 #include <map>
 
-#include "engine/catalogue.h"
-#include "engine/commandline.h"
-#include "engine/conversionrun.h"
-#include "engine/filegroups.h"
-#include "engine/groupcommand.h"
-#include "engine/outputfiles.h"
-#include "engine/resizegeometry.h"
+#include "engine/commands/catalogue.h"
+#include "engine/commands/commandline.h"
+#include "engine/commands/groupcommand.h"
+#include "engine/commands/resizegeometry.h"
+#include "engine/run/conversionrun.h"
+#include "engine/run/filegroups.h"
+#include "engine/run/outputfiles.h"
 #include "support/recordinghost.h"
 #include "support/recordingview.h"
 #include "ui/form1.h"

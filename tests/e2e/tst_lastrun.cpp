@@ -10,7 +10,7 @@
 
 #include <unistd.h>
 
-#include "engine/nativename.h"
+#include "engine/commands/nativename.h"
 #include "support/hostilenames.h"
 #include "support/modalscript.h"
 #include "support/nativefiles.h"

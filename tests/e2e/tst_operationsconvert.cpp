@@ -1,5 +1,5 @@
-#include "engine/catalogue.h"
-#include "engine/resizegeometry.h"
+#include "engine/commands/catalogue.h"
+#include "engine/commands/resizegeometry.h"
 
 #include <QFile>
 #include <QProcess>

@@ -13,8 +13,8 @@
 
 #include <unistd.h>
 
-#include "engine/previewrenderer.h"
-#include "engine/setupchecks.h"
+#include "engine/commands/setupchecks.h"
+#include "engine/preview/previewrenderer.h"
 #include "support/convertergate.h"
 #include "support/modalscript.h"
 #include "support/nativefiles.h"

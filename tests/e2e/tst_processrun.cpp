@@ -15,7 +15,7 @@
 #include <QStandardPaths>
 #include <QTest>
 
-#include "engine/nativename.h"
+#include "engine/commands/nativename.h"
 #include "support/convertergate.h"
 #include "support/modalscript.h"
 #include "support/nativefiles.h"

@@ -7,8 +7,8 @@
 #include <QTableWidget>
 #include <QTest>
 
-#include "engine/runsummary.h"
-#include "engine/setupchecks.h"
+#include "engine/commands/setupchecks.h"
+#include "engine/run/runsummary.h"
 #include "support/modalscript.h"
 #include "support/nativefiles.h"
 #include "support/recordinghost.h"

@@ -1,4 +1,4 @@
-#include "engine/catalogue.h"
+#include "engine/commands/catalogue.h"
 
 #include <QSet>
 #include <QTest>

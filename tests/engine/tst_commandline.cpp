@@ -6,8 +6,8 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include "engine/commandline.h"
-#include "engine/nativename.h"
+#include "engine/commands/commandline.h"
+#include "engine/commands/nativename.h"
 
 namespace {
 

@@ -16,11 +16,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "engine/catalogue.h"
-#include "engine/conversionrun.h"
-#include "engine/runsummary.h"
-#include "engine/setupchecks.h"
-#include "engine/staletemporaries.h"
+#include "engine/commands/catalogue.h"
+#include "engine/commands/setupchecks.h"
+#include "engine/run/conversionrun.h"
+#include "engine/run/runsummary.h"
+#include "engine/run/staletemporaries.h"
 #include "support/convertergate.h"
 #include "support/environment.h"
 #include "support/processes.h"

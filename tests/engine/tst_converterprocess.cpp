@@ -11,9 +11,9 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include "engine/childoutput.h"
-#include "engine/commandline.h"
-#include "engine/converterprocess.h"
+#include "engine/commands/commandline.h"
+#include "engine/converter/childoutput.h"
+#include "engine/converter/converterprocess.h"
 #include "support/convertergate.h"
 #include "support/environment.h"
 #include "support/processes.h"

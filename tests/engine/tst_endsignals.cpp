@@ -6,7 +6,7 @@
 
 #include <csignal>
 
-#include "engine/staletemporaries.h"
+#include "engine/run/staletemporaries.h"
 #include "support/environment.h"
 #include "support/processes.h"
 

@@ -6,9 +6,9 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include "engine/filelisting.h"
-#include "engine/nativename.h"
-#include "engine/wildcard.h"
+#include "engine/commands/nativename.h"
+#include "engine/listing/filelisting.h"
+#include "engine/listing/wildcard.h"
 
 using namespace Qt::StringLiterals;
 

@@ -8,7 +8,7 @@
 
 #include <memory>
 
-#include "engine/formatprobe.h"
+#include "engine/formats/formatprobe.h"
 #include "support/environment.h"
 #include "support/processes.h"
 

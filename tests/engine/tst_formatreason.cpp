@@ -1,6 +1,6 @@
 #include <QTest>
 
-#include "engine/formatreason.h"
+#include "engine/formats/formatreason.h"
 
 // Why a format is greyed, as the format check's reasons read on a real ImageMagick.
 class tst_FormatReason : public QObject {

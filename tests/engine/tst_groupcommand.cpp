@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <vector>
 
-#include "engine/filegroups.h"
-#include "engine/groupcommand.h"
+#include "engine/commands/groupcommand.h"
+#include "engine/run/filegroups.h"
 
 using namespace Qt::StringLiterals;
 

@@ -3,8 +3,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include "engine/imageformats.h"
-#include "engine/readableformats.h"
+#include "engine/formats/imageformats.h"
+#include "engine/formats/readableformats.h"
 #include "support/environment.h"
 
 using namespace Qt::StringLiterals;

@@ -3,7 +3,7 @@
 #include <QSet>
 #include <QTest>
 
-#include "engine/nativename.h"
+#include "engine/commands/nativename.h"
 
 using namespace Qt::StringLiterals;
 

@@ -1,7 +1,7 @@
 #include <QTest>
 
-#include "engine/catalogue.h"
-#include "engine/operationhelp.h"
+#include "engine/commands/catalogue.h"
+#include "engine/commands/operationhelp.h"
 
 using namespace Qt::StringLiterals;
 

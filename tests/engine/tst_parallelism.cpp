@@ -2,7 +2,7 @@
 #include <QTest>
 #include <QThread>
 
-#include "engine/parallelism.h"
+#include "engine/converter/parallelism.h"
 #include "support/convertergate.h"
 #include "support/environment.h"
 

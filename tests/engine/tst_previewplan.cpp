@@ -1,6 +1,6 @@
 #include <QTest>
 
-#include "engine/previewplan.h"
+#include "engine/preview/previewplan.h"
 
 using namespace Qt::StringLiterals;
 

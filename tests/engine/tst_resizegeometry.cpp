@@ -1,6 +1,6 @@
 #include <QTest>
 
-#include "engine/resizegeometry.h"
+#include "engine/commands/resizegeometry.h"
 
 class tst_ResizeGeometry : public QObject {
     Q_OBJECT

@@ -1,6 +1,6 @@
 #include <QTest>
 
-#include "engine/runchecks.h"
+#include "engine/run/runchecks.h"
 
 using namespace Qt::StringLiterals;
 

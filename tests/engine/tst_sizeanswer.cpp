@@ -1,6 +1,6 @@
 #include <QTest>
 
-#include "engine/sizeanswer.h"
+#include "engine/commands/sizeanswer.h"
 
 class tst_SizeAnswer : public QObject {
     Q_OBJECT

@@ -6,8 +6,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include "engine/conversionrun.h"
-#include "engine/standins.h"
+#include "engine/run/conversionrun.h"
+#include "engine/run/standins.h"
 #include "support/recordinghost.h"
 #include "support/recordingview.h"
 

@@ -6,8 +6,8 @@
 #include <QTest>
 #include <QUrl>
 
-#include "engine/nativename.h"
-#include "engine/startpaths.h"
+#include "engine/commands/nativename.h"
+#include "engine/listing/startpaths.h"
 #include "support/hostilenames.h"
 #include "support/nativefiles.h"
 

@@ -1,6 +1,6 @@
 #include <QTest>
 
-#include "engine/wildcard.h"
+#include "engine/listing/wildcard.h"
 
 class tst_Wildcard : public QObject {
     Q_OBJECT

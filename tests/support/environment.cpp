@@ -3,7 +3,7 @@
 #include <QFile>
 #include <QFileInfo>
 
-#include "engine/nativename.h"
+#include "engine/commands/nativename.h"
 
 ScopedEnvironment::~ScopedEnvironment()
 {

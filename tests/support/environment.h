@@ -32,7 +32,7 @@ private:
 };
 
 // The calls that the stand-in converter logged (FAKECONVERT_LOG): each call's argument
-// vector, program name first, each name held whole as engine/nativename.h holds it.
+// vector, program name first, each name held whole as engine/commands/nativename.h holds it.
 QList<QStringList> readArgumentLog(const QString &path);
 
 // The logged calls (FAKECONVERT_LOG, with FAKECONVERT_PATHS beside it) with each stand-in and

@@ -2,7 +2,7 @@
 
 #include <QStringList>
 
-#include "engine/nativename.h"
+#include "engine/commands/nativename.h"
 
 // File names that a shell would split, expand or run, or that ImageMagick would read as
 // patterns or options: every one of them must reach the converter unchanged.
@@ -23,7 +23,7 @@ inline QStringList hostileFileNames()
     };
 }
 
-// Names that are not UTF-8, held as engine/nativename.h holds them: two that show alike, and
+// Names that are not UTF-8, held as engine/commands/nativename.h holds them: two that show alike, and
 // one that ImageMagick would also misread.
 inline QStringList nonUtf8FileNames()
 {

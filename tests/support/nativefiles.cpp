@@ -5,7 +5,7 @@
 #include <iterator>
 #include <system_error>
 
-#include "engine/nativename.h"
+#include "engine/commands/nativename.h"
 
 std::filesystem::path nativePath(const QString &path)
 {

@@ -7,7 +7,7 @@
 
 #include <filesystem>
 
-// Files whose names may hold any bytes, held as engine/nativename.h holds them; Qt's file
+// Files whose names may hold any bytes, held as engine/commands/nativename.h holds them; Qt's file
 // classes would turn the bytes that are not UTF-8 into U+FFFD and miss the file.
 
 // The path as the standard library holds it: the bytes themselves.

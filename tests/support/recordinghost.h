@@ -8,7 +8,7 @@
 
 #include <functional>
 
-#include "engine/runreporter.h"
+#include "engine/run/runreporter.h"
 #include "host/host.h"
 
 // One call the program made on the host, with its arguments in order.

@@ -3,7 +3,7 @@
 #include <QList>
 #include <QStringList>
 
-#include "engine/conversionrun.h"
+#include "engine/run/conversionrun.h"
 
 // The window's side of a run, recorded: its messages, the questions about existing files
 // (answered with answer) and how often the file list was to be read again.

@@ -7,8 +7,8 @@
 #include <cstdlib>
 #include <memory>
 
-#include "engine/conversionrun.h"
-#include "engine/endsignals.h"
+#include "engine/run/conversionrun.h"
+#include "engine/run/endsignals.h"
 #include "support/recordinghost.h"
 #include "support/recordingview.h"
 

@@ -3,7 +3,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include "engine/filelisting.h"
+#include "engine/listing/filelisting.h"
 #include "ui/filelistbox.h"
 
 using namespace Qt::StringLiterals;

@@ -19,7 +19,7 @@
 #include <QTreeView>
 #include <QUrl>
 
-#include "engine/functionargs.h"
+#include "engine/commands/functionargs.h"
 #include "host/embeddedhost.h"
 #include "host/host.h"
 #include "host/hostwindow.h"

@@ -7,7 +7,7 @@
 
 #include <memory>
 
-#include "engine/formatprobe.h"
+#include "engine/formats/formatprobe.h"
 #include "host/embeddedhost.h"
 #include "host/host.h"
 #include "support/environment.h"

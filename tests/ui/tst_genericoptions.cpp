@@ -1,7 +1,7 @@
 #include "support/modalscript.h"
 #include "support/recordinghost.h"
 
-#include "engine/catalogue.h"
+#include "engine/commands/catalogue.h"
 #include "ui/form1.h"
 #include "ui/genericoptions.h"
 #include "ui/hprop.h"

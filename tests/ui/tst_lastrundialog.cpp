@@ -15,9 +15,9 @@
 
 #include <memory>
 
-#include "engine/nativename.h"
-#include "engine/runscript.h"
-#include "engine/runsummary.h"
+#include "engine/commands/nativename.h"
+#include "engine/run/runscript.h"
+#include "engine/run/runsummary.h"
 #include "host/embeddedhost.h"
 #include "host/host.h"
 #include "support/modalscript.h"

@@ -4,7 +4,7 @@
 #include <QLineEdit>
 #include <QTest>
 
-#include "engine/resizegeometry.h"
+#include "engine/commands/resizegeometry.h"
 #include "support/modalscript.h"
 #include "support/recordinghost.h"
 #include "ui/form1.h"

@@ -9,7 +9,7 @@
 
 #include <memory>
 
-#include "engine/runrecord.h"
+#include "engine/run/runrecord.h"
 #include "host/host.h"
 #include "support/convertergate.h"
 #include "support/environment.h"

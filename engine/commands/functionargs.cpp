@@ -1,0 +1,3 @@
+#include "engine/commands/functionargs.h"
+
+QList<OperationArgument> FunctionArgs;

@@ -1,0 +1,55 @@
+#include "engine/commands/groupcommand.h"
+
+#include <QRegularExpression>
+
+#include <algorithm>
+
+#include "engine/converter/launcher.h"
+
+namespace {
+
+const QString Open = QStringLiteral("(");
+const QString Close = QStringLiteral(")");
+
+} // namespace
+
+bool canGroup(const QList<QStringList> &fileArguments)
+{
+    if (fileArguments.isEmpty())
+        return false;
+    const QString &program = fileArguments.first().value(0);
+    return std::all_of(fileArguments.cbegin(), fileArguments.cend(), [&](const QStringList &arguments) {
+        // ImageMagick takes an option's value as it is, even "(", but telling values from words
+        // needs its option table: a vector with a lone parenthesis anywhere stays alone.
+        return arguments.size() >= 3 && arguments.first() == program && !arguments.contains(Open)
+               && !arguments.contains(Close);
+    });
+}
+
+QStringList groupArguments(const QList<QStringList> &fileArguments)
+{
+    if (!canGroup(fileArguments))
+        return {};
+    QStringList group{fileArguments.first().first(), QStringLiteral("-respect-parentheses")};
+    for (const QStringList &arguments : fileArguments) {
+        group += Open;
+        group += arguments.mid(1, arguments.size() - 2);
+        group +=
+            {QStringLiteral("-write"), arguments.last(), QStringLiteral("-delete"), QStringLiteral("0--1")};
+        group += Close;
+    }
+    group += {QStringLiteral("xc:none"), QStringLiteral("null:")};
+    return group;
+}
+
+bool groupEndedWell(const ProcessOutcome &outcome)
+{
+    if (!outcome.exitedWithZero() || outcome.standardErrorLines > outcome.standardError.count('\n'))
+        return false; // more was said than was kept
+    static const QRegularExpression lineBreak(QStringLiteral("\r?\n"));
+    const QStringList lines = QString::fromLocal8Bit(outcome.standardError).split(lineBreak);
+    return std::all_of(lines.cbegin(), lines.cend(), [](const QString &line) {
+        return line.trimmed().isEmpty()
+               || line.startsWith(QLatin1String("WARNING: The convert command is deprecated"));
+    });
+}

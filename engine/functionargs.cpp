@@ -1,3 +1,0 @@
-#include "engine/functionargs.h"
-
-QList<OperationArgument> FunctionArgs;

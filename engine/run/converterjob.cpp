@@ -1,0 +1,117 @@
+#include "engine/run/converterjob.h"
+
+#include <QFileInfo>
+#include <QRegularExpression>
+
+#include "engine/run/runrecord.h"
+#include "engine/run/standins.h"
+
+QStringList messageLines(const ProcessOutcome &outcome, int maxLines)
+{
+    static const QRegularExpression lineBreak(QStringLiteral("\r?\n"));
+    const QStringList all = QString::fromLocal8Bit(outcome.standardError).split(lineBreak);
+    QStringList lines;
+    qint64 more = 0;
+    for (const QString &line : all) {
+        if (line.trimmed().isEmpty())
+            continue;
+        if (lines.size() < maxLines)
+            lines += line;
+        else
+            ++more;
+    }
+    // What was not kept is counted by its line ends alone.
+    more += std::max<qint64>(0, outcome.standardErrorLines - outcome.standardError.count('\n'));
+    if (more > 0)
+        lines += QStringLiteral("(convert wrote %1 more lines)").arg(more);
+    return lines;
+}
+
+ConverterJob::ConverterJob(FileCommand command, QString format)
+    : m_command(std::move(command))
+    , m_format(std::move(format))
+{
+    m_arguments = m_command.arguments;
+    QString output;
+    if (needsStandIns(m_command.sourcePath, m_command.destinationPath)) {
+        m_standIns = std::make_unique<StandIns>(m_command.sourcePath, m_command.destinationPath, m_format);
+        m_arguments[1] = m_standIns->inputPath();
+        m_realNames += {m_standIns->inputPath(), m_command.sourcePath};
+        output = m_standIns->outputPath();
+        m_written = &m_standIns->output();
+    } else {
+        m_output = std::make_unique<TemporaryOutput>(m_command.destinationPath, m_format);
+        output = m_output->path();
+        m_written = m_output.get();
+    }
+    m_arguments.last() = m_format + QLatin1Char(':') + output;
+    // The converter names the output as it was given, numbered frames too ("name-0.PNG"):
+    // the names without the format's suffix stand for the real ones.
+    const QString suffix = QLatin1Char('.') + m_format;
+    const auto stem = [&suffix](const QString &path) {
+        return path.endsWith(suffix) ? path.chopped(suffix.size()) : path;
+    };
+    m_realNames += {stem(output), stem(m_command.destinationPath)};
+    m_realNames +=
+        {QFileInfo(stem(output)).fileName(), QFileInfo(stem(m_command.destinationPath)).fileName()};
+}
+
+QString ConverterJob::withRealNames(QString line) const
+{
+    for (const auto &[hidden, real] : m_realNames)
+        line.replace(hidden, real);
+    return line;
+}
+
+ConverterJob::~ConverterJob() = default;
+
+QString ConverterJob::standInNote() const
+{
+    return m_standIns ? m_standIns->note() : QString();
+}
+
+bool ConverterJob::wroteOutput() const
+{
+    return m_written->written();
+}
+
+void ConverterJob::discardOutput()
+{
+    m_written->discard();
+}
+
+QString ConverterJob::stillRunningLine(const QString &fileName, int waitTimeoutMs)
+{
+    return QStringLiteral("%1: convert is still running after %2 ms; the run goes on without it")
+        .arg(fileName)
+        .arg(waitTimeoutMs);
+}
+
+JobReport ConverterJob::finish(const ProcessOutcome &outcome, const ReplacePolicy &policy)
+{
+    JobReport report;
+    QString error;
+    if (outcome.exitedWithZero())
+        report.outputs = m_standIns ? m_standIns->finish(policy, &error) : m_output->commit(policy, &error);
+    report.failed = report.outputs.isEmpty() || !error.isEmpty();
+    for (const QString &line : messageLines(outcome))
+        report.errorLines += withRealNames(line);
+    report.warnings = !report.failed && !report.errorLines.isEmpty();
+    if (report.failed) {
+        report.reason = failureLine(outcome, error);
+        report.consoleLines += notConvertedLine(m_command.fileName, report.reason);
+    }
+    report.consoleLines += report.errorLines;
+    return report;
+}
+
+QString ConverterJob::failureLine(const ProcessOutcome &outcome, const QString &error) const
+{
+    const QString program = m_command.arguments.value(0);
+    if (!error.isEmpty())
+        return error;
+    if (outcome.exitedWithZero())
+        return QStringLiteral("%1 exited with status 0 but wrote no \"%2\"")
+            .arg(program, m_command.destinationPath);
+    return program + QLatin1Char(' ') + outcome.describe();
+}

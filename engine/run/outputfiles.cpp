@@ -1,0 +1,44 @@
+#include "engine/run/outputfiles.h"
+
+#include <sys/stat.h>
+
+#include "engine/commands/nativename.h"
+
+QString numberedOutputPath(const QString &destinationPath, const QString &format, int frame)
+{
+    const QString suffix = QLatin1Char('.') + format;
+    QString stem = destinationPath;
+    if (stem.endsWith(suffix))
+        stem.chop(suffix.size());
+    return stem + QLatin1Char('-') + QString::number(frame) + suffix;
+}
+
+namespace {
+
+// Follows links, as the converter does when it writes.
+bool isRegularFile(const QString &path, struct stat *info)
+{
+    return ::stat(encodeFileName(path).constData(), info) == 0 && S_ISREG(info->st_mode);
+}
+
+bool holdsData(const QString &path)
+{
+    struct stat info;
+    return isRegularFile(path, &info) && info.st_size > 0;
+}
+
+} // namespace
+
+QStringList outputFiles(const QString &destinationPath, const QString &format)
+{
+    if (holdsData(destinationPath))
+        return {destinationPath};
+    QStringList frames;
+    for (int frame = 0;; ++frame) {
+        const QString path = numberedOutputPath(destinationPath, format, frame);
+        if (!holdsData(path))
+            break;
+        frames += path;
+    }
+    return frames;
+}

@@ -1,0 +1,149 @@
+#include "engine/run/runplan.h"
+
+#include <QDir>
+
+#include <chrono>
+
+#include "engine/commands/setupchecks.h"
+#include "engine/run/existingoutputs.h"
+#include "engine/run/outputfiles.h"
+#include "engine/run/runchecks.h"
+
+namespace {
+
+constexpr int MaxListedFiles = 10;
+
+// Only what the checks need: a file's paths are composed when its turn comes.
+void selectFiles(RunPlan &plan)
+{
+    const qsizetype rows = plan.inputs.files.size();
+    plan.files.reserve(rows);
+    plan.stems.reserve(rows);
+    for (qsizetype i = 0; i < rows; ++i) {
+        const FileRow &file = plan.inputs.files.at(i);
+        if (!file.selected)
+            continue;
+        plan.files.push_back({static_cast<int>(i)});
+        // Every output is in one folder with one format: two outputs are one when their stems are.
+        plan.stems.insert(strippedExtension(file.name)); // a view: no copy for each of many files
+    }
+}
+
+// False when the user cancels. Every name the run may write that is taken is listed: an
+// output's own name and each numbered frame of it. Replace covers those names and no other.
+bool decideExistingFiles(RunPlan &plan, const CommandComposer &composer, RunView &view,
+                         const RunTuning &tuning)
+{
+    const ExistingOutputs present(entryNames(composer.destinationFolder()), composer.format());
+    QStringList existing;
+    QList<int> replacing;
+    for (int i = 0; !present.isEmpty() && i < plan.fileCount(); ++i) {
+        const QString &fileName = plan.file(i).name;
+        const QString name = composer.outputName(fileName);
+        const QStringList taken = present.namesFor(name);
+        if (taken.isEmpty())
+            continue;
+        if (sameFile(composer.destinationPath(fileName), composer.sourcePath(fileName))) {
+            // Writing over the source is the same-name test's to refuse: up front when several
+            // run at once, at the file's turn one at a time.
+            plan.clashUpFront = plan.clashUpFront || plan.inputs.convertersAtOnce > 1;
+            continue;
+        }
+        for (const QString &file : taken) {
+            existing += joinPath(composer.destinationFolder(), file, composer.style());
+            plan.listed.insert(file);
+        }
+        // Skip keeps an output's own name by not converting the file; frames it may write are
+        // kept when the conversion ends, should it write frames at all.
+        if (taken.first() == name)
+            replacing += i;
+    }
+    if (plan.clashUpFront || existing.isEmpty())
+        return true; // a clash is shown once the status display is open, as one at a time does
+    ExistingFiles answer = ExistingFiles::Cancel;
+    timedForUser(tuning, plan.withUserMs, [&] { answer = view.askAboutExistingFiles(existing); });
+    if (answer == ExistingFiles::Cancel)
+        return false;
+    plan.replaceExisting = answer == ExistingFiles::Replace;
+    if (!plan.replaceExisting)
+        for (int i : std::as_const(replacing))
+            plan.files[i].keepExisting = true;
+    return true;
+}
+
+// Only a destination folder of its own: the source folder is never made. Empty, or why not.
+QString makeDestinationFolder(RunPlan &plan, const QString &folder)
+{
+    if (folder == plan.inputs.settings.sourceFolder || folderExists(folder))
+        return {};
+    const QString why = makeFolder(folder);
+    if (!why.isEmpty())
+        return QStringLiteral("The destination folder \"%1\" cannot be made: %2. Nothing was converted.")
+            .arg(folder, why);
+    plan.createdFolder = folder;
+    return {};
+}
+
+} // namespace
+
+qint64 RunTuning::now() const
+{
+    if (clock)
+        return clock();
+    using namespace std::chrono;
+    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
+void timedForUser(const RunTuning &tuning, qint64 &userMs, const std::function<void()> &ask)
+{
+    const qint64 before = tuning.now();
+    ask();
+    userMs += tuning.now() - before;
+}
+
+std::optional<RunPlan> planRun(RunInputs inputs, RunView &view, const RunTuning &tuning)
+{
+    RunPlan plan;
+    plan.startedAt = tuning.now();
+    plan.started = QDateTime::currentDateTime();
+    plan.workingFolder = QDir::currentPath();
+    plan.inputs = std::move(inputs);
+    const auto refuse = [&](const QString &text) {
+        timedForUser(tuning, plan.withUserMs, [&] { view.showMessage(text); });
+        return std::nullopt;
+    };
+    if (const QStringList problems = setupProblems(plan.inputs.settings); !problems.isEmpty())
+        return refuse(setupRefusal(problems));
+    selectFiles(plan);
+    const int count = plan.fileCount();
+    if (count == 0)
+        return refuse(NoFilesSelectedMessage.toString());
+    const CommandComposer composer(plan.inputs.settings);
+    if (plan.stems.size() != count) {
+        QList<PlannedOutput> outputs;
+        for (int i = 0; i < count; ++i)
+            outputs += {plan.file(i).name, composer.destinationPath(plan.file(i).name)};
+        return refuse(duplicateOutputsMessage(outputs));
+    }
+    if (!decideExistingFiles(plan, composer, view, tuning))
+        return std::nullopt;
+    if (plan.clashUpFront)
+        return plan;
+    if (const QString why = makeDestinationFolder(plan, composer.destinationFolder()); !why.isEmpty())
+        return refuse(why);
+    return plan;
+}
+
+QString existingFilesQuestion(const QStringList &existing)
+{
+    QString text = existing.size() == 1
+                       ? QStringLiteral("An output of this run would replace a file that exists already:")
+                       : QStringLiteral("Outputs of this run would replace %1 files that exist already:")
+                             .arg(existing.size());
+    for (qsizetype i = 0; i < existing.size() && i < MaxListedFiles; ++i)
+        text += QLatin1Char('\n') + existing.at(i);
+    if (existing.size() > MaxListedFiles)
+        text += QStringLiteral("\n...and %1 more").arg(existing.size() - MaxListedFiles);
+    text += QStringLiteral("\n\nReplace them, skip the files whose outputs exist, or cancel the run?");
+    return text;
+}

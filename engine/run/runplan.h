@@ -1,0 +1,106 @@
+#pragma once
+
+#include <QDateTime>
+#include <QList>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+#include <QStringView>
+
+#include <functional>
+#include <optional>
+#include <vector>
+
+#include "engine/commands/commandline.h"
+#include "engine/converter/launcher.h"
+
+// One row of the file list, as the run reads it.
+struct FileRow {
+    int row = 0; // counted from 0
+    QString name;
+    bool selected = false;
+};
+
+// What the window hands the run, read once when it starts.
+struct RunInputs {
+    ConversionSettings settings;
+    QList<FileRow> files;     // every row of the file list, in order
+    int convertersAtOnce = 1; // more than one: every check is made before the first launch
+    // Converters left running after the wait count against convertersAtOnce (a cap for the
+    // machine's memory); one at a time, the next file starts while they work.
+    bool lateConvertersCount = false;
+    QString atOnceNote = {}; // for the console: why convertersAtOnce is what it is
+    // With more than one at once: small files are converted several to one converter.
+    bool groupSmallFiles = false;
+};
+
+// The answer to the question asked when outputs would replace existing files.
+enum class ExistingFiles {
+    Replace,
+    Skip,   // those files are not converted
+    Cancel, // nothing happens
+};
+
+// The run's view of the window: what it needs the window to do.
+class RunView {
+public:
+    virtual ~RunView() = default;
+    // A modal message with an OK button, titled "Pictomill", without icon.
+    virtual void showMessage(const QString &text) = 0;
+    // Asked once before anything starts, with every existing file that outputs would replace.
+    virtual ExistingFiles askAboutExistingFiles(const QStringList &existing) = 0;
+    // Makes the file list read its folder again.
+    virtual void rereadFileList() = 0;
+};
+
+struct RunTuning {
+    int waitTimeoutMs = WaitTimeoutMs;
+    int stopGraceMs = 2000; // from SIGTERM to SIGKILL
+    // Milliseconds on a steady clock, for the run's duration; empty: the system's own.
+    std::function<qint64()> clock = {};
+
+    qint64 now() const;
+};
+
+inline constexpr QStringView NoFilesSelectedMessage = u"No files are selected.";
+
+// One selected file, as the checks before the run left it.
+struct PlannedFile {
+    int input = 0;             // its place in RunInputs::files
+    bool keepExisting = false; // the user chose to keep its existing output: it is not converted
+};
+
+// What a run is to do, made before its first launch: the selected files in order, and what
+// the checks and the question about existing files decided.
+struct RunPlan {
+    RunInputs inputs;
+    std::vector<PlannedFile> files;
+    // The outputs' names without their suffix; views of the names in inputs, which the plan
+    // holds (moving it moves no name).
+    QSet<QStringView> stems;
+    QSet<QString> listed; // the names of existing files the question listed
+    bool replaceExisting = false;
+    // An output would replace its own source: the run says so once its status display is open.
+    bool clashUpFront = false;
+    QString createdFolder; // the destination folder, when the plan made it
+
+    QDateTime started;
+    QString workingFolder;
+    qint64 startedAt = 0;  // on the run's clock
+    qint64 withUserMs = 0; // spent in messages and questions, which the run's duration leaves out
+
+    int fileCount() const { return static_cast<int>(files.size()); }
+    const FileRow &file(int index) const { return inputs.files.at(files[index].input); }
+};
+
+// Makes the checks before the first file (the settings, a selection, distinct outputs, existing
+// files and the question about them, the destination folder, made if need be), telling the user
+// through the view why a run cannot start. Empty when nothing is to start. A folder of 100,000
+// selected files must not wait long for its first launch: only these checks are made here.
+std::optional<RunPlan> planRun(RunInputs inputs, RunView &view, const RunTuning &tuning = {});
+
+// The question asked when outputs would replace existing files, listing the first ten.
+QString existingFilesQuestion(const QStringList &existing);
+
+// Calls ask, and adds the time it took, the user's, to userMs.
+void timedForUser(const RunTuning &tuning, qint64 &userMs, const std::function<void()> &ask);

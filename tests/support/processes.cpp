@@ -14,6 +14,19 @@ bool processGone(qint64 pid)
     return close > 0 && close + 2 < text.size() && text.at(close + 2) == 'Z';
 }
 
+QList<StartedChild> startedChildren(const QString &listPath)
+{
+    QFile list(listPath);
+    if (!list.open(QIODevice::ReadOnly))
+        return {};
+    QList<StartedChild> started;
+    QByteArrayList lines = list.readAll().split('\n');
+    lines.removeLast(); // what follows the last line end
+    for (const QByteArray &line : std::as_const(lines))
+        started += StartedChild{line.split(' ').first().toLongLong(), line.split(' ').last().toLongLong()};
+    return started;
+}
+
 QList<qint64> childrenOfThisProcess()
 {
     QList<qint64> children;

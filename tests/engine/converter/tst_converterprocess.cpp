@@ -400,13 +400,8 @@ void tst_ConverterProcess::stopEndsWhatTheConverterStarted()
     QVERIFY(process->start({QStringLiteral("convert"), m_dir->filePath(QStringLiteral("a.tga")),
                             QStringLiteral("PNG:") + m_dir->filePath(QStringLiteral("a.PNG"))},
                            nullptr, 60000));
-    const auto startedChild = [&children] {
-        QFile list(children);
-        const QByteArray text = list.open(QIODevice::ReadOnly) ? list.readAll() : QByteArray();
-        return text.endsWith('\n') ? text.trimmed().split(' ').last().toLongLong() : 0;
-    };
-    QTRY_VERIFY(startedChild() > 0);
-    const qint64 child = startedChild();
+    QTRY_COMPARE(startedChildren(children).size(), 1);
+    const qint64 child = startedChildren(children).first().child;
     QVERIFY(!processGone(child));
     if (destroyed) {
         process.reset();

@@ -175,11 +175,8 @@ void tst_FormatProbe::stoppingKillsTheTrials()
     probe.reset();
     QVERIFY(finished.isEmpty());
     QCOMPARE(leftInTemp(), (QStringList{u"calls.log"_s, u"children"_s}));
-    QFile list(children);
-    QVERIFY(list.open(QIODevice::ReadOnly));
-    for (const QByteArray &line : list.readAll().split('\n'))
-        if (!line.isEmpty())
-            QTRY_VERIFY(processGone(line.split(' ').last().toLongLong()));
+    for (const StartedChild &started : startedChildren(children))
+        QTRY_VERIFY(processGone(started.child));
 }
 
 // A trial past its wait is ended with what it started; its format is neither refused nor
@@ -193,11 +190,8 @@ void tst_FormatProbe::stuckTrialIsLeftUndecided()
     QVERIFY(result.converterFound);
     QVERIFY(result.unwritable.isEmpty());
     QCOMPARE(leftInTemp(), (QStringList{u"calls.log"_s, u"children"_s}));
-    QFile list(children);
-    QVERIFY(list.open(QIODevice::ReadOnly));
-    for (const QByteArray &line : list.readAll().split('\n'))
-        if (!line.isEmpty())
-            QTRY_VERIFY(processGone(line.split(' ').last().toLongLong()));
+    for (const StartedChild &started : startedChildren(children))
+        QTRY_VERIFY(processGone(started.child));
 }
 
 // Only so many trials run at once; every format still gets its one.

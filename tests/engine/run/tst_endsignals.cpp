@@ -61,18 +61,12 @@ void tst_EndSignals::signalEndsTheRunAsStopDoes()
         return QDir(dir.filePath(QStringLiteral("out")))
             .entryList({QStringLiteral(".pictomill-*")}, QDir::Files | QDir::Hidden);
     };
-    const auto started = [&children] {
-        QFile list(children);
-        QByteArrayList lines = list.open(QIODevice::ReadOnly) ? list.readAll().split('\n') : QByteArrayList();
-        lines.removeAll(QByteArray());
-        return lines;
-    };
     QTRY_COMPARE(temporaries().size(), atOnce);
-    QTRY_COMPARE(started().size(), atOnce);
+    QTRY_COMPARE(startedChildren(children).size(), atOnce);
     QList<qint64> converters, theirChildren;
-    for (const QByteArray &line : started()) {
-        converters += line.split(' ').first().toLongLong();
-        theirChildren += line.split(' ').last().toLongLong();
+    for (const StartedChild &started : startedChildren(children)) {
+        converters += started.converter;
+        theirChildren += started.child;
     }
 
     ::kill(static_cast<pid_t>(run.processId()), signal);

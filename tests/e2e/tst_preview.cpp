@@ -88,8 +88,9 @@ private:
     void setUp(const QStringList &names, const QString &format);
     PreviewWindow *openPreview();
     PreviewResult firstRender(PreviewWindow *preview);
-    PreviewResult waitForRender(PreviewWindow *preview, QSignalSpy &spy);
+    PreviewResult waitForRender(QSignalSpy &spy);
     void useStandIn(ScopedEnvironment &environment);
+    bool onePngOnTheStandIn(ScopedEnvironment &environment);
 };
 
 void tst_Preview::initTestCase()
@@ -139,7 +140,7 @@ PreviewResult tst_Preview::firstRender(PreviewWindow *preview)
     return *renderer.shown();
 }
 
-PreviewResult tst_Preview::waitForRender(PreviewWindow *, QSignalSpy &spy)
+PreviewResult tst_Preview::waitForRender(QSignalSpy &spy)
 {
     if (spy.isEmpty() && !spy.wait(60000))
         return {};
@@ -150,6 +151,16 @@ void tst_Preview::useStandIn(ScopedEnvironment &environment)
 {
     environment.putFirstOnPath(QStringLiteral(FAKECONVERT_DIR));
     environment.set("FAKECONVERT_LOG", QFile::encodeName(m_scratch->filePath(u"calls"_s)));
+}
+
+// What most tests of the preview's workings start from: an 8x8 "a.png" in the source folder,
+// converted by the stand-in.
+bool tst_Preview::onePngOnTheStandIn(ScopedEnvironment &environment)
+{
+    if (!m_tools->make(in(u"a.png"_s), u"PNG"_s, QSize(8, 8)))
+        return false;
+    useStandIn(environment);
+    return true;
 }
 
 // The preview's command line is the run's logged line, and its result has the pixels the run
@@ -234,16 +245,16 @@ void tst_Preview::stepsThroughTheSelection()
     QVERIFY(!preview->previousButton->isEnabled());
     QTest::keyClick(preview, Qt::Key_Right);
     QCOMPARE(preview->position->text(), u"2 of 3"_s);
-    QCOMPARE(waitForRender(preview, spy).fileName, u"b.png"_s);
+    QCOMPARE(waitForRender(spy).fileName, u"b.png"_s);
     QTest::keyClick(preview, Qt::Key_PageDown);
-    QCOMPARE(waitForRender(preview, spy).fileName, u"c.png"_s);
+    QCOMPARE(waitForRender(spy).fileName, u"c.png"_s);
     QVERIFY(!preview->nextButton->isEnabled());
     QTest::keyClick(preview, Qt::Key_PageUp);
     QTest::keyClick(preview, Qt::Key_Left);
     QCOMPARE(preview->position->text(), u"1 of 3"_s);
-    QCOMPARE(waitForRender(preview, spy).fileName, u"a.png"_s);
+    QCOMPARE(waitForRender(spy).fileName, u"a.png"_s);
     QTest::mouseClick(preview->nextButton, Qt::LeftButton);
-    QCOMPARE(waitForRender(preview, spy).fileName, u"b.png"_s);
+    QCOMPARE(waitForRender(spy).fileName, u"b.png"_s);
 }
 
 // Fitted, neither side is enlarged or read beyond what shows; at 100% both sides show the same
@@ -278,7 +289,7 @@ void tst_Preview::actualSizeShowsTheSameSpot()
 
     QSignalSpy spy(&preview->renderer(), &PreviewRenderer::rendered);
     QTest::keyClick(preview, Qt::Key_Right);
-    QCOMPARE(waitForRender(preview, spy).fileName, u"small.png"_s);
+    QCOMPARE(waitForRender(spy).fileName, u"small.png"_s);
     QCOMPARE(preview->result->shownImage().size(), QSize(20, 10)); // never beyond 100%
 }
 
@@ -320,9 +331,8 @@ void tst_Preview::failingFileShowsTheConverterMessage()
 
 void tst_Preview::warningsShowUnderTheResult()
 {
-    QVERIFY(m_tools->make(in(u"a.png"_s), u"PNG"_s, QSize(8, 8)));
     ScopedEnvironment fake;
-    useStandIn(fake);
+    QVERIFY(onePngOnTheStandIn(fake));
     fake.set("FAKECONVERT_STDERR", "convert: a warning of some kind\n");
     setUp({u"a.png"_s}, u"BMP"_s);
     PreviewWindow *preview = openPreview();
@@ -336,9 +346,8 @@ void tst_Preview::warningsShowUnderTheResult()
 // Typing and picking start no converter per change: one render follows the last.
 void tst_Preview::burstOfChangesRendersOnce()
 {
-    QVERIFY(m_tools->make(in(u"a.png"_s), u"PNG"_s, QSize(8, 8)));
     ScopedEnvironment fake;
-    useStandIn(fake);
+    QVERIFY(onePngOnTheStandIn(fake));
     setUp({u"a.png"_s}, u"PNG"_s);
     PreviewWindow *preview = openPreview();
     QVERIFY(preview);
@@ -350,7 +359,7 @@ void tst_Preview::burstOfChangesRendersOnce()
     for (const QString &format : {u"BMP"_s, u"GIF"_s, u"TGA"_s, u"PPM"_s})
         pickFormat(format);
     QTest::keyClicks(m_form->Text2, u"/sub"_s);
-    const PreviewResult shown = waitForRender(preview, spy);
+    const PreviewResult shown = waitForRender(spy);
     QVERIFY(shown.commandLine.endsWith(u"PPM:\"%1/sub/a.PPM\""_s.arg(out())));
     QVERIFY(!preview->renderPending()); // nothing more follows
     QCOMPARE(spy.size(), 0);
@@ -361,9 +370,8 @@ void tst_Preview::burstOfChangesRendersOnce()
 
 void tst_Preview::newerRenderEndsTheSlowOne()
 {
-    QVERIFY(m_tools->make(in(u"a.png"_s), u"PNG"_s, QSize(8, 8)));
     ScopedEnvironment fake;
-    useStandIn(fake);
+    QVERIFY(onePngOnTheStandIn(fake));
     ConverterGate gate(fake, m_scratch->filePath(u"gate"_s));
     setUp({u"a.png"_s}, u"PNG"_s);
     PreviewWindow *preview = openPreview();
@@ -379,7 +387,7 @@ void tst_Preview::newerRenderEndsTheSlowOne()
     QTRY_COMPARE(childProcesses(), 1);
     QSignalSpy spy(&preview->renderer(), &PreviewRenderer::rendered);
     QVERIFY(gate.open());
-    const PreviewResult shown = waitForRender(preview, spy);
+    const PreviewResult shown = waitForRender(spy);
     QVERIFY(shown.commandLine.endsWith(u".BMP\""_s));
     QCOMPARE(childProcesses(), 0);
     // Only the shown result stays, until the preview closes.
@@ -389,9 +397,8 @@ void tst_Preview::newerRenderEndsTheSlowOne()
 
 void tst_Preview::closingMidRenderLeavesNothing()
 {
-    QVERIFY(m_tools->make(in(u"a.png"_s), u"PNG"_s, QSize(8, 8)));
     ScopedEnvironment fake;
-    useStandIn(fake);
+    QVERIFY(onePngOnTheStandIn(fake));
     ConverterGate gate(fake, m_scratch->filePath(u"gate"_s));
     setUp({u"a.png"_s}, u"PNG"_s);
     PreviewWindow *preview = openPreview();
@@ -406,9 +413,8 @@ void tst_Preview::closingMidRenderLeavesNothing()
 
 void tst_Preview::programEndMidRenderLeavesNothing()
 {
-    QVERIFY(m_tools->make(in(u"a.png"_s), u"PNG"_s, QSize(8, 8)));
     ScopedEnvironment fake;
-    useStandIn(fake);
+    QVERIFY(onePngOnTheStandIn(fake));
     ConverterGate gate(fake, m_scratch->filePath(u"gate"_s));
     setUp({u"a.png"_s}, u"PNG"_s);
     QVERIFY(openPreview());
@@ -422,9 +428,8 @@ void tst_Preview::programEndMidRenderLeavesNothing()
 // The run's converters come first: the preview keeps what it shows and renders once the run ends.
 void tst_Preview::nothingStartsWhileARunLasts()
 {
-    QVERIFY(m_tools->make(in(u"a.png"_s), u"PNG"_s, QSize(8, 8)));
     ScopedEnvironment fake;
-    useStandIn(fake);
+    QVERIFY(onePngOnTheStandIn(fake));
     setUp({u"a.png"_s}, u"PNG"_s);
     PreviewWindow *preview = openPreview();
     QVERIFY(preview);
@@ -447,15 +452,14 @@ void tst_Preview::nothingStartsWhileARunLasts()
     QTRY_COMPARE(preview->status->text(), u"No file is selected."_s);
     QVERIFY(!m_form->zq_button6->isEnabled());
     selectFiles({u"a.png"_s});
-    const PreviewResult shown = waitForRender(preview, spy);
+    const PreviewResult shown = waitForRender(spy);
     QVERIFY(shown.commandLine.endsWith(u".BMP\""_s));
 }
 
 void tst_Preview::aRunStopsTheRenderUnderWay()
 {
-    QVERIFY(m_tools->make(in(u"a.png"_s), u"PNG"_s, QSize(8, 8)));
     ScopedEnvironment fake;
-    useStandIn(fake);
+    QVERIFY(onePngOnTheStandIn(fake));
     ConverterGate gate(fake, m_scratch->filePath(u"gate"_s));
     setUp({u"a.png"_s}, u"PNG"_s);
     PreviewWindow *preview = openPreview();
@@ -471,7 +475,7 @@ void tst_Preview::aRunStopsTheRenderUnderWay()
     QTRY_VERIFY(!m_form->isRunning());
     QTRY_COMPARE(preview->status->text(), u"No file is selected."_s);
     selectFiles({u"a.png"_s});
-    const PreviewResult shown = waitForRender(preview, spy);
+    const PreviewResult shown = waitForRender(spy);
     QCOMPARE(shown.fileName, u"a.png"_s);
     QVERIFY(!shown.failed);
 }

@@ -1,10 +1,8 @@
 #include "engine/commands/groupcommand.h"
 
-#include <QRegularExpression>
-
 #include <algorithm>
 
-#include "engine/converter/launcher.h"
+#include "engine/converter/processoutcome.h"
 
 namespace {
 
@@ -44,12 +42,10 @@ QStringList groupArguments(const QList<QStringList> &fileArguments)
 
 bool groupEndedWell(const ProcessOutcome &outcome)
 {
-    if (!outcome.exitedWithZero() || outcome.standardErrorLines > outcome.standardError.count('\n'))
+    if (!outcome.exitedWithZero() || outcome.unkeptErrorLines() > 0)
         return false; // more was said than was kept
-    static const QRegularExpression lineBreak(QStringLiteral("\r?\n"));
-    const QStringList lines = QString::fromLocal8Bit(outcome.standardError).split(lineBreak);
+    const QStringList lines = errorLines(outcome.standardError);
     return std::all_of(lines.cbegin(), lines.cend(), [](const QString &line) {
-        return line.trimmed().isEmpty()
-               || line.startsWith(QLatin1String("WARNING: The convert command is deprecated"));
+        return line.trimmed().isEmpty() || isDeprecationNotice(line);
     });
 }

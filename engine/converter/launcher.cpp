@@ -55,23 +55,6 @@ int openCapture(int *writeEnd, qsizetype keptBytes, QString *why)
 
 } // namespace
 
-QString ProcessOutcome::describe() const
-{
-    switch (end) {
-    case End::Exited:
-        return QStringLiteral("exited with status %1").arg(exitStatus);
-    case End::Signalled:
-        return QStringLiteral("was killed by signal %1 (%2)")
-            .arg(signal)
-            .arg(QString::fromLocal8Bit(::strsignal(signal)));
-    case End::NotStarted:
-        return startFailure;
-    case End::Lost:
-        break;
-    }
-    return QStringLiteral("could not be watched");
-}
-
 ChildEnvironment::ChildEnvironment()
 {
     for (char **entry = environ; *entry; ++entry)

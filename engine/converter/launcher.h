@@ -10,28 +10,7 @@
 
 #include <sys/types.h>
 
-// How long a converter may run before the run goes on without it.
-inline constexpr int WaitTimeoutMs = 65535;
-
-// How a converter ended, and what it wrote.
-struct ProcessOutcome {
-    enum class End {
-        Exited,     // exitStatus holds its status
-        Signalled,  // signal holds the signal that ended it
-        NotStarted, // startFailure says why
-        Lost,       // it ended, but its status could not be read (something else reaped it)
-    };
-    End end = End::NotStarted;
-    int exitStatus = 0;
-    int signal = 0;
-    QString startFailure;          // "Cannot start convert: No such file or directory"
-    QByteArray standardError;      // its beginning, when it wrote a lot
-    qint64 standardErrorLines = 0; // line ends in all it wrote
-    QByteArray standardOutput;     // its beginning, where it was asked for
-
-    bool exitedWithZero() const { return end == End::Exited && exitStatus == 0; }
-    QString describe() const; // "exited with status 1", "was killed by signal 9 (Killed)", ...
-};
+#include "engine/converter/processoutcome.h"
 
 // The environment a converter starts with: this program's, with additions.
 class ChildEnvironment {

@@ -35,12 +35,6 @@ QString withoutSourcePlace(const QString &line)
     return QString(line).remove(place).remove(program);
 }
 
-// ImageMagick 7's "convert" says this on every call; it is no reason for anything.
-bool isDeprecationWarning(const QString &line)
-{
-    return line.startsWith(QLatin1String("WARNING: The convert command is deprecated"));
-}
-
 // What a trial that gave no file and no message came to.
 QString silentFailure(const ProcessOutcome &outcome, const QString &name)
 {
@@ -184,10 +178,9 @@ void FormatProbe::finish()
 QString converterReason(const QByteArray &standardError, const QString &trialFolder)
 {
     QStringList lines;
-    static const QRegularExpression lineBreak(QStringLiteral("\r?\n"));
-    for (const QString &line : QString::fromLocal8Bit(standardError).split(lineBreak)) {
+    for (const QString &line : errorLines(standardError)) {
         const QString message = withoutSourcePlace(line.trimmed()).replace(trialFolder + u'/', QString());
-        if (!message.isEmpty() && !isDeprecationWarning(message))
+        if (!message.isEmpty() && !isDeprecationNotice(message))
             lines << message;
     }
     return lines.join(u'\n');

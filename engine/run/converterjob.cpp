@@ -1,18 +1,15 @@
 #include "engine/run/converterjob.h"
 
 #include <QFileInfo>
-#include <QRegularExpression>
 
 #include "engine/run/runrecord.h"
 #include "engine/run/standins.h"
 
 QStringList messageLines(const ProcessOutcome &outcome, int maxLines)
 {
-    static const QRegularExpression lineBreak(QStringLiteral("\r?\n"));
-    const QStringList all = QString::fromLocal8Bit(outcome.standardError).split(lineBreak);
     QStringList lines;
     qint64 more = 0;
-    for (const QString &line : all) {
+    for (const QString &line : errorLines(outcome.standardError)) {
         if (line.trimmed().isEmpty())
             continue;
         if (lines.size() < maxLines)
@@ -20,8 +17,7 @@ QStringList messageLines(const ProcessOutcome &outcome, int maxLines)
         else
             ++more;
     }
-    // What was not kept is counted by its line ends alone.
-    more += std::max<qint64>(0, outcome.standardErrorLines - outcome.standardError.count('\n'));
+    more += outcome.unkeptErrorLines();
     if (more > 0)
         lines += QStringLiteral("(convert wrote %1 more lines)").arg(more);
     return lines;

@@ -7,7 +7,7 @@
 #include <utility>
 
 #include "engine/commands/commandline.h"
-#include "engine/converter/launcher.h"
+#include "engine/converter/processoutcome.h"
 #include "engine/run/temporaryoutput.h"
 
 class StandIns;

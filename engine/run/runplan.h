@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "engine/commands/commandline.h"
-#include "engine/converter/launcher.h"
+#include "engine/converter/processoutcome.h"
 
 // One row of the file list, as the run reads it.
 struct FileRow {

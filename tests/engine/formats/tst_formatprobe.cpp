@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "engine/formats/formatprobe.h"
+#include "engine/run/standins.h"
 #include "support/environment.h"
 #include "support/processes.h"
 
@@ -40,6 +41,7 @@ private slots:
     void stoppingKillsTheTrials();
     void stuckTrialIsLeftUndecided();
     void moreFormatsThanCores();
+    void temporaryFolderReadAsAPatternIsPassedBy();
     void reasonReadsPlainly_data();
     void reasonReadsPlainly();
 
@@ -192,6 +194,20 @@ void tst_FormatProbe::stuckTrialIsLeftUndecided()
     QCOMPARE(leftInTemp(), (QStringList{u"calls.log"_s, u"children"_s}));
     for (const StartedChild &started : startedChildren(children))
         QTRY_VERIFY(processGone(started.child));
+}
+
+// A temporary folder whose name the converter would read as a pattern is not where the trials
+// go: their paths would name other files than the ones written.
+void tst_FormatProbe::temporaryFolderReadAsAPatternIsPassedBy()
+{
+    const QString patterned = m_temp->filePath(u"tmp%d[1]"_s);
+    QVERIFY(QDir().mkdir(patterned));
+    m_environment->set("TMPDIR", QFile::encodeName(patterned));
+    QVERIFY(probe({u"PNG"_s}).converterFound);
+    const QList<QStringList> calls = readArgumentLog(m_log);
+    QCOMPARE(calls.size(), 1);
+    for (const QString &argument : calls.first().mid(1))
+        QVERIFY2(!holdsInterpretedCharacters(argument), qPrintable(argument));
 }
 
 // Only so many trials run at once; every format still gets its one.

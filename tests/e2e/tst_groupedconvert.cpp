@@ -147,7 +147,6 @@ QByteArray comparableContent(const QString &folder, const QString &name)
         return {};
     QByteArray content = file.readAll().replace(QFile::encodeName(folder), "<folder>");
     static const QRegularExpression dated(u"^.*Date.*$"_s, QRegularExpression::MultilineOption);
-    // A run's converter writes under a temporary name, which a writer may put in the file.
     // A run's converter writes under a random temporary name, which some writers put in the
     // file (UIL as an identifier, with "_" for "." and "-").
     static const QRegularExpression temporary(u"[._]pictomill[-_][0-9A-Za-z_-]+"_s);
@@ -256,7 +255,7 @@ private:
     };
     void startMore()
     {
-        while (m_running < QThread::idealThreadCount() / 2 && !m_waiting.empty()) {
+        while (m_running < std::max(1, QThread::idealThreadCount() / 2) && !m_waiting.empty()) {
             Waiting next = std::move(m_waiting.front());
             m_waiting.pop_front();
             std::optional<RunPlan> plan = planRun(std::move(next.inputs), m_view);
@@ -454,6 +453,7 @@ void tst_GroupedConvert::sameAsAlone()
         QSKIP(
             qPrintable(u"convert warns alone, so the files were converted alone: "_s + outcome.groupFailure));
     QVERIFY2(outcome.groupFailure.isEmpty(), qPrintable(outcome.groupFailure));
+    QVERIFY(!outcome.aloneNames.isEmpty()); // both runs took place and wrote
     // The HTML writer leaves an image beside its page, named after the temporary output.
     static const QRegularExpression temporary(u"^\\.pictomill-[0-9A-Za-z_-]+"_s);
     QStringList groupNames = outcome.groupNames, aloneNames = outcome.aloneNames;

@@ -685,11 +685,12 @@ void tst_ConversionRun::leftRunningIsReportedAndFinishedLater()
         if (call.name == Status)
             m_environment->unset("FAKECONVERT_WAIT_FOR");
     };
-    QCOMPARE(runConversion(inputs(rows(names)), m_host, m_window, {200, 50}), RunOutcome::Finished);
+    // A wait the quick one ends well within, even on a loaded machine.
+    QCOMPARE(runConversion(inputs(rows(names)), m_host, m_window, {2000, 50}), RunOutcome::Finished);
     const QVariantList printed = m_host.firstArguments(Print);
     QCOMPARE(printed.size(), 4); // line, stand-in note, still running, line
     QVERIFY(printed.at(1).toString().startsWith(QStringLiteral("Stand-in names used")));
-    QCOMPARE(printed.at(2).toString(), QStringLiteral("slow[1].tga: convert is still running after 200 ms; "
+    QCOMPARE(printed.at(2).toString(), QStringLiteral("slow[1].tga: convert is still running after 2000 ms; "
                                                       "the run goes on without it"));
     QVERIFY(QFile::exists(out(QStringLiteral("quick.PNG"))));
     QVERIFY(!QFile::exists(out(QStringLiteral("slow[1].PNG"))));

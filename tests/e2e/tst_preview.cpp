@@ -11,13 +11,13 @@
 #include <QSignalSpy>
 #include <QTest>
 
-#include <unistd.h>
 
 #include "engine/commands/setupchecks.h"
 #include "engine/preview/previewrenderer.h"
 #include "support/convertergate.h"
 #include "support/modalscript.h"
 #include "support/nativefiles.h"
+#include "support/processes.h"
 #include "support/recordinghost.h"
 #include "ui/filelistbox.h"
 #include "ui/form1.h"
@@ -32,21 +32,9 @@ namespace {
 
 RecordingHost *theHost = nullptr;
 
-// Child processes of this test still there (reaped or not).
 int childProcesses()
 {
-    int count = 0;
-    QDirIterator proc(u"/proc"_s, QDir::Dirs | QDir::NoDotAndDotDot);
-    while (proc.hasNext()) {
-        QFile stat(proc.next() + u"/stat"_s);
-        if (!stat.open(QIODevice::ReadOnly))
-            continue;
-        const QByteArray text = stat.readAll();
-        const QList<QByteArray> fields = text.mid(text.lastIndexOf(')') + 2).split(' ');
-        if (fields.size() > 1 && fields.at(1).toLongLong() == ::getpid())
-            ++count;
-    }
-    return count;
+    return static_cast<int>(childrenOfThisProcess().size());
 }
 
 QStringList filesUnder(const QString &folder)
@@ -354,11 +342,14 @@ void tst_Preview::burstOfChangesRendersOnce()
     QVERIFY(!firstRender(preview).fileName.isEmpty());
     QSignalSpy spy(&preview->renderer(), &PreviewRenderer::rendered);
     QFile::remove(m_scratch->filePath(u"calls"_s));
-    preview->setPause(2000); // longer than the burst takes, even on a loaded machine
+    preview->setPause(24 * 3600 * 1000); // the burst ends before the pause, however slow it is
 
     for (const QString &format : {u"BMP"_s, u"GIF"_s, u"TGA"_s, u"PPM"_s})
         pickFormat(format);
     QTest::keyClicks(m_form->Text2, u"/sub"_s);
+    QVERIFY(preview->renderPending());
+    QVERIFY(readArgumentLog(m_scratch->filePath(u"calls"_s)).isEmpty());
+    preview->setPause(0); // restarts the pause, which now ends at once
     const PreviewResult shown = waitForRender(spy);
     QVERIFY(shown.commandLine.endsWith(u"PPM:\"%1/sub/a.PPM\""_s.arg(out())));
     QVERIFY(!preview->renderPending()); // nothing more follows

@@ -39,12 +39,12 @@ bool qtReadsFormat(const QString &format, const QList<QByteArray> &qtFormats)
     return false;
 }
 
-QStringList displayCopyArguments(const QString &format, const QString &path, const QString &copyPath)
+QStringList displayCopyArguments(const QString &program, const QString &format, const QString &path,
+                                 const QString &copyPath)
 {
     const QString trimmed = trimmedFormat(format);
     const QString prefix = trimmed.isEmpty() ? QString() : trimmed + QLatin1Char(':');
-    return {QStringLiteral("convert"), prefix + path + QStringLiteral("[0]"),
-            QStringLiteral("PNG:") + copyPath};
+    return {program, prefix + path + QStringLiteral("[0]"), QStringLiteral("PNG:") + copyPath};
 }
 
 QString fileSizeText(qint64 bytes)

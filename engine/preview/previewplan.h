@@ -22,8 +22,10 @@ PreviewPlan planPreview(const ConversionSettings &settings, const QString &fileN
 bool qtReadsFormat(const QString &format, const QList<QByteArray> &qtFormats);
 
 // The second conversion that makes a copy Qt can read: the first frame of the file at path
-// (read as format, or as its content says when format is empty) as PNG. path must be plain.
-QStringList displayCopyArguments(const QString &format, const QString &path, const QString &copyPath);
+// (read as format, or as its content says when format is empty) as PNG, by program ("convert"
+// or "magick"). path must be plain.
+QStringList displayCopyArguments(const QString &program, const QString &format, const QString &path,
+                                 const QString &copyPath);
 
 // "3.8 MB", "912 bytes".
 QString fileSizeText(qint64 bytes);

@@ -7,6 +7,7 @@
 #include <algorithm>
 
 #include "engine/converter/converterprocess.h"
+#include "engine/converter/converterprogram.h"
 #include "engine/preview/previewplan.h"
 #include "engine/run/converterjob.h"
 #include "engine/run/runchecks.h"
@@ -122,7 +123,8 @@ void PreviewRender::copyNext()
     if (std::exchange(m_copies.result, false)) {
         m_copyPath = m_folder->filePath(QStringLiteral("result-display.png"));
         m_result.displayPath.clear();
-        arguments = displayCopyArguments(m_settings.format, m_result.resultPath, m_copyPath);
+        arguments =
+            displayCopyArguments(converterProgram(), m_settings.format, m_result.resultPath, m_copyPath);
     } else if (std::exchange(m_copies.original, false)) {
         // Through a link under a plain name that keeps the extension: the converter would read
         // parts of the real name as patterns.
@@ -130,7 +132,7 @@ void PreviewRender::copyNext()
         QFile::link(QFileInfo(m_result.sourcePath).absoluteFilePath(), link);
         m_copyPath = m_folder->filePath(QStringLiteral("original-display.png"));
         m_result.originalDisplayPath.clear();
-        arguments = displayCopyArguments(QString(), link, m_copyPath);
+        arguments = displayCopyArguments(converterProgram(), QString(), link, m_copyPath);
     } else {
         return done();
     }
@@ -157,7 +159,7 @@ void PreviewRender::copied(const ProcessOutcome &outcome)
     } else if (!original) {
         QStringList lines = messageLines(outcome, 3);
         if (lines.isEmpty())
-            lines += QStringLiteral("convert ") + outcome.describe();
+            lines += converterProgram() + QLatin1Char(' ') + outcome.describe();
         m_result.displayProblem =
             QStringLiteral("The result cannot be shown: ImageMagick cannot read it back (%1)")
                 .arg(lines.join(QStringLiteral("; ")));

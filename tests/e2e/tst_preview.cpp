@@ -11,7 +11,6 @@
 #include <QSignalSpy>
 #include <QTest>
 
-
 #include "engine/commands/setupchecks.h"
 #include "engine/preview/previewrenderer.h"
 #include "support/convertergate.h"
@@ -63,6 +62,7 @@ private slots:
     void stepsThroughTheSelection();
     void actualSizeShowsTheSameSpot();
     void formatQtCannotReadShowsItsCopy();
+    void magickAloneMakesTheCopies();
     void failingFileShowsTheConverterMessage();
     void warningsShowUnderTheResult();
     void burstOfChangesRendersOnce();
@@ -298,6 +298,29 @@ void tst_Preview::formatQtCannotReadShowsItsCopy()
     QCOMPARE(preview->result->imageSize(), QSize(40, 30));
     QVERIFY(!preview->result->shownImage().isNull());
     QVERIFY(preview->resultInfo->text().contains(fileSizeText(shown.resultBytes)));
+}
+
+// Where ImageMagick 7 comes without "convert", the copy Qt can read is made by "magick" too.
+void tst_Preview::magickAloneMakesTheCopies()
+{
+    QVERIFY(m_tools->make(in(u"a.png"_s), u"PNG"_s, QSize(8, 8)));
+    QVERIFY(QDir(m_scratch->path()).mkdir(u"bin"_s));
+    QVERIFY(QFile::link(QStringLiteral(FAKECONVERT_DIR "/convert"), m_scratch->filePath(u"bin/magick"_s)));
+    ScopedEnvironment fake;
+    fake.putFirstOnPath(m_scratch->filePath(u"bin"_s), false);
+    fake.set("FAKECONVERT_LOG", QFile::encodeName(m_scratch->filePath(u"calls"_s)));
+    setUp({u"a.png"_s}, u"AVIF"_s);
+    PreviewWindow *preview = openPreview();
+    QVERIFY(preview);
+    const PreviewResult shown = firstRender(preview);
+    QVERIFY(!shown.fileName.isEmpty());
+    QVERIFY2(!shown.failed, qPrintable(shown.reason));
+    QVERIFY2(shown.displayProblem.isEmpty(), qPrintable(shown.displayProblem));
+    QVERIFY(shown.displayPath.endsWith(u".png"_s));
+    const QList<QStringList> calls = readArgumentLog(m_scratch->filePath(u"calls"_s));
+    QCOMPARE(calls.size(), 2); // the conversion and its copy
+    for (const QStringList &call : calls)
+        QCOMPARE(QFileInfo(call.value(0)).fileName(), u"magick"_s);
 }
 
 void tst_Preview::failingFileShowsTheConverterMessage()

@@ -71,9 +71,9 @@ void tst_PreviewPlan::qtReadsFormat()
 
 void tst_PreviewPlan::displayCopy()
 {
-    QCOMPARE(displayCopyArguments(u"AVIF"_s, u"/t/result.AVIF"_s, u"/t/copy.png"_s),
+    QCOMPARE(displayCopyArguments(u"convert"_s, u"AVIF"_s, u"/t/result.AVIF"_s, u"/t/copy.png"_s),
              (QStringList{u"convert"_s, u"AVIF:/t/result.AVIF[0]"_s, u"PNG:/t/copy.png"_s}));
-    QCOMPARE(displayCopyArguments({}, u"/t/in.tga"_s, u"/t/copy.png"_s),
+    QCOMPARE(displayCopyArguments(u"convert"_s, {}, u"/t/in.tga"_s, u"/t/copy.png"_s),
              (QStringList{u"convert"_s, u"/t/in.tga[0]"_s, u"PNG:/t/copy.png"_s}));
 }
 

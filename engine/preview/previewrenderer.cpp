@@ -1,11 +1,13 @@
 #include "engine/preview/previewrenderer.h"
 
-#include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <algorithm>
 
+#include <unistd.h>
+
+#include "engine/commands/nativename.h"
 #include "engine/converter/converterprocess.h"
 #include "engine/converter/converterprogram.h"
 #include "engine/preview/previewplan.h"
@@ -129,9 +131,13 @@ void PreviewRender::copyNext()
         // Through a link under a plain name that keeps the extension: the converter would read
         // parts of the real name as patterns.
         const QString link = m_folder->filePath(standInInputName(m_result.sourcePath));
-        QFile::link(QFileInfo(m_result.sourcePath).absoluteFilePath(), link);
-        m_copyPath = m_folder->filePath(QStringLiteral("original-display.png"));
+        // Not QFile::link, which would mangle a name that is not UTF-8.
         m_result.originalDisplayPath.clear();
+        if (::symlink(encodeFileName(QFileInfo(m_result.sourcePath).absoluteFilePath()).constData(),
+                      encodeFileName(link).constData())
+            != 0)
+            return copyNext(); // the original says it cannot be shown
+        m_copyPath = m_folder->filePath(QStringLiteral("original-display.png"));
         arguments = displayCopyArguments(converterProgram(), QString(), link, m_copyPath);
     } else {
         return done();

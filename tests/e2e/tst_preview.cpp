@@ -11,6 +11,7 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include "engine/commands/nativename.h"
 #include "engine/commands/setupchecks.h"
 #include "engine/preview/previewrenderer.h"
 #include "support/convertergate.h"
@@ -63,6 +64,7 @@ private slots:
     void actualSizeShowsTheSameSpot();
     void formatQtCannotReadShowsItsCopy();
     void magickAloneMakesTheCopies();
+    void originalNamedInBytesNotUtf8IsShown();
     void failingFileShowsTheConverterMessage();
     void warningsShowUnderTheResult();
     void burstOfChangesRendersOnce();
@@ -321,6 +323,21 @@ void tst_Preview::magickAloneMakesTheCopies()
     QCOMPARE(calls.size(), 2); // the conversion and its copy
     for (const QStringList &call : calls)
         QCOMPARE(QFileInfo(call.value(0)).fileName(), u"magick"_s);
+}
+
+// A source Qt cannot read is shown through ImageMagick's copy, whatever bytes its name holds.
+void tst_Preview::originalNamedInBytesNotUtf8IsShown()
+{
+    const QString name = decodeFileName("caf\xe9.miff");
+    QVERIFY(m_tools->make(in(name), u"MIFF"_s, QSize(12, 8)));
+    setUp({name}, u"PNG"_s);
+    PreviewWindow *preview = openPreview();
+    QVERIFY(preview);
+    const PreviewResult shown = firstRender(preview);
+    QVERIFY(!shown.fileName.isEmpty());
+    QVERIFY2(!shown.failed, qPrintable(shown.reason));
+    QVERIFY(shown.originalDisplayPath.endsWith(u"original-display.png"_s));
+    QCOMPARE(preview->original->imageSize(), QSize(12, 8));
 }
 
 void tst_Preview::failingFileShowsTheConverterMessage()

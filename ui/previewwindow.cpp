@@ -226,6 +226,13 @@ void PreviewWindow::refresh()
 
 void PreviewWindow::showProblem(const QString &text)
 {
+    // A copy of the original goes with the render that made it.
+    const PreviewResult *shown = m_renderer->shown();
+    if (shown && original->path() == shown->originalDisplayPath
+        && shown->originalDisplayPath != shown->sourcePath) {
+        original->setMessage(QString());
+        originalInfo->clear();
+    }
     m_renderer->clear();
     m_lastRender.clear();
     result->setMessage(text);

@@ -338,6 +338,11 @@ void tst_Preview::originalNamedInBytesNotUtf8IsShown()
     QVERIFY2(!shown.failed, qPrintable(shown.reason));
     QVERIFY(shown.originalDisplayPath.endsWith(u"original-display.png"_s));
     QCOMPARE(preview->original->imageSize(), QSize(12, 8));
+    // Without a format there is no render, and the copy goes with the last one.
+    m_form->List2->clearSelection();
+    QTRY_COMPARE(preview->status->text(), NoFormatProblem.toString());
+    QTRY_VERIFY(!QFile::exists(shown.originalDisplayPath));
+    QCOMPARE(preview->original->path(), QString());
 }
 
 void tst_Preview::failingFileShowsTheConverterMessage()

@@ -3,7 +3,8 @@
 #include <QList>
 #include <QString>
 
-#include "engine/run/conversionrun.h"
+#include "engine/commands/functionargs.h"
+#include "engine/run/runplan.h"
 
 class QWidget;
 

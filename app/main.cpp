@@ -13,7 +13,8 @@
 int main(int argc, char *argv[])
 {
     Application app(argc, argv);
-    // A signal to end (logout, kill, Ctrl+C) ends the run as Stop does, then the program.
+    // A signal to end (logout, kill, Ctrl+C) leaves the event loops: the run's converters are
+    // then ended and its temporary outputs removed as the window goes, and the program ends.
     quitOnEndSignals(&app);
     try {
         Main();

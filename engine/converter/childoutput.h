@@ -11,7 +11,7 @@ struct CapturedOutput {
 
 // Catches children's standard error (and, where asked, standard output) through pipes, on a
 // thread of its own: keeps the first bytes of each and counts the lines of the rest as they
-// arrive. Nothing grows with what a child writes, nothing is read back when it ends, and a
+// arrive. Nothing grows with what a child writes, only what is still in the pipe is read when it ends, and a
 // child is never held by a full pipe, even one that runs long after its wait.
 namespace childoutput {
 

@@ -17,8 +17,8 @@ struct ProcessOutcome;
 struct FormatProbeResult {
     bool converterFound = false;
     // The formats (trimmed, as composed) that gave no file, each with the converter's reason.
-    // A format whose trial could not be decided (the converter did not start, or was still
-    // running when the probe was stopped) is not among them.
+    // A format whose trial could not be decided (the converter did not start, ran past the
+    // trial's time, or could not be watched) is not among them.
     QMap<QString, QString> unwritable;
 };
 Q_DECLARE_METATYPE(FormatProbeResult)

@@ -46,7 +46,7 @@ ConversionRun::ConversionRun(RunPlan plan, RunReporter &reporter, RunView &view,
         operations += operation.arguments;
     m_grouping = m_plan.inputs.groupSmallFiles && m_atOnce > 1 && operationsGroup(operations)
                  && formatGroups(m_composer.format());
-    // Reserved, so that no state moves while its converter runs.
+    // Reserved: one state per file is made as the files take their turns.
     m_files.reserve(m_plan.files.size());
 }
 

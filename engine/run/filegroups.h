@@ -16,7 +16,7 @@ struct GroupingLimits {
     qint64 maxGroupBytes;  // the most bytes of sources of one group
 };
 
-// From the benchmark of grouped work (bench_group --sweep, 15 converters): JPEG files of 32
+// From the benchmark of grouped work (bench_group, its size sweep, 15 converters): JPEG files of 32
 // and 88 KB converted to PNG in groups took 0.70 and 0.92 of the time of one process each; at
 // 141 and 193 KB the same time (their processor time still 0.88), at 308 KB 1.2 times. The
 // slowest grouped row at its start value (-colors) took up to 1.2 s on a 193 KB file on a busy

@@ -88,7 +88,7 @@ JobReport ConverterJob::finish(const ProcessOutcome &outcome, const ReplacePolic
     JobReport report;
     QString error;
     if (outcome.exitedWithZero())
-        report.outputs = m_standIns ? m_standIns->finish(policy, &error) : m_output->commit(policy, &error);
+        report.outputs = m_written->commit(policy, &error);
     report.failed = report.outputs.isEmpty() || !error.isEmpty();
     for (const QString &line : messageLines(outcome))
         report.errorLines += withRealNames(line);

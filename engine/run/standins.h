@@ -40,9 +40,7 @@ public:
     QString outputPath() const;
     QString note() const; // one console line that says what the converter was given
 
-    // Gives the stand-in output, or its numbered frames, their real names. Returns the real
-    // names written; error describes why not.
-    QStringList finish(const ReplacePolicy &policy, QString *error) { return m_output.commit(policy, error); }
+    // The stand-in output, which commit() gives its real name (or its numbered frames theirs).
     TemporaryOutput &output() { return m_output; }
 
 private:

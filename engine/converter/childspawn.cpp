@@ -15,12 +15,16 @@
 
 namespace {
 
-// Opened once: dup2 in the child is cheaper than opening the device there at every launch.
+// Opened once, by the parent: dup2 in the child is cheaper than opening the device there at
+// every launch. Opened again at the next launch when it could not be (no descriptor was free).
 int nullDevice(int flags)
 {
-    static const int reading = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
-    static const int writing = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
-    return flags == O_RDONLY ? reading : writing;
+    static int reading = -1;
+    static int writing = -1;
+    int &device = flags == O_RDONLY ? reading : writing;
+    if (device < 0)
+        device = ::open("/dev/null", flags | O_CLOEXEC);
+    return device;
 }
 
 bool isExecutableFile(const QByteArray &path)
@@ -41,9 +45,7 @@ void closeFrom(int first)
 // Puts descriptor (or the null device, opened for flags, when it is -1) at target.
 bool placeOutput(int descriptor, int target, int flags)
 {
-    if (descriptor < 0)
-        descriptor = nullDevice(flags);
-    return descriptor >= 0 ? ::dup2(descriptor, target) >= 0 : ::open("/dev/null", flags) == target;
+    return ::dup2(descriptor < 0 ? nullDevice(flags) : descriptor, target) >= 0;
 }
 
 // In the child, sharing the parent's memory until it execs (vfork): system calls only, no
@@ -92,8 +94,8 @@ QByteArray findProgram(const QByteArray &name)
 
 pid_t spawnChild(const QByteArray &path, char *const argv[], char *const envp[], const ChildPlaces &places)
 {
-    nullDevice(O_RDONLY); // opened here, never in the child
-    nullDevice(O_WRONLY);
+    if (nullDevice(O_RDONLY) < 0 || nullDevice(O_WRONLY) < 0)
+        return -1; // opened here, never in the child; errno says why not
     const pid_t parent = ::getpid();
     volatile int error = 0;
     // No handler of this program may run in the child while it shares this memory.

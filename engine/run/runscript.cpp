@@ -241,11 +241,11 @@ QByteArray commentText(const QString &text)
     return bytes;
 }
 
-// What the run composed for the file; composed again from the settings where the record
+// What the run composed for the file; composed again from the run's settings where the record
 // holds none.
-FileCommand commandOf(const FileRecord &file, const RunRecord &record)
+FileCommand commandOf(const FileRecord &file, const CommandComposer &composer)
 {
-    FileCommand command = CommandComposer(record.settings).compose(file.fileName);
+    FileCommand command = composer.compose(file.fileName);
     if (!file.composedArguments.isEmpty())
         command.arguments = file.composedArguments;
     if (!file.destinationPath.isEmpty())
@@ -263,9 +263,10 @@ QString framesOfOthers(const QString &destination, const ExistingOutputs &output
     return others.isEmpty() ? QStringLiteral("-") : others.join(QLatin1Char('/')) + QLatin1Char('/');
 }
 
-QByteArray conversionLine(const FileRecord &file, const RunRecord &record, const ExistingOutputs &outputs)
+QByteArray conversionLine(const FileRecord &file, const RunRecord &record, const CommandComposer &composer,
+                          const ExistingOutputs &outputs)
 {
-    const FileCommand command = commandOf(file, record);
+    const FileCommand command = commandOf(file, composer);
     const QString source = command.arguments.value(1);
     const QString &destination = command.destinationPath;
     const bool relative = !QDir::isAbsolutePath(source) || !QDir::isAbsolutePath(destination);
@@ -339,14 +340,15 @@ QByteArray conversions(const RunRecord &record)
                       "conversions() {\n"
                       "    cat <<'END_OF_CONVERSIONS'\n";
     // Every output is in the one folder, in the one format.
+    const CommandComposer composer(record.settings); // once: it looks the converter up on PATH
     QSet<QString> names;
     for (const FileRecord &file : record.files)
-        names.insert(QFileInfo(commandOf(file, record).destinationPath).fileName());
+        names.insert(QFileInfo(commandOf(file, composer).destinationPath).fileName());
     const ExistingOutputs outputs(names, trimmedFormat(record.settings.format));
     for (const FileRecord &file : record.files) {
         if (file.end != FileRecord::End::Converted)
             text += "# not converted last time: " + commentText(notConvertedReason(file)) + "\n";
-        text += conversionLine(file, record, outputs) + "\n";
+        text += conversionLine(file, record, composer, outputs) + "\n";
     }
     text += "END_OF_CONVERSIONS\n}\n";
     return text;

@@ -141,11 +141,10 @@ void PreviewWindow::followForm()
     connect(m_form.Text1, &QLineEdit::textChanged, this, changed);
     connect(m_form.Text2, &QLineEdit::textChanged, this, changed);
     connect(m_form.Check1, &QCheckBox::toggled, this, changed);
-    // The run's converters come first: a render under way stops when a run has started (the
-    // window's own handler of the click runs first), and what changed while the run lasted is
-    // rendered once it has ended.
-    connect(m_form.zq_button1, &QAbstractButton::clicked, this, [this] {
-        if (m_form.isRunning() && m_renderer->isRendering()) {
+    // The run's converters come first: a render under way stops before a run starts its own,
+    // and what changed while the run lasted is rendered once it has ended.
+    connect(&m_form.runController(), &RunController::runStarting, this, [this] {
+        if (m_renderer->isRendering()) {
             m_renderer->stopRendering();
             m_lastRender.clear();
             status->clear();

@@ -145,6 +145,7 @@ void RunController::process()
             connect(run, &ConversionRun::convertersEnded, this, &RunController::checkConvertersEnded);
             connect(run, &ConversionRun::lateFileEnded, this,
                     [this, run](const FileRecord &file) { lateFileEnded(*run, file); });
+            emit runStarting();
             run->start();
         }
     } catch (...) {

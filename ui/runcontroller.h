@@ -50,6 +50,7 @@ public:
     void keepRunRecord(RunRecord record);
 
 signals:
+    void runStarting(); // a planned run is about to start its converters
     void runEnded(const RunRecord &record);
     void runRecordKept();   // lastRunRecord() has a record
     void convertersEnded(); // no converter of any run is left

@@ -22,6 +22,7 @@
 #include <time.h>
 
 #include "bench/benchfolder.h"
+#include "benchtiming.h"
 #include "engine/run/conversionrun.h"
 #include "host/embeddedhost.h"
 #include "host/host.h"
@@ -159,7 +160,7 @@ RunTimes timedRun(const RunInputs &inputs, Host &host)
     const double threadBefore = threadMilliseconds();
     clock.start();
     runConversion(inputs, reporter, window);
-    return {static_cast<double>(clock.nsecsElapsed()) / 1e6, threadMilliseconds() - threadBefore};
+    return {elapsedMs(clock), threadMilliseconds() - threadBefore};
 }
 
 void runFigures(const QString &root, int files)

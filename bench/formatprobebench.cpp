@@ -20,6 +20,7 @@
 #include <unistd.h>
 
 #include "bench/plainspawn.h"
+#include "benchtiming.h"
 #include "engine/commands/commandline.h"
 #include "engine/formats/formatprobe.h"
 #include "ui/form1.h"
@@ -27,17 +28,6 @@
 namespace {
 
 constexpr int Rounds = 10;
-
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
-
-double millisecondsOf(const QElapsedTimer &clock)
-{
-    return static_cast<double>(clock.nsecsElapsed()) / 1e6;
-}
 
 // The save-format list's rows, as the program checks them.
 QStringList formatRows()
@@ -62,7 +52,7 @@ double probeOnce(const QStringList &rows, int *unwritable)
     clock.start();
     probe.start(rows);
     loop.exec();
-    return millisecondsOf(clock);
+    return elapsedMs(clock);
 }
 
 double plainConvert(const QString &input, const QString &format, const QString &output)
@@ -70,7 +60,7 @@ double plainConvert(const QString &input, const QString &format, const QString &
     QElapsedTimer clock;
     clock.start();
     plainSpawnAndWait({QStringLiteral("convert"), input, format + u':' + output});
-    return millisecondsOf(clock);
+    return elapsedMs(clock);
 }
 
 } // namespace
@@ -111,7 +101,7 @@ int main(int argc, char *argv[])
         clock.start();
         for (const QString &format : formats)
             plainConvert(input, format, output + u'.' + format);
-        loops.push_back(millisecondsOf(clock));
+        loops.push_back(elapsedMs(clock));
     }
 
     dup2(savedError, 2);

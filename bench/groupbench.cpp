@@ -22,6 +22,7 @@
 #include <sys/wait.h>
 
 #include "bench/plainspawn.h"
+#include "benchtiming.h"
 #include "engine/commands/catalogue.h"
 #include "engine/commands/commandline.h"
 #include "engine/commands/groupcommand.h"
@@ -38,17 +39,6 @@ struct Work {
     QString outputFormat;
     QList<OperationArgument> operations;
 };
-
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
-
-double elapsedMs(const QElapsedTimer &clock)
-{
-    return static_cast<double>(clock.nsecsElapsed()) / 1e6;
-}
 
 QString inputName(const Work &work, int file)
 {

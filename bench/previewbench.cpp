@@ -16,6 +16,7 @@
 #include <sys/resource.h>
 
 #include "bench/plainspawn.h"
+#include "benchtiming.h"
 #include "engine/preview/previewrenderer.h"
 #include "ui/previewpane.h"
 #include "ui/previewwindow.h"
@@ -24,12 +25,6 @@ namespace {
 
 constexpr int Rounds = 7;
 const QSize Pane(460, 400);
-
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
 
 QImage readForDisplay(const QString &path)
 {
@@ -48,7 +43,7 @@ double plainRound(const QString &source, const QString &output)
         std::abort();
     if (readForDisplay(source).isNull() || readForDisplay(output).isNull())
         std::abort();
-    return static_cast<double>(clock.nsecsElapsed()) / 1e6;
+    return elapsedMs(clock);
 }
 
 double previewRound(PreviewRenderer &renderer, PreviewPane &original, PreviewPane &result,
@@ -68,7 +63,7 @@ double previewRound(PreviewRenderer &renderer, PreviewPane &original, PreviewPan
     renderer.render(settings, name, true);
     loop.exec();
     QObject::disconnect(shown);
-    return static_cast<double>(clock.nsecsElapsed()) / 1e6;
+    return elapsedMs(clock);
 }
 
 long peakKilobytes()

@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "bench/plainspawn.h"
+#include "benchtiming.h"
 #include "engine/commands/catalogue.h"
 #include "engine/run/conversionrun.h"
 
@@ -88,7 +89,7 @@ double throughRun(RunInputs inputs, int atOnce = 1, bool grouping = false)
     clock.start();
     if (runConversion(inputs, host, window) != RunOutcome::Finished)
         std::abort();
-    return static_cast<double>(clock.nsecsElapsed()) / 1e6;
+    return elapsedMs(clock);
 }
 
 double plainLoop(const RunInputs &inputs)
@@ -101,7 +102,7 @@ double plainLoop(const RunInputs &inputs)
         if (status != 0)
             std::abort();
     }
-    return static_cast<double>(clock.nsecsElapsed()) / 1e6;
+    return elapsedMs(clock);
 }
 
 QString shellQuoted(const QString &argument)
@@ -129,7 +130,7 @@ double shellLoop(const RunInputs &inputs, const QString &script)
     clock.start();
     if (QProcess::execute(QStringLiteral("bash"), {script}) != 0)
         std::abort();
-    return static_cast<double>(clock.nsecsElapsed()) / 1e6;
+    return elapsedMs(clock);
 }
 
 void conversions(const QString &root)
@@ -187,7 +188,7 @@ double throughXargs(const RunInputs &inputs, int atOnce, const QString &list)
                  QStringLiteral("-P"), QString::number(atOnce), QStringLiteral("convert")});
     if (!xargs.waitForFinished(-1) || xargs.exitCode() != 0)
         std::abort();
-    return static_cast<double>(clock.nsecsElapsed()) / 1e6;
+    return elapsedMs(clock);
 }
 
 void severalAtOnce(const QString &root, const QString &size, int files)
@@ -224,12 +225,6 @@ struct GroupedWork {
     QList<OperationArgument> operations;
     const char *target;
 };
-
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
 
 // Copies of one picture: each conversion costs the same, so the two ways compare alone.
 RunInputs groupedInputs(const QString &root, const GroupedWork &work, const QString &out)

@@ -28,6 +28,7 @@
 
 #include "app/startup.h"
 #include "bench/benchfolder.h"
+#include "benchtiming.h"
 #include "host/host.h"
 #include "support/recordinghost.h"
 #include "ui/filelistbox.h"
@@ -55,13 +56,7 @@ void answerMessages()
 
 double msSince(const QElapsedTimer &clock)
 {
-    return static_cast<double>(clock.nsecsElapsed()) / 1e6;
-}
-
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values.at(values.size() / 2);
+    return elapsedMs(clock);
 }
 
 // Counts the paints of one widget.

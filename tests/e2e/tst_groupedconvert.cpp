@@ -28,6 +28,7 @@
 #include "engine/run/outputfiles.h"
 #include "support/recordinghost.h"
 #include "support/recordingview.h"
+#include "support/runcompare.h"
 #include "ui/form1.h"
 
 using namespace Qt::StringLiterals;
@@ -181,11 +182,6 @@ QString &scratchFolder()
 {
     static QString folder;
     return folder;
-}
-
-bool launchedInAGroup(const FileRecord &file)
-{
-    return file.launchedArguments.value(1) == u"-respect-parentheses"_s;
 }
 
 // The run's inputs: the files in this order, grouping on, two converters (so that a run of a
@@ -516,11 +512,7 @@ void tst_GroupedConvert::unreadableInTheMiddle()
         conversion.start();
         QTRY_VERIFY_WITH_TIMEOUT(!conversion.isRunning(), 60000);
         QCOMPARE(conversion.outcome(), RunOutcome::FinishedWithFailures);
-        static const QRegularExpression random(u"pictomill-[0-9A-Za-z_-]+"_s);
-        QStringList calls;
-        for (const HostCall &call : host.calls())
-            calls += call.name + u' ' + call.arguments.value(0).toString().replace(random, u"*"_s);
-        heard += calls;
+        heard += comparableCalls(host.calls());
         QStringList recorded;
         for (const FileRecord &file : conversion.record().files)
             recorded += u"%1 %2 %3 %4"_s.arg(file.fileName)

@@ -20,6 +20,7 @@
 #include "support/modalscript.h"
 #include "support/nativefiles.h"
 #include "support/recordinghost.h"
+#include "support/runcompare.h"
 #include "ui/filelistbox.h"
 #include "ui/form1.h"
 #include "ui/runcontroller.h"
@@ -1093,10 +1094,7 @@ void tst_ProcessRun::allCoresReportAsOneAtATime()
                      u"BMP %1 6"_s.arg(input.size.width()));
         const RunRecord *record = m_form->runController().lastRunRecord();
         QVERIFY(record);
-        const bool grouped =
-            std::any_of(record->files.cbegin(), record->files.cend(), [](const FileRecord &file) {
-                return file.launchedArguments.contains(u"-respect-parentheses"_s);
-            });
+        const bool grouped = std::any_of(record->files.cbegin(), record->files.cend(), launchedInAGroup);
         QCOMPARE(grouped, severalAtOnce && record->convertersAtOnce > 1);
     }
     QCOMPARE(heard.at(1), heard.at(0));

@@ -26,6 +26,7 @@
 #include "support/processes.h"
 #include "support/recordinghost.h"
 #include "support/recordingview.h"
+#include "support/runcompare.h"
 
 namespace {
 
@@ -728,21 +729,6 @@ void tst_ConversionRun::verifyNothingLeft()
     QCOMPARE(errno, ECHILD);
 }
 
-namespace {
-
-// The host's calls with the random parts of temporary names taken out.
-QStringList comparable(const QList<HostCall> &calls)
-{
-    static const QRegularExpression random(QStringLiteral("pictomill-[0-9A-Za-z_-]+"));
-    QStringList texts;
-    for (const HostCall &call : calls)
-        texts += call.name + QLatin1Char(' ')
-                 + call.arguments.value(0).toString().replace(random, QStringLiteral("pictomill-*"));
-    return texts;
-}
-
-} // namespace
-
 void tst_ConversionRun::severalAtOnceReportAsOneAtATime_data()
 {
     QTest::addColumn<QByteArray>("failOn");
@@ -777,7 +763,7 @@ void tst_ConversionRun::severalAtOnceReportAsOneAtATime()
         poll.start(5);
         QTRY_VERIFY_WITH_TIMEOUT(ended(*conversion), 20000);
         QVERIFY2(atOnce == 1 ? most == 1 : most > 1, qPrintable(QString::number(most)));
-        heard += comparable(m_host.calls());
+        heard += comparableCalls(m_host.calls());
         messages += m_window.messages;
         QCOMPARE(QFile::exists(out(QStringLiteral("c.PNG"))), failOn != "c.tga");
     }
@@ -1318,11 +1304,6 @@ QStringList recordedEnds(const RunRecord &record)
     return ends;
 }
 
-bool launchedInAGroup(const FileRecord &file)
-{
-    return file.launchedArguments.value(1) == QStringLiteral("-respect-parentheses");
-}
-
 const QStringList FourFiles{QStringLiteral("a.tga"), QStringLiteral("b.tga"), QStringLiteral("c.tga"),
                             QStringLiteral("d.tga")};
 
@@ -1384,7 +1365,7 @@ void tst_ConversionRun::groupedFilesReportAsAlone()
         run.groupSmallFiles = grouping;
         const auto conversion = startRun(run);
         QTRY_VERIFY_WITH_TIMEOUT(ended(*conversion), 20000);
-        heard += comparable(m_host.calls());
+        heard += comparableCalls(m_host.calls());
         messages += m_window.messages;
         ends += recordedEnds(conversion->record());
         QStringList written;

@@ -2,6 +2,7 @@
 
 #include <QFileInfo>
 
+#include "engine/run/outputfiles.h"
 #include "engine/run/runrecord.h"
 #include "engine/run/standins.h"
 
@@ -43,10 +44,7 @@ ConverterJob::ConverterJob(FileCommand command, QString format)
     m_arguments.last() = m_format + QLatin1Char(':') + output;
     // The converter names the output as it was given, numbered frames too ("name-0.PNG"):
     // the names without the format's suffix stand for the real ones.
-    const QString suffix = QLatin1Char('.') + m_format;
-    const auto stem = [&suffix](const QString &path) {
-        return path.endsWith(suffix) ? path.chopped(suffix.size()) : path;
-    };
+    const auto stem = [this](const QString &path) { return outputStem(path, m_format); };
     m_realNames += {stem(output), stem(m_command.destinationPath)};
     m_realNames +=
         {QFileInfo(stem(output)).fileName(), QFileInfo(stem(m_command.destinationPath)).fileName()};

@@ -30,9 +30,8 @@ QStringList ExistingOutputs::namesFor(const QString &outputName) const
     QStringList names;
     if (m_present.contains(outputName))
         names += outputName;
-    const QString stem = outputName.endsWith(m_suffix) ? outputName.chopped(m_suffix.size()) : outputName;
     const QString format = m_suffix.mid(1);
-    for (int frame : m_frames.value(stem))
+    for (int frame : m_frames.value(outputStem(outputName, format)))
         names += numberedOutputPath(outputName, format, frame);
     return names;
 }

@@ -4,13 +4,16 @@
 
 #include "engine/commands/nativename.h"
 
-QString numberedOutputPath(const QString &destinationPath, const QString &format, int frame)
+QString outputStem(const QString &path, const QString &format)
 {
     const QString suffix = QLatin1Char('.') + format;
-    QString stem = destinationPath;
-    if (stem.endsWith(suffix))
-        stem.chop(suffix.size());
-    return stem + QLatin1Char('-') + QString::number(frame) + suffix;
+    return path.endsWith(suffix) ? path.chopped(suffix.size()) : path;
+}
+
+QString numberedOutputPath(const QString &destinationPath, const QString &format, int frame)
+{
+    return outputStem(destinationPath, format) + QLatin1Char('-') + QString::number(frame) + QLatin1Char('.')
+           + format;
 }
 
 namespace {

@@ -304,11 +304,12 @@ void ConversionRun::onTimedOut(Converter *converter)
 void ConversionRun::onEnded(Converter *converter, const ProcessOutcome &outcome)
 {
     bool stopped = converter->process->wasTerminated() && !outcome.exitedWithZero();
-    bool counts = stopped || converter->files.size() == 1 || groupCounts(*converter, outcome);
+    const QString failure =
+        stopped || converter->files.size() == 1 ? QString() : groupFailure(*converter, outcome);
+    bool counts = failure.isEmpty();
     // Not converted again once Stop was pressed: its files were stopped with their group.
     if (!counts && m_stopping)
         stopped = counts = true;
-    const QString failure = counts ? QString() : groupFailure(*converter, outcome);
     const qint64 elapsed = converter->clock.elapsed();
     const QList<int> files = converter->files;
     const bool late = converter->late;
@@ -347,23 +348,16 @@ void ConversionRun::onEnded(Converter *converter, const ProcessOutcome &outcome)
         advance();
 }
 
-// Status 0, nothing said beyond what every start says, and every file's output written.
-bool ConversionRun::groupCounts(const Converter &converter, const ProcessOutcome &outcome) const
-{
-    return groupEndedWell(outcome)
-           && std::all_of(converter.files.cbegin(), converter.files.cend(),
-                          [this](int index) { return m_files[index].job->wroteOutput(); });
-}
-
-// Why a group did not count, as its converter's end: "exited with status 1".
+// Why a group does not count, as its converter's end ("exited with status 1"); empty when it
+// does: status 0, nothing said beyond what every start says, and every file's output written.
 QString ConversionRun::groupFailure(const Converter &converter, const ProcessOutcome &outcome) const
 {
     if (!outcome.exitedWithZero())
         return outcome.describe();
-    const bool allWritten = std::all_of(converter.files.cbegin(), converter.files.cend(),
-                                        [this](int index) { return m_files[index].job->wroteOutput(); });
-    return allWritten ? QStringLiteral("said more than it says on every start")
-                      : QStringLiteral("did not write every output");
+    if (!std::all_of(converter.files.cbegin(), converter.files.cend(),
+                     [this](int index) { return m_files[index].job->wroteOutput(); }))
+        return QStringLiteral("did not write every output");
+    return groupEndedWell(outcome) ? QString() : QStringLiteral("said more than it says on every start");
 }
 
 // A group past the wait that did not count: its files, reported as still running when the wait

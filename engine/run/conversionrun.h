@@ -98,7 +98,6 @@ private:
     bool launchFailed(FileState &file, const QString &why);
     void onTimedOut(Converter *converter);
     void onEnded(Converter *converter, const ProcessOutcome &outcome);
-    bool groupCounts(const Converter &converter, const ProcessOutcome &outcome) const;
     QString groupFailure(const Converter &converter, const ProcessOutcome &outcome) const;
     void groupFailedLate(int index, int groupSize, const QString &how, const ProcessOutcome &outcome);
     void stopWaitingFiles();

@@ -80,7 +80,8 @@ private:
     PreviewResult firstRender(PreviewWindow *preview);
     PreviewResult waitForRender(QSignalSpy &spy);
     void useStandIn(ScopedEnvironment &environment);
-    bool onePngOnTheStandIn(ScopedEnvironment &environment);
+    bool onePngOnTheStandIn(ScopedEnvironment &environment, const QString &format = u"PNG"_s);
+    PreviewWindow *openRendered();
 };
 
 void tst_Preview::initTestCase()
@@ -144,13 +145,21 @@ void tst_Preview::useStandIn(ScopedEnvironment &environment)
 }
 
 // What most tests of the preview's workings start from: an 8x8 "a.png" in the source folder,
-// converted by the stand-in.
-bool tst_Preview::onePngOnTheStandIn(ScopedEnvironment &environment)
+// selected to be saved as format by the stand-in.
+bool tst_Preview::onePngOnTheStandIn(ScopedEnvironment &environment, const QString &format)
 {
     if (!m_tools->make(in(u"a.png"_s), u"PNG"_s, QSize(8, 8)))
         return false;
     useStandIn(environment);
-    return true;
+    setUp({u"a.png"_s}, format);
+    return !QTest::currentTestFailed();
+}
+
+// The preview opened, with the render that opening it started finished; null when either fails.
+PreviewWindow *tst_Preview::openRendered()
+{
+    PreviewWindow *preview = openPreview();
+    return preview && !firstRender(preview).fileName.isEmpty() ? preview : nullptr;
 }
 
 // The preview's command line is the run's logged line, and its result has the pixels the run
@@ -255,9 +264,8 @@ void tst_Preview::actualSizeShowsTheSameSpot()
     QVERIFY(m_tools->make(in(u"small.png"_s), u"PNG"_s, QSize(20, 10)));
     setUp({u"large.png"_s, u"small.png"_s}, u"JPEG"_s);
     checkOperation(u"-flip"_s);
-    PreviewWindow *preview = openPreview();
+    PreviewWindow *preview = openRendered();
     QVERIFY(preview);
-    QVERIFY(!firstRender(preview).fileName.isEmpty());
     const QSize pane = preview->result->size();
     for (PreviewPane *side : {preview->original, preview->result}) {
         QCOMPARE(side->imageSize(), QSize(2400, 1800));
@@ -365,9 +373,8 @@ void tst_Preview::failingFileShowsTheConverterMessage()
 void tst_Preview::warningsShowUnderTheResult()
 {
     ScopedEnvironment fake;
-    QVERIFY(onePngOnTheStandIn(fake));
+    QVERIFY(onePngOnTheStandIn(fake, u"BMP"_s));
     fake.set("FAKECONVERT_STDERR", "convert: a warning of some kind\n");
-    setUp({u"a.png"_s}, u"BMP"_s);
     PreviewWindow *preview = openPreview();
     QVERIFY(preview);
     const PreviewResult shown = firstRender(preview);
@@ -381,10 +388,8 @@ void tst_Preview::burstOfChangesRendersOnce()
 {
     ScopedEnvironment fake;
     QVERIFY(onePngOnTheStandIn(fake));
-    setUp({u"a.png"_s}, u"PNG"_s);
-    PreviewWindow *preview = openPreview();
+    PreviewWindow *preview = openRendered();
     QVERIFY(preview);
-    QVERIFY(!firstRender(preview).fileName.isEmpty());
     QSignalSpy spy(&preview->renderer(), &PreviewRenderer::rendered);
     QFile::remove(m_scratch->filePath(u"calls"_s));
     preview->setPause(24 * 3600 * 1000); // the burst ends before the pause, however slow it is
@@ -409,7 +414,6 @@ void tst_Preview::newerRenderEndsTheSlowOne()
     ScopedEnvironment fake;
     QVERIFY(onePngOnTheStandIn(fake));
     ConverterGate gate(fake, m_scratch->filePath(u"gate"_s));
-    setUp({u"a.png"_s}, u"PNG"_s);
     PreviewWindow *preview = openPreview();
     QVERIFY(preview);
     QTRY_COMPARE(preview->renderer().convertersRunning(), 1);
@@ -436,7 +440,6 @@ void tst_Preview::closingMidRenderLeavesNothing()
     ScopedEnvironment fake;
     QVERIFY(onePngOnTheStandIn(fake));
     ConverterGate gate(fake, m_scratch->filePath(u"gate"_s));
-    setUp({u"a.png"_s}, u"PNG"_s);
     PreviewWindow *preview = openPreview();
     QVERIFY(preview);
     QTRY_COMPARE(childProcesses(), 1);
@@ -452,7 +455,6 @@ void tst_Preview::programEndMidRenderLeavesNothing()
     ScopedEnvironment fake;
     QVERIFY(onePngOnTheStandIn(fake));
     ConverterGate gate(fake, m_scratch->filePath(u"gate"_s));
-    setUp({u"a.png"_s}, u"PNG"_s);
     QVERIFY(openPreview());
     QTRY_COMPARE(childProcesses(), 1);
     Form1::unload(); // as Close does, with the preview open
@@ -466,10 +468,8 @@ void tst_Preview::nothingStartsWhileARunLasts()
 {
     ScopedEnvironment fake;
     QVERIFY(onePngOnTheStandIn(fake));
-    setUp({u"a.png"_s}, u"PNG"_s);
-    PreviewWindow *preview = openPreview();
+    PreviewWindow *preview = openRendered();
     QVERIFY(preview);
-    QVERIFY(!firstRender(preview).fileName.isEmpty());
     QSignalSpy spy(&preview->renderer(), &PreviewRenderer::rendered);
     ConverterGate gate(fake, m_scratch->filePath(u"gate"_s));
     QFile::remove(m_scratch->filePath(u"calls"_s));
@@ -497,7 +497,6 @@ void tst_Preview::aRunStopsTheRenderUnderWay()
     ScopedEnvironment fake;
     QVERIFY(onePngOnTheStandIn(fake));
     ConverterGate gate(fake, m_scratch->filePath(u"gate"_s));
-    setUp({u"a.png"_s}, u"PNG"_s);
     PreviewWindow *preview = openPreview();
     QVERIFY(preview);
     QTRY_COMPARE(preview->renderer().convertersRunning(), 1);

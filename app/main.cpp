@@ -4,11 +4,11 @@
 
 #include "app/application.h"
 #include "app/startup.h"
-#include "engine/commands/nativename.h"
+#include "engine/files/nativename.h"
 #include "engine/run/endsignals.h"
 #include "host/host.h"
-#include "ui/form1.h"
-#include "ui/formatmarks.h"
+#include "ui/mainwindow/form1.h"
+#include "ui/mainwindow/formatmarks.h"
 
 int main(int argc, char *argv[])
 {

@@ -3,7 +3,7 @@
 #include "host/embeddedhost.h"
 #include "host/host.h"
 #include "host/hostwindow.h"
-#include "ui/form1.h"
+#include "ui/mainwindow/form1.h"
 
 void Main()
 {

@@ -18,7 +18,7 @@
 #include "bench/benchfolder.h"
 #include "engine/listing/filelisting.h"
 #include "engine/listing/wildcard.h"
-#include "ui/filelistbox.h"
+#include "ui/mainwindow/filelistbox.h"
 
 namespace {
 

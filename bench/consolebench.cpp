@@ -28,8 +28,8 @@
 #include "host/host.h"
 #include "host/hostwindow.h"
 #include "support/recordinghost.h"
-#include "ui/form1.h"
-#include "ui/hostrunreporter.h"
+#include "ui/mainwindow/form1.h"
+#include "ui/run/hostrunreporter.h"
 
 namespace {
 

@@ -23,7 +23,7 @@
 #include "benchtiming.h"
 #include "engine/commands/commandline.h"
 #include "engine/formats/formatprobe.h"
-#include "ui/form1.h"
+#include "ui/mainwindow/form1.h"
 
 namespace {
 

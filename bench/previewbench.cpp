@@ -18,8 +18,8 @@
 #include "bench/plainspawn.h"
 #include "benchtiming.h"
 #include "engine/preview/previewrenderer.h"
-#include "ui/previewpane.h"
-#include "ui/previewwindow.h"
+#include "ui/preview/previewpane.h"
+#include "ui/preview/previewwindow.h"
 
 namespace {
 

@@ -31,10 +31,10 @@
 #include "benchtiming.h"
 #include "host/host.h"
 #include "support/recordinghost.h"
-#include "ui/filelistbox.h"
-#include "ui/form1.h"
-#include "ui/runcontroller.h"
-#include "ui/zqbutton3.h"
+#include "ui/controls/zqbutton3.h"
+#include "ui/mainwindow/filelistbox.h"
+#include "ui/mainwindow/form1.h"
+#include "ui/run/runcontroller.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 #include "app/application.h"
 #include "app/startup.h"
 #include "host/host.h"
-#include "ui/form1.h"
+#include "ui/mainwindow/form1.h"
 
 namespace {
 

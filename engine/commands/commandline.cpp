@@ -5,8 +5,8 @@
 #include <filesystem>
 #include <system_error>
 
-#include "engine/commands/nativename.h"
 #include "engine/converter/converterprogram.h"
+#include "engine/files/nativename.h"
 
 PathStyle platformPathStyle()
 {

@@ -7,9 +7,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "engine/commands/nativename.h"
 #include "engine/converter/childoutput.h"
 #include "engine/converter/childspawn.h"
+#include "engine/files/nativename.h"
 
 extern char **environ;
 

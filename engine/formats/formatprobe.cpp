@@ -13,8 +13,8 @@
 #include "engine/commands/commandline.h"
 #include "engine/converter/converterprocess.h"
 #include "engine/converter/converterprogram.h"
-#include "engine/run/outputfiles.h"
-#include "engine/run/standins.h"
+#include "engine/files/outputfiles.h"
+#include "engine/files/standins.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include <time.h>
 #include <unistd.h>
 
-#include "engine/commands/nativename.h"
+#include "engine/files/nativename.h"
 #include "engine/listing/wildcard.h"
 
 namespace {

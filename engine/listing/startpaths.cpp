@@ -6,7 +6,7 @@
 #include <QDir>
 #include <QUrl>
 
-#include "engine/commands/nativename.h"
+#include "engine/files/nativename.h"
 
 namespace {
 

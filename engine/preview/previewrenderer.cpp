@@ -7,14 +7,14 @@
 
 #include <unistd.h>
 
-#include "engine/commands/nativename.h"
 #include "engine/converter/converterprocess.h"
 #include "engine/converter/converterprogram.h"
+#include "engine/files/filechecks.h"
+#include "engine/files/nativename.h"
+#include "engine/files/standins.h"
 #include "engine/preview/previewplan.h"
 #include "engine/run/converterjob.h"
-#include "engine/run/runchecks.h"
 #include "engine/run/runrecord.h"
-#include "engine/run/standins.h"
 
 PreviewRender::PreviewRender(const ConversionSettings &settings, const QString &fileName, Copies copies,
                              int timeoutMs, QObject *parent)

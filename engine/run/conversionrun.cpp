@@ -8,10 +8,10 @@
 
 #include "engine/commands/groupcommand.h"
 #include "engine/converter/converterprocess.h"
+#include "engine/files/filechecks.h"
+#include "engine/files/outputfiles.h"
+#include "engine/files/staletemporaries.h"
 #include "engine/run/converterjob.h"
-#include "engine/run/outputfiles.h"
-#include "engine/run/runchecks.h"
-#include "engine/run/staletemporaries.h"
 
 // One selected file on its way through the run, from the turn it takes.
 struct ConversionRun::FileState {

@@ -2,9 +2,9 @@
 
 #include <QFileInfo>
 
-#include "engine/run/outputfiles.h"
+#include "engine/files/outputfiles.h"
+#include "engine/files/standins.h"
 #include "engine/run/runrecord.h"
-#include "engine/run/standins.h"
 
 QStringList messageLines(const ProcessOutcome &outcome, int maxLines)
 {

@@ -8,7 +8,7 @@
 
 #include "engine/commands/commandline.h"
 #include "engine/converter/processoutcome.h"
-#include "engine/run/temporaryoutput.h"
+#include "engine/files/temporaryoutput.h"
 
 class StandIns;
 

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "engine/run/outputfiles.h"
+#include "engine/files/outputfiles.h"
 
 ExistingOutputs::ExistingOutputs(QSet<QString> present, const QString &format)
     : m_present(std::move(present))

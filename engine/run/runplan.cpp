@@ -5,8 +5,9 @@
 #include <chrono>
 
 #include "engine/commands/setupchecks.h"
+#include "engine/files/filechecks.h"
+#include "engine/files/outputfiles.h"
 #include "engine/run/existingoutputs.h"
-#include "engine/run/outputfiles.h"
 #include "engine/run/runchecks.h"
 
 namespace {

@@ -1,15 +1,15 @@
 #include "engine/run/runscript.h"
 
-#include "engine/commands/nativename.h"
+#include "engine/files/nativename.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSet>
 
+#include "engine/files/standins.h"
 #include "engine/run/existingoutputs.h"
 #include "engine/run/runsummary.h"
-#include "engine/run/standins.h"
 
 namespace {
 

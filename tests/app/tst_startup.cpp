@@ -17,10 +17,10 @@
 #include "host/hostwindow.h"
 #include "support/modalscript.h"
 #include "support/recordinghost.h"
-#include "ui/filelistbox.h"
-#include "ui/focusorder.h"
-#include "ui/form1.h"
-#include "ui/zqbutton3.h"
+#include "ui/controls/zqbutton3.h"
+#include "ui/mainwindow/filelistbox.h"
+#include "ui/mainwindow/focusorder.h"
+#include "ui/mainwindow/form1.h"
 
 using namespace Qt::StringLiterals;
 

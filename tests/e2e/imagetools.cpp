@@ -10,7 +10,7 @@
 #include <fstream>
 #include <system_error>
 
-#include "engine/commands/nativename.h"
+#include "engine/files/nativename.h"
 #include "support/nativefiles.h"
 
 namespace {

@@ -12,7 +12,7 @@
 #include "engine/converter/converterprogram.h"
 #include "engine/formats/formatprobe.h"
 #include "support/environment.h"
-#include "ui/form1.h"
+#include "ui/mainwindow/form1.h"
 
 using namespace Qt::StringLiterals;
 

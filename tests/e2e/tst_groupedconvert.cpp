@@ -23,13 +23,13 @@
 #include "engine/commands/commandline.h"
 #include "engine/commands/groupcommand.h"
 #include "engine/commands/resizegeometry.h"
+#include "engine/files/outputfiles.h"
 #include "engine/run/conversionrun.h"
 #include "engine/run/filegroups.h"
-#include "engine/run/outputfiles.h"
 #include "support/recordinghost.h"
 #include "support/recordingview.h"
 #include "support/runcompare.h"
-#include "ui/form1.h"
+#include "ui/mainwindow/form1.h"
 
 using namespace Qt::StringLiterals;
 

@@ -10,14 +10,14 @@
 
 #include <unistd.h>
 
-#include "engine/commands/nativename.h"
+#include "engine/files/nativename.h"
 #include "support/hostilenames.h"
 #include "support/modalscript.h"
 #include "support/nativefiles.h"
 #include "support/shellrun.h"
-#include "ui/filelistbox.h"
-#include "ui/form1.h"
-#include "ui/zqbutton3.h"
+#include "ui/controls/zqbutton3.h"
+#include "ui/mainwindow/filelistbox.h"
+#include "ui/mainwindow/form1.h"
 #include "windowfixture.h"
 
 using namespace Qt::StringLiterals;

@@ -11,11 +11,11 @@
 
 #include "support/modalscript.h"
 #include "support/recordinghost.h"
-#include "ui/filelistbox.h"
-#include "ui/form1.h"
-#include "ui/resizeprompt.h"
-#include "ui/zqbutton.h"
-#include "ui/zqbutton3.h"
+#include "ui/controls/zqbutton.h"
+#include "ui/controls/zqbutton3.h"
+#include "ui/mainwindow/filelistbox.h"
+#include "ui/mainwindow/form1.h"
+#include "ui/prompts/resizeprompt.h"
 #include "windowfixture.h"
 
 using namespace Qt::StringLiterals;

@@ -11,19 +11,19 @@
 #include <QSignalSpy>
 #include <QTest>
 
-#include "engine/commands/nativename.h"
 #include "engine/commands/setupchecks.h"
+#include "engine/files/nativename.h"
 #include "engine/preview/previewrenderer.h"
 #include "support/convertergate.h"
 #include "support/modalscript.h"
 #include "support/nativefiles.h"
 #include "support/processes.h"
 #include "support/recordinghost.h"
-#include "ui/filelistbox.h"
-#include "ui/form1.h"
-#include "ui/previewpane.h"
-#include "ui/previewwindow.h"
-#include "ui/zqbutton3.h"
+#include "ui/controls/zqbutton3.h"
+#include "ui/mainwindow/filelistbox.h"
+#include "ui/mainwindow/form1.h"
+#include "ui/preview/previewpane.h"
+#include "ui/preview/previewwindow.h"
 #include "windowfixture.h"
 
 using namespace Qt::StringLiterals;

@@ -15,16 +15,16 @@
 #include <QStandardPaths>
 #include <QTest>
 
-#include "engine/commands/nativename.h"
+#include "engine/files/nativename.h"
 #include "support/convertergate.h"
 #include "support/modalscript.h"
 #include "support/nativefiles.h"
 #include "support/recordinghost.h"
 #include "support/runcompare.h"
-#include "ui/filelistbox.h"
-#include "ui/form1.h"
-#include "ui/runcontroller.h"
-#include "ui/zqbutton3.h"
+#include "ui/controls/zqbutton3.h"
+#include "ui/mainwindow/filelistbox.h"
+#include "ui/mainwindow/form1.h"
+#include "ui/run/runcontroller.h"
 #include "windowfixture.h"
 
 using namespace Qt::StringLiterals;

@@ -12,11 +12,11 @@
 #include "support/modalscript.h"
 #include "support/nativefiles.h"
 #include "support/recordinghost.h"
-#include "ui/filelistbox.h"
-#include "ui/form1.h"
-#include "ui/lastrundialog.h"
-#include "ui/runcontroller.h"
-#include "ui/zqbutton3.h"
+#include "ui/controls/zqbutton3.h"
+#include "ui/lastrun/lastrundialog.h"
+#include "ui/mainwindow/filelistbox.h"
+#include "ui/mainwindow/form1.h"
+#include "ui/run/runcontroller.h"
 #include "windowfixture.h"
 
 using namespace Qt::StringLiterals;

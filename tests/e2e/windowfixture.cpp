@@ -10,8 +10,8 @@
 #include "app/startup.h"
 #include "host/host.h"
 #include "support/recordinghost.h"
-#include "ui/filelistbox.h"
-#include "ui/form1.h"
+#include "ui/mainwindow/filelistbox.h"
+#include "ui/mainwindow/form1.h"
 
 void WindowFixture::registerRecordingHost(const std::function<void(RecordingHost &)> &configure)
 {

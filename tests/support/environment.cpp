@@ -3,7 +3,7 @@
 #include <QFile>
 #include <QFileInfo>
 
-#include "engine/commands/nativename.h"
+#include "engine/files/nativename.h"
 
 ScopedEnvironment::~ScopedEnvironment()
 {

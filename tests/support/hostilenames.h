@@ -2,7 +2,7 @@
 
 #include <QStringList>
 
-#include "engine/commands/nativename.h"
+#include "engine/files/nativename.h"
 
 // File names that a shell would split, expand or run, or that ImageMagick would read as
 // patterns or options: every one of them must reach the converter unchanged.

@@ -16,11 +16,11 @@
 
 #include <functional>
 
-#include "ui/genericoptions.h"
-#include "ui/hprop.h"
-#include "ui/resizeprompt.h"
-#include "ui/textanswerdialog.h"
-#include "ui/zqbutton.h"
+#include "ui/controls/hprop.h"
+#include "ui/controls/zqbutton.h"
+#include "ui/prompts/genericoptions.h"
+#include "ui/prompts/resizeprompt.h"
+#include "ui/prompts/textanswerdialog.h"
 
 // One modal window as it showed when it opened.
 struct SeenModal {

@@ -5,7 +5,7 @@
 #include <iterator>
 #include <system_error>
 
-#include "engine/commands/nativename.h"
+#include "engine/files/nativename.h"
 
 std::filesystem::path nativePath(const QString &path)
 {

@@ -7,7 +7,7 @@
 #include <unistd.h>
 
 #include "engine/commands/commandline.h"
-#include "engine/commands/nativename.h"
+#include "engine/files/nativename.h"
 
 namespace {
 

@@ -8,8 +8,8 @@
 
 #include <memory>
 
+#include "engine/files/standins.h"
 #include "engine/formats/formatprobe.h"
-#include "engine/run/standins.h"
 #include "support/environment.h"
 #include "support/processes.h"
 

@@ -6,7 +6,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include "engine/commands/nativename.h"
+#include "engine/files/nativename.h"
 #include "engine/listing/filelisting.h"
 #include "engine/listing/wildcard.h"
 

@@ -6,7 +6,7 @@
 #include <QTest>
 #include <QUrl>
 
-#include "engine/commands/nativename.h"
+#include "engine/files/nativename.h"
 #include "engine/listing/startpaths.h"
 #include "support/hostilenames.h"
 #include "support/nativefiles.h"

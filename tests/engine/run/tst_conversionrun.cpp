@@ -18,9 +18,9 @@
 
 #include "engine/commands/catalogue.h"
 #include "engine/commands/setupchecks.h"
+#include "engine/files/staletemporaries.h"
 #include "engine/run/conversionrun.h"
 #include "engine/run/runsummary.h"
-#include "engine/run/staletemporaries.h"
 #include "support/convertergate.h"
 #include "support/environment.h"
 #include "support/processes.h"

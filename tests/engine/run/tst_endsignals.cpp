@@ -6,7 +6,7 @@
 
 #include <csignal>
 
-#include "engine/run/staletemporaries.h"
+#include "engine/files/staletemporaries.h"
 #include "support/environment.h"
 #include "support/processes.h"
 

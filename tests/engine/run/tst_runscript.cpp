@@ -13,9 +13,9 @@
 #include <sys/stat.h>
 #include <utility>
 
-#include "engine/commands/nativename.h"
+#include "engine/files/nativename.h"
+#include "engine/files/standins.h"
 #include "engine/run/runscript.h"
-#include "engine/run/standins.h"
 #include "support/environment.h"
 #include "support/hostilenames.h"
 #include "support/nativefiles.h"

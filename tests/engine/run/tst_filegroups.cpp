@@ -1,0 +1,91 @@
+#include <QTest>
+
+#include <algorithm>
+#include <vector>
+
+#include "engine/run/filegroups.h"
+
+using namespace Qt::StringLiterals;
+
+class tst_FileGroups : public QObject {
+    Q_OBJECT
+
+private slots:
+    void plan_data();
+    void plan();
+    void manyFilesAreReadAsTheirTasksCome();
+};
+
+// With limits of the test's own: 256 KiB a small file, 40 files and 4 MiB a group.
+void tst_FileGroups::plan_data()
+{
+    QTest::addColumn<QList<qint64>>("sizes");
+    QTest::addColumn<bool>("grouping");
+    QTest::addColumn<int>("converters");
+    QTest::addColumn<QString>("tasks"); // first+count of each task
+    const qint64 k = 1024;
+    QTest::newRow("grouping off: one file a task")
+        << QList<qint64>(3, 10 * k) << false << 4 << u"0+1 1+1 2+1"_s;
+    QTest::newRow("shared evenly among the converters")
+        << QList<qint64>(12, 10 * k) << true << 4 << u"0+3 3+3 6+3 9+3"_s;
+    QTest::newRow("the last group takes the rest")
+        << QList<qint64>(10, 10 * k) << true << 4 << u"0+3 3+3 6+3 9+1"_s;
+    QTest::newRow("no more files than converters: alone")
+        << QList<qint64>(4, 10 * k) << true << 4 << u"0+1 1+1 2+1 3+1"_s;
+    QTest::newRow("more than maxFiles a converter: even rounds")
+        << QList<qint64>(100, 10 * k) << true << 2 << u"0+25 25+25 50+25 75+25"_s;
+    QTest::newRow("more than maxGroupBytes a converter: even rounds")
+        << QList<qint64>(20, 250 * k) << true << 1 << u"0+10 10+10"_s;
+    QList<qint64> uneven(17, 250 * k);
+    uneven += QList<qint64>(23, 10 * k);
+    QTest::newRow("a group ends before maxGroupBytes") << uneven << true << 1 << u"0+16 16+20 36+4"_s;
+    QTest::newRow("a large file alone, between groups")
+        << QList<qint64>{10 * k, 10 * k, 10 * k, 300 * k, 10 * k, 10 * k} << true << 2 << u"0+3 3+1 4+2"_s;
+    QTest::newRow("at the size limit groups, past it alone")
+        << QList<qint64>{256 * k, 256 * k, 256 * k + 1, 256 * k} << true << 1 << u"0+2 2+1 3+1"_s;
+    QTest::newRow("unknown and empty sources alone")
+        << QList<qint64>{10 * k, -1, 10 * k, 10 * k, 0, 10 * k} << true << 1 << u"0+1 1+1 2+2 4+1 5+1"_s;
+}
+
+void tst_FileGroups::plan()
+{
+    QFETCH(QList<qint64>, sizes);
+    QFETCH(bool, grouping);
+    QFETCH(int, converters);
+    QStringList tasks;
+    qsizetype next = 0;
+    for (const FileTask &task :
+         planFileTasks(sizes, grouping, converters, {256 * 1024, 40, 4 * 1024 * 1024})) {
+        QCOMPARE(task.first, next); // every file once, in order
+        next += task.count;
+        tasks += u"%1+%2"_s.arg(task.first).arg(task.count);
+    }
+    QCOMPARE(next, sizes.size());
+    QTEST(tasks.join(u' '), "tasks");
+}
+
+// A run of 100,000 files has its first task after reading the sizes of that task's files only,
+// and every size once by its end; a run of few files has every size read at once.
+void tst_FileGroups::manyFilesAreReadAsTheirTasksCome()
+{
+    for (const qsizetype files : {qsizetype(100000), qsizetype(1000)}) {
+        std::vector<int> reads(static_cast<std::size_t>(files));
+        FileTasks tasks(
+            files,
+            [&reads](qsizetype file) {
+                ++reads[static_cast<std::size_t>(file)];
+                return qint64(10 * 1024);
+            },
+            true, 15);
+        const FileTask first = tasks.taskAt(0);
+        const auto read = std::count_if(reads.cbegin(), reads.cend(), [](int n) { return n > 0; });
+        QCOMPARE(read, files == 1000 ? files : qsizetype(first.count));
+        QCOMPARE(first.count, files == 1000 ? 34 : 40); // 1,000 files shared evenly: 2 rounds of 15
+        for (qsizetype file = first.count; file < files; file += tasks.taskAt(file).count) {
+        }
+        QVERIFY(std::all_of(reads.cbegin(), reads.cend(), [](int n) { return n == 1; }));
+    }
+}
+
+QTEST_GUILESS_MAIN(tst_FileGroups)
+#include "tst_filegroups.moc"

@@ -1,0 +1,97 @@
+#include "ui/mainwindow/filelistbox.h"
+
+#include <QDir>
+
+#include "engine/listing/filelisting.h"
+#include "engine/listing/wildcard.h"
+#include "ui/mainwindow/filenamesmodel.h"
+
+FileListBox::FileListBox(QWidget *parent)
+    : QListView(parent)
+    , m_model(new FileNamesModel(this))
+    , m_path(QDir::currentPath())
+{
+    setModel(m_model);
+    setSelectionMode(QAbstractItemView::ExtendedSelection);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    // Folders of many thousands of files: every row has the same height, so the view can
+    // place rows without measuring each one.
+    setUniformItemSizes(true);
+    refresh();
+}
+
+FileListBox::~FileListBox() = default;
+
+void FileListBox::setPath(const QString &folder)
+{
+    if (folder.isEmpty())
+        throw FolderError("Path not found: the folder name is empty");
+    const QString absolute = QDir::cleanPath(QDir::current().absoluteFilePath(folder));
+    std::shared_ptr<const FolderListing> listing = m_model->listing();
+    // Pointing the list at the folder it shows happens twice for one pick in the tree.
+    if (!listing || listing->folder() != absolute || !listing->isCurrent())
+        listing = std::make_shared<const FolderListing>(FolderListing::read(absolute));
+    m_path = absolute;
+    showListing(std::move(listing));
+}
+
+void FileListBox::setPattern(const QString &pattern)
+{
+    m_pattern = pattern;
+    std::shared_ptr<const FolderListing> listing = m_model->listing();
+    if (listing && listing->isCurrent())
+        showListing(std::move(listing));
+    else
+        refresh();
+}
+
+void FileListBox::refresh()
+{
+    std::shared_ptr<const FolderListing> listing;
+    try {
+        listing = std::make_shared<const FolderListing>(FolderListing::read(m_path));
+    } catch (const FolderError &) {
+        m_model->show(nullptr, {});
+        return;
+    }
+    showListing(std::move(listing));
+}
+
+void FileListBox::showListing(std::shared_ptr<const FolderListing> listing)
+{
+    // A key typed into the wildcard box applies the text before the key, which is mostly
+    // the pattern already shown: its rows are known unless a link among them changed.
+    QList<int> entries;
+    if (listing == m_model->listing() && m_pattern == m_shownPattern && !listing->hasLinks())
+        entries = m_model->entries();
+    else
+        entries = listing->matching(WildcardPattern(m_pattern));
+    m_shownPattern = m_pattern;
+    m_model->show(std::move(listing), std::move(entries));
+}
+
+int FileListBox::count() const
+{
+    return m_model->rowCount();
+}
+
+QString FileListBox::name(int row) const
+{
+    return m_model->name(row);
+}
+
+QStringList FileListBox::names() const
+{
+    return m_model->listing() ? m_model->listing()->names(m_model->entries()) : QStringList();
+}
+
+bool FileListBox::isSelected(int row) const
+{
+    return selectionModel()->isSelected(m_model->index(row));
+}
+
+void FileListBox::setSelected(int row, bool selected)
+{
+    selectionModel()->select(m_model->index(row),
+                             selected ? QItemSelectionModel::Select : QItemSelectionModel::Deselect);
+}

@@ -1,0 +1,34 @@
+#include "ui/mainwindow/filenamesmodel.h"
+
+#include <utility>
+
+#include "engine/files/nativename.h"
+#include "engine/listing/filelisting.h"
+
+void FileNamesModel::show(std::shared_ptr<const FolderListing> listing, QList<int> entries)
+{
+    beginResetModel();
+    m_listing = std::move(listing);
+    m_entries = m_listing ? std::move(entries) : QList<int>();
+    endResetModel();
+}
+
+QString FileNamesModel::name(int row) const
+{
+    return row >= 0 && row < m_entries.size() ? m_listing->name(m_entries.at(row)) : QString();
+}
+
+int FileNamesModel::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : int(m_entries.size());
+}
+
+QVariant FileNamesModel::data(const QModelIndex &index, int role) const
+{
+    // Each name is held whole (the run needs its exact bytes) and shown readable.
+    if (role == Qt::DisplayRole)
+        return displayFileName(name(index.row()));
+    if (role == Qt::EditRole)
+        return name(index.row());
+    return {};
+}

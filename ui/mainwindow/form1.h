@@ -1,0 +1,157 @@
+#pragma once
+
+#include <QWidget>
+
+#include "ui/run/runwindow.h"
+
+class Band;
+class FileListBox;
+class QCheckBox;
+class QComboBox;
+class QFileSystemModel;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QModelIndex;
+class PreviewWindow;
+class QTreeView;
+class RunController;
+class ZQButton3;
+
+// The main window. There is one program-wide instance, created on first use by instance();
+// it is "loaded" (its load sequence runs) the first time the host shows it. Its controls are
+// public under their design names: they are the window's surface for the host and the
+// operation list's check handler. The run's controller sees it only as a RunWindow.
+class Form1 : public QWidget, public RunWindow {
+    Q_OBJECT
+    Q_PROPERTY(int BackColor READ backColor WRITE setBackColor)
+
+public:
+    static Form1 &instance();
+    static bool isLoaded();
+    // Unloads the program-wide instance (destroys it); the next instance() makes a new one.
+    static void unload();
+
+    ~Form1() override;
+
+    // Interface colours read from the host (0x00BBGGRR, stored exactly as the host gives them).
+    qint32 MYBackColor = 0;
+    qint32 MyTextColor = 0;
+    qint32 MyTextBackgroundColor = 0;
+    qint32 MyOutlineColor = 0;
+    qint32 MyTrimColor = 0;
+
+    // Public operations the host may call back.
+    void PrefsCallback(QWidget *FormObject);
+    qint32 GetGenericValue(const QString &WindowCaption, const QString &FrameCaption, const QVariant &Min,
+                           const QVariant &max, const QVariant &value);
+    void UpdateTitle() {}
+
+    // Starts and stops the runs, and keeps the record of the last one.
+    RunController &runController() const { return *m_runs; }
+    bool isRunning() const; // a conversion run is under way
+
+    // What a run reads from the window, and does with it.
+    QString sourceFolder() const override;
+    bool usesDestinationFolder() const override;
+    QString destinationFolder() const override;
+    QString saveFormat() const override;
+    QList<OperationArgument> checkedOperations() const override; // with their slots of FunctionArgs
+    QList<FileRow> fileRows() const override;
+    bool usesAllCores() const override;
+    QWidget *dialogParent() override { return this; }
+    QWidget *stopButton() override;
+    void rereadFileList() override;
+    void closeWindow() override { zq_button2_Click(); }
+
+    // The window's background, a 0x00BBGGRR value kept as given.
+    int backColor() const { return m_backColor; }
+    void setBackColor(int color);
+
+    // The controls, in the order of their design table.
+    QTreeView *Dir1;
+    QFileSystemModel *Dir1Folders; // the tree's model: an item's path is its filePath()
+    FileListBox *file1;
+    QLabel *Label3;
+    QListWidget *List1;
+    QLabel *Label4;
+    QListWidget *List2;
+    QLabel *Label2;
+    QLineEdit *Text1;
+    QLabel *Label1;
+    QComboBox *Pattern1;
+    QLabel *Label6;
+    QCheckBox *Check1;
+    QLabel *Label5;
+    QLineEdit *Text2;
+    ZQButton3 *zq_button3;
+    Band *Shape1;
+    ZQButton3 *zq_button1;
+    QWidget *Image1; // an image without a picture: nothing to draw, only its place
+    ZQButton3 *zq_button2;
+    ZQButton3 *zq_button4; // "Stop", enabled only during a run
+    QCheckBox *Check2;     // several converters at once
+    ZQButton3 *zq_button5; // "Last run...": enabled once a run has ended
+    ZQButton3 *zq_button6; // "Preview...": with a file selected and a save format picked
+
+    // Event handlers, each named after its control and event.
+    void Dir1_SelChanged(const QModelIndex &hOldItem, const QModelIndex &hNewItem, int CausedBy);
+    void Text1_Change();
+    void Pattern1_Change();
+    void Pattern1_Click();
+    void Pattern1_KeyPress(int KeyAscii);
+    void zq_button3_Click();
+    void Label6_Click();
+    void zq_button2_Click();
+    void zq_button1_Click();
+    void zq_button4_Click();
+    void List1_ItemCheck(int Item);
+    void zq_button5_Click();
+    void zq_button6_Click();
+    PreviewWindow *previewWindow() const { return m_preview; } // once opened
+
+    // Asks the converter which image formats it reads, for the wildcard box's "All images".
+    void listImagesInBackground();
+
+    // Opens the folder of the paths handed over (on the command line or by a drop) and selects
+    // the files among them; each path not used gets a line in the host's console.
+    void openPaths(const QStringList &paths);
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
+    void dragEnterEvent(QDragEnterEvent *event) override;
+    void dropEvent(QDropEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    Form1();
+    void createControls();
+    void placeControls();
+    void fillLists();
+    void setUpFolderTree();
+    void openTreeAt(const QString &folder);
+    void selectHandedOver(const QStringList &names, QStringList &notes);
+    void followStartFolder(const QString &start);
+    void connectHandlers();
+    void connectPattern1();
+    void connectList1();
+    void showOperationToolTip(int row);
+    void setTabOrder();
+
+    void Form_Load();
+    void Form_Paint();
+    // Colour steps of the load sequence, after the theme has been applied to the window.
+    void colourFolderTree();
+    void colourBand();
+    void colourButtons();
+    void unloadValueDialog();
+    void enablePreview();
+
+    RunController *m_runs;
+    int m_backColor = 0;
+    bool m_loaded = false;
+    // Set when Pattern1's row changed and the pick that follows is already handled.
+    bool m_patternRowJustSet = false;
+    PreviewWindow *m_preview = nullptr;
+};

@@ -3,10 +3,9 @@
 #include <QEventLoop>
 #include <QHash>
 #include <QItemSelection>
-#include <QThread>
 
 #include <algorithm>
-#include <memory>
+#include <thread>
 #include <vector>
 
 #include "engine/files/nativename.h"
@@ -15,14 +14,15 @@
 StartPaths resolveStartPathsPainting(const QStringList &paths, const QString &workingFolder)
 {
     StartPaths start;
-    std::unique_ptr<QThread> worker(
-        QThread::create([&] { start = resolveStartPaths(paths, workingFolder); }));
     QEventLoop loop;
-    QObject::connect(worker.get(), &QThread::finished, &loop, &QEventLoop::quit);
-    worker->start();
+    // Posted, not called: an exit asked for before the loop runs would be forgotten by exec().
+    std::thread worker([&] {
+        start = resolveStartPaths(paths, workingFolder);
+        QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
+    });
     loop.exec(QEventLoop::ExcludeUserInputEvents);
     // A signal to end the program leaves every event loop: the result is still awaited whole.
-    worker->wait();
+    worker.join();
     return start;
 }
 

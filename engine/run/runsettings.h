@@ -19,7 +19,7 @@ struct RunSettings {
     QString destinationFolder;           // as typed, used or not
     bool useAllCores = false;            // "Use all N cores" is ticked
 
-    // The folders and the commands' parts, as the run composes its command lines from them.
+    // The folders ("~" expanded) and the commands' parts, as the run composes its command lines.
     ConversionSettings conversion() const;
 
     friend bool operator==(const RunSettings &, const RunSettings &) = default;

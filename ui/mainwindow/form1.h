@@ -10,7 +10,9 @@ class Band;
 class FileListBox;
 class QCheckBox;
 class QComboBox;
+class ListNotice;
 class QFileSystemModel;
+class QFileSystemWatcher;
 class QLabel;
 class QLineEdit;
 class QListWidget;
@@ -144,6 +146,11 @@ private:
     void createControls();
     void placeControls();
     void followSize();
+    void showFolder(const QString &typed);
+    void selectInTree(const QString &folder);
+    void keepTreeOnShownFolder();
+    void watchShownFolder();
+    void shownFolderChanged(const QString &folder);
     void fillLists();
     void setUpFolderTree();
     void openTreeAt(const QString &folder);
@@ -172,4 +179,8 @@ private:
     bool m_patternRowJustSet = false;
     PreviewWindow *m_preview = nullptr;
     bool m_settingsChangePending = false;
+    ListNotice *m_folderNotice;
+    QFileSystemWatcher *m_folderWatch;
+    bool m_treeFollows = false;   // the tree is being moved to the folder box's folder
+    bool m_treeRowsGoing = false; // rows of the tree are being removed
 };

@@ -245,8 +245,8 @@ double throughMogrify(const RunInputs &inputs, int processes)
         if (first == last)
             continue;
         QStringList arguments{QStringLiteral("mogrify")};
-        arguments << operations << QStringLiteral("-format") << inputs.settings.format << QStringLiteral("-path")
-                  << inputs.settings.destinationFolder;
+        arguments << operations << QStringLiteral("-format") << inputs.settings.format
+                  << QStringLiteral("-path") << inputs.settings.destinationFolder;
         for (qsizetype file = first; file < last; ++file)
             arguments += inputs.settings.sourceFolder + QLatin1Char('/') + inputs.files[file].name;
         started.push_back(plainSpawn(arguments));
@@ -332,7 +332,12 @@ void groupedWork(const QString &root, int rounds)
         DefaultGroupingLimits.maxFiles, static_cast<long long>(DefaultGroupingLimits.maxGroupBytes / 1024),
         cores, cores, rounds, loadAverage.constData());
     const GroupedWork rows[] = {
-        {200, QStringLiteral("tga"), QStringLiteral("64x64"), QStringLiteral("PNG"), {operation("-flip")}, "<= 1.0"},
+        {200,
+         QStringLiteral("tga"),
+         QStringLiteral("64x64"),
+         QStringLiteral("PNG"),
+         {operation("-flip")},
+         "<= 1.0"},
         {600,
          QStringLiteral("jpg"),
          QStringLiteral("256x256"),

@@ -99,8 +99,9 @@ Figures oneRun(const RunInputs &base, const QString &out)
     qint64 longestGapNs = 0;
     QTimer ticks;
     ticks.setTimerType(Qt::PreciseTimer);
-    QObject::connect(&ticks, &QTimer::timeout,
-                     [&] { longestGapNs = std::max(longestGapNs, sinceTick.nsecsElapsed()), sinceTick.start(); });
+    QObject::connect(&ticks, &QTimer::timeout, [&] {
+        longestGapNs = std::max(longestGapNs, sinceTick.nsecsElapsed()), sinceTick.start();
+    });
     const double threadBefore = threadMilliseconds();
     clock.start();
     std::optional<RunRecord> kept;

@@ -47,7 +47,9 @@ bool isFolder(const QString &path)
 
 QString temporaryNamePrefix()
 {
-    return QStringLiteral(".pictomill-%1-%2-").arg(thisMachine()).arg(::getpid());
+    // Made once: every output of a run asks for it.
+    static const QString prefix = QStringLiteral(".pictomill-%1-%2-").arg(thisMachine()).arg(::getpid());
+    return prefix;
 }
 
 int removeStaleTemporaries(const QString &folder)

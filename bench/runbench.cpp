@@ -37,11 +37,17 @@ public:
     QElapsedTimer *clock = nullptr;
 
     void openStatus(const QString &) override {}
-    void logLine(const QString &) override
+    void logLine(const QString &line) override
     {
         if (firstLine < 0 && clock)
             firstLine = clock->nsecsElapsed();
+        // The first few failures say why a run that should convert everything did not.
+        if (echoFailures > 0 && line.contains(QStringLiteral(" was not converted: "))) {
+            --echoFailures;
+            std::fprintf(stderr, "%s\n", qPrintable(line));
+        }
     }
+    int echoFailures = 3;
     void reportProgress(double) override {}
     void closeStatus() override {}
 };
@@ -315,7 +321,7 @@ std::vector<double> threeWays(const QString &root, const GroupedWork &work, int 
     return {median(times[0]), median(times[1]), median(times[2])};
 }
 
-void groupedWork(const QString &root, int rounds)
+void groupedWork(const QString &root, int rounds, int only = 0)
 {
     const int cores = QThread::idealThreadCount();
     // Every parallel tool gets one ImageMagick thread a converter, as the run gives its own.
@@ -349,6 +355,8 @@ void groupedWork(const QString &root, int rounds)
         {50, QStringLiteral("jpg"), QStringLiteral("1024x768"), QStringLiteral("PNG"), {}, "<= 1.00", true},
     };
     for (const GroupedWork &work : rows) {
+        if (only > 0 && work.files != only)
+            continue;
         const std::vector<double> ms = threeWays(root, work, rounds, cores);
         const QFileInfo first(
             groupedInputs(root, work, root + QStringLiteral("/grouped-none")).settings.sourceFolder
@@ -371,6 +379,7 @@ void firstLaunch(const QString &root)
     QuietHost host;
     QuietWindow window;
     window.echo = false; // the converter here writes nothing, so every file "fails"
+    host.echoFailures = 0;
     QElapsedTimer clock;
     host.clock = &clock;
     clock.start();
@@ -386,9 +395,9 @@ int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
     QTemporaryDir root;
-    // "--grouped": the grouped work alone.
-    if (app.arguments().contains(QStringLiteral("--grouped"))) {
-        groupedWork(root.path(), GroupedRounds);
+    // "--grouped [FILES]": the grouped work alone; only its row of that many files when given.
+    if (const qsizetype at = app.arguments().indexOf(QStringLiteral("--grouped")); at >= 0) {
+        groupedWork(root.path(), GroupedRounds, app.arguments().value(at + 1).toInt());
         return 0;
     }
     conversions(root.path());

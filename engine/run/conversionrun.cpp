@@ -1,9 +1,6 @@
 #include "engine/run/conversionrun.h"
 
-#include <QCoreApplication>
-#include <QEventLoop>
 #include <QFileInfo>
-#include <QPointer>
 
 #include "engine/commands/groupcommand.h"
 #include "engine/files/filechecks.h"
@@ -594,35 +591,6 @@ void ConversionRun::fixDuration()
 void ConversionRun::showMessage(const QString &text)
 {
     timedForUser(m_tuning, m_plan.withUserMs, [&] { m_view.showMessage(text); });
-}
-
-RunOutcome runConversion(const RunInputs &inputs, RunReporter &reporter, RunView &view,
-                         const RunTuning &tuning)
-{
-    std::optional<RunPlan> plan = planRun(inputs, view, tuning);
-    if (!plan)
-        return RunOutcome::Refused;
-    // Lives on while converters left running after the wait still work, so that their outputs
-    // get their real names.
-    QPointer<ConversionRun> run =
-        new ConversionRun(std::move(*plan), reporter, view, tuning, QCoreApplication::instance());
-    QEventLoop loop;
-    QObject::connect(run, &ConversionRun::finished, &loop, &QEventLoop::quit);
-    try {
-        run->start();
-    } catch (...) {
-        delete run;
-        throw;
-    }
-    if (run->isRunning())
-        loop.exec();
-    const RunOutcome outcome = run->outcome();
-    run->detachReporter();
-    if (run->convertersRunning() == 0)
-        delete run;
-    else
-        QObject::connect(run, &ConversionRun::convertersEnded, run, &QObject::deleteLater);
-    return outcome;
 }
 
 QString failureSummary(int failed, int selected, int stillRunning, int warned)

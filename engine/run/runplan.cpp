@@ -104,6 +104,21 @@ void timedForUser(const RunTuning &tuning, qint64 &userMs, const std::function<v
 
 std::optional<RunPlan> planRun(RunInputs inputs, RunView &view, const RunTuning &tuning)
 {
+    if (!settingsCanRun(inputs.settings, view))
+        return std::nullopt;
+    return planCheckedRun(std::move(inputs), view, tuning);
+}
+
+bool settingsCanRun(const ConversionSettings &settings, RunView &view)
+{
+    const QStringList problems = setupProblems(settings);
+    if (!problems.isEmpty())
+        view.showMessage(setupRefusal(problems));
+    return problems.isEmpty();
+}
+
+std::optional<RunPlan> planCheckedRun(RunInputs inputs, RunView &view, const RunTuning &tuning)
+{
     RunPlan plan;
     plan.startedAt = tuning.now();
     plan.started = QDateTime::currentDateTime();
@@ -113,8 +128,6 @@ std::optional<RunPlan> planRun(RunInputs inputs, RunView &view, const RunTuning 
         timedForUser(tuning, plan.withUserMs, [&] { view.showMessage(text); });
         return std::nullopt;
     };
-    if (const QStringList problems = setupProblems(plan.inputs.settings); !problems.isEmpty())
-        return refuse(setupRefusal(problems));
     selectFiles(plan);
     const int count = plan.fileCount();
     if (count == 0)

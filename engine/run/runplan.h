@@ -81,6 +81,12 @@ struct RunPlan {
 // selected files must not wait long for its first launch: only these checks are made here.
 std::optional<RunPlan> planRun(RunInputs inputs, RunView &view, const RunTuning &tuning = {});
 
+// The first of those checks alone, for a caller that asks a question of its own before the
+// rest: false, with the refusal shown through the view, when the settings cannot work.
+bool settingsCanRun(const ConversionSettings &settings, RunView &view);
+// planRun for settings that settingsCanRun has passed: the checks after that one.
+std::optional<RunPlan> planCheckedRun(RunInputs inputs, RunView &view, const RunTuning &tuning = {});
+
 // The question asked when outputs would replace existing files, listing the first ten.
 QString existingFilesQuestion(const QStringList &existing);
 

@@ -685,7 +685,7 @@ qint32 Form1::GetGenericValue(const QString &WindowCaption, const QString &Frame
 
 void Form1::zq_button1_Click()
 {
-    m_runs->process();
+    m_runs->process(HostApp);
 }
 
 bool Form1::isRunning() const

@@ -51,6 +51,7 @@
 #include "ui/mainwindow/focusorder.h"
 #include "ui/mainwindow/folderpicker.h"
 #include "ui/mainwindow/form1design.h"
+#include "ui/mainwindow/handedover.h"
 #include "ui/mainwindow/imagewildcard.h"
 #include "ui/mainwindow/listcolumns.h"
 #include "ui/preview/previewwindow.h"
@@ -434,14 +435,14 @@ void Form1::setTabOrder()
 
 void Form1::openPaths(const QStringList &paths)
 {
-    StartPaths start = resolveStartPaths(paths, QDir::currentPath());
+    StartPaths start = resolveStartPathsPainting(paths, QDir::currentPath());
     if (!start.folder.isEmpty()) {
         try {
             // The folder box's change handler lists the folder; the same folder is read again.
             Text1->setText(start.folder);
             file1->setPath(start.folder);
             openTreeAt(start.folder);
-            selectHandedOver(start.selected, start.notes);
+            selectNamesInList(file1, start.selected, start.notes);
         } catch (const FolderError &error) {
             start.notes << QStringLiteral("Not opened: \"%1\": %2")
                                .arg(displayFileName(start.folder), QString::fromUtf8(error.what()));
@@ -450,27 +451,6 @@ void Form1::openPaths(const QStringList &paths)
     if (HostApp)
         for (const QString &note : std::as_const(start.notes))
             HostApp->crv_printerror(note);
-}
-
-void Form1::selectHandedOver(const QStringList &names, QStringList &notes)
-{
-    file1->clearSelection();
-    const QStringList listed = file1->names();
-    bool first = true;
-    for (const QString &name : names) {
-        const qsizetype row = listed.indexOf(name);
-        if (row < 0) {
-            notes << QStringLiteral("Not selected: \"%1\" is not listed under the wildcard \"%2\".")
-                         .arg(displayFileName(name), file1->pattern());
-            continue;
-        }
-        file1->setSelected(int(row), true);
-        if (std::exchange(first, false)) {
-            const QModelIndex index = file1->model()->index(int(row), 0);
-            file1->selectionModel()->setCurrentIndex(index, QItemSelectionModel::NoUpdate);
-            file1->scrollTo(index);
-        }
-    }
 }
 
 // Files or folders dragged from a file manager open as if handed over on the command line.

@@ -142,7 +142,6 @@ private:
     void fillLists();
     void setUpFolderTree();
     void openTreeAt(const QString &folder);
-    void selectHandedOver(const QStringList &names, QStringList &notes);
     void followStartFolder(const QString &start);
     void connectHandlers();
     void connectPattern1();

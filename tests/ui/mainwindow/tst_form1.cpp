@@ -68,6 +68,7 @@ private slots:
     void mnemonicsAreDistinct();
     void helpNamesTheHostsConsole();
     void handedOverFilesAreSelected();
+    void manyHandedOverFilesAreSelectedAtOnce();
     void droppedFilesAreSelected();
     void pathsNotUsedAreReported();
 
@@ -652,6 +653,32 @@ void tst_Form1::handedOverFilesAreSelected()
     m_form->openPaths({m_dir->path()}); // a folder selects nothing
     QCOMPARE(m_form->file1->path(), m_dir->path());
     QVERIFY(m_form->file1->selectionModel()->selectedRows().isEmpty());
+}
+
+// A file manager hands over tens of thousands of paths: they are selected in one change of
+// the selection (one change per path made it quadratic), every path in, every other left out.
+void tst_Form1::manyHandedOverFilesAreSelectedAtOnce()
+{
+    QTemporaryDir many;
+    QStringList paths;
+    for (int i = 0; i < 20000; ++i) {
+        const QString path = many.filePath(u"f%1.png"_s.arg(i, 5, 10, QLatin1Char('0')));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        if (i % 2 == 0) // every other one: the rows between stay unselected
+            paths << path;
+    }
+    paths << paths.first(); // given twice, selected once
+    m_form->Pattern1->setCurrentText(u"*.png"_s);
+    QSignalSpy changes(m_form->file1->selectionModel(), &QItemSelectionModel::selectionChanged);
+    m_form->openPaths(paths);
+    QCOMPARE(m_form->file1->count(), 20000);
+    QCOMPARE(changes.size(), 1);
+    const QModelIndexList rows = m_form->file1->selectionModel()->selectedRows();
+    QCOMPARE(rows.size(), 10000);
+    QVERIFY(
+        std::all_of(rows.cbegin(), rows.cend(), [](const QModelIndex &row) { return row.row() % 2 == 0; }));
+    QCOMPARE(m_form->file1->currentIndex().row(), 0);
 }
 
 void tst_Form1::droppedFilesAreSelected()

@@ -26,6 +26,7 @@
 #include <QShortcut>
 #include <QShowEvent>
 #include <QThread>
+#include <QTimer>
 #include <QTreeView>
 #include <QVariant>
 
@@ -64,17 +65,6 @@ namespace {
 using namespace Form1Design;
 
 Form1 *theInstance = nullptr;
-
-// The host's pens in the order they are read, each with the field that keeps it.
-struct InterfacePen {
-    const char16_t *name;
-    qint32 Form1::*field;
-};
-constexpr InterfacePen interfacePens[] = {
-    {u"background", &Form1::MYBackColor}, {u"outline", &Form1::MyOutlineColor},
-    {u"text", &Form1::MyTextColor},       {u"textbackground", &Form1::MyTextBackgroundColor},
-    {u"trim", &Form1::MyTrimColor},
-};
 
 // The buttons take the band's fill, read anew for each of these assignments in turn; the
 // one beside the destination box does not stand on the band and takes only its face.
@@ -185,12 +175,14 @@ Form1::Form1()
     setFixedSize(ClientWidthTwips / TwipsPerPixel, ClientHeightTwips / TwipsPerPixel);
     setBackColor(WindowBackColor);
     setAcceptDrops(true);
+    hostInterfaceColours() = {}; // read from the host as the window loads
 
     createControls();
     placeControls();
     fillLists();
     setUpFolderTree();
     connectHandlers();
+    connectSettingsChanged();
     setTabOrder();
 }
 
@@ -417,6 +409,7 @@ void Form1::connectList1()
                     List1_ItemCheck(row);
                     showOperationToolTip(row);
                 }
+                noteSettingsChanged(); // once the prompt has written the row's answer
             });
 }
 
@@ -675,16 +668,7 @@ void Form1::unloadValueDialog()
 // read before it keep their new values.
 void Form1::PrefsCallback(QWidget *FormObject)
 {
-    if (!HostApp)
-        throw std::runtime_error("No host to take the interface colours from");
-    for (const InterfacePen &pen : interfacePens)
-        this->*pen.field = HostApp->Crv_GetInterfacePen(text(pen.name));
-    setWindowBackColor(FormObject, MYBackColor);
-    themeControls(FormObject, {.back = MYBackColor,
-                               .text = MyTextColor,
-                               .textBackground = MyTextBackgroundColor,
-                               .outline = MyOutlineColor,
-                               .trim = MyTrimColor});
+    colourFromHost(FormObject);
 }
 
 qint32 Form1::GetGenericValue(const QString &WindowCaption, const QString &FrameCaption, const QVariant &Min,
@@ -806,4 +790,50 @@ void Form1::List1_ItemCheck(int)
     } else if (findCatalogueRow(item->text())) {
         item->setCheckState(Qt::Unchecked); // its tooltip follows the check state
     }
+}
+
+// Every control whose state is part of settings(); the file list's rows change with its
+// folder and pattern too.
+void Form1::connectSettingsChanged()
+{
+    const auto changed = [this] { noteSettingsChanged(); };
+    connect(file1->selectionModel(), &QItemSelectionModel::selectionChanged, this, changed);
+    connect(file1->selectionModel(), &QItemSelectionModel::currentChanged, this, changed);
+    connect(file1->model(), &QAbstractItemModel::modelReset, this, changed);
+    connect(file1->model(), &QAbstractItemModel::layoutChanged, this, changed);
+    connect(List2, &QListWidget::itemSelectionChanged, this, changed);
+    connect(Text1, &QLineEdit::textChanged, this, changed);
+    connect(Text2, &QLineEdit::textChanged, this, changed);
+    connect(Check1, &QCheckBox::toggled, this, changed);
+    connect(Check2, &QCheckBox::toggled, this, changed);
+}
+
+// Selecting 100,000 handed-over files changes the selection as often: the value is made and
+// handed over once, when the event loop next runs.
+void Form1::noteSettingsChanged()
+{
+    if (std::exchange(m_settingsChangePending, true))
+        return;
+    QTimer::singleShot(0, this, [this] {
+        m_settingsChangePending = false;
+        emit settingsChanged(settings());
+    });
+}
+
+RunSettings Form1::settings() const
+{
+    RunSettings now;
+    now.folder = sourceFolder();
+    for (const FileRow &row : fileRows())
+        if (row.selected)
+            now.selectedFiles.append(row.name);
+    const QModelIndex current = file1->currentIndex();
+    if (current.isValid())
+        now.currentFile = file1->name(current.row());
+    now.operations = checkedOperations();
+    now.saveFormat = saveFormat();
+    now.useDestinationFolder = usesDestinationFolder();
+    now.destinationFolder = destinationFolder();
+    now.useAllCores = usesAllCores();
+    return now;
 }

@@ -10,7 +10,7 @@
 #include "engine/commands/resizegeometry.h"
 #include "host/colorvalue.h"
 #include "ui/controls/zqbutton.h"
-#include "ui/mainwindow/form1.h"
+#include "ui/theme/hostcolours.h"
 
 using namespace Qt::StringLiterals;
 
@@ -46,7 +46,7 @@ ResizePrompt::ResizePrompt(QWidget *owner, const QString &caption, const QString
     setBackColor(DesignBackColor);
     createControls(text);
     layOut();
-    Form1::instance().PrefsCallback(this);
+    colourFromHost(this);
     check();
 }
 

@@ -13,6 +13,7 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
@@ -74,6 +75,7 @@ private slots:
     void operationRowsExplainThemselves_data();
     void operationRowsExplainThemselves();
     void captionTogglesTheCheckBox();
+    void settingsChangedHandsOverTheWholeValue();
     void helpShowsItsMessage();
     void browseCancelledLeavesTheDestination();
     void browseChosenReplacesTheDestination();
@@ -769,6 +771,46 @@ void tst_Form1::captionTogglesTheCheckBox()
     QVERIFY(m_form->Check1->isChecked());
     QTest::mouseClick(m_form->Label5, Qt::LeftButton);
     QVERIFY(!m_form->Check1->isChecked());
+}
+
+// One value after a burst of changes, holding every choice of the window as it is now.
+void tst_Form1::settingsChangedHandsOverTheWholeValue()
+{
+    QSignalSpy changes(m_form, &Form1::settingsChanged);
+    m_form->file1->setSelected(m_form->file1->names().indexOf(u"b.PNG"_s), true);
+    m_form->file1->setSelected(m_form->file1->names().indexOf(u"c.png"_s), true);
+    m_form->file1->selectionModel()->setCurrentIndex(
+        m_form->file1->model()->index(m_form->file1->names().indexOf(u"c.png"_s), 0),
+        QItemSelectionModel::NoUpdate);
+    m_form->List1->item(operationRow(u"-monochrome"_s))->setCheckState(Qt::Checked);
+    m_form->List1->item(operationRow(u"-flip"_s))->setCheckState(Qt::Checked);
+    m_form->List2->setCurrentRow(
+        m_form->List2->row(m_form->List2->findItems(u"PNG"_s, Qt::MatchExactly).first()));
+    m_form->Check1->setChecked(true);
+    m_form->Text2->setText(u"out"_s);
+    m_form->Check2->setChecked(!m_form->Check2->isChecked());
+    QTRY_COMPARE(changes.size(), 1);
+    QCoreApplication::processEvents();
+    QCOMPARE(changes.size(), 1); // the burst was one change
+
+    const auto settings = changes.constFirst().constFirst().value<RunSettings>();
+    QCOMPARE(settings, m_form->settings());
+    QCOMPARE(settings.folder, m_dir->path());
+    QCOMPARE(settings.selectedFiles, (QStringList{u"b.PNG"_s, u"c.png"_s}));
+    QCOMPARE(settings.currentFile, u"c.png"_s);
+    QStringList operations;
+    for (const OperationArgument &operation : settings.operations)
+        operations << operation.text;
+    QCOMPARE(operations, (QStringList{u"-flip"_s, u"-monochrome"_s})); // in run order
+    QCOMPARE(settings.saveFormat, u"PNG"_s);
+    QVERIFY(settings.useDestinationFolder);
+    QCOMPARE(settings.conversion().destinationFolder, u"out"_s);
+    QCOMPARE(settings.useAllCores, m_form->Check2->isChecked());
+
+    m_form->Check1->setChecked(false);
+    QTRY_COMPARE(changes.size(), 2);
+    QCOMPARE(changes.constLast().constFirst().value<RunSettings>().conversion().destinationFolder,
+             m_dir->path());
 }
 
 void tst_Form1::helpShowsItsMessage()

@@ -55,7 +55,8 @@ int removeStalePrivateFolders()
         std::error_code error;
         // remove_all removes links themselves: the stand-in folder links to the destination.
         if (isOwnFolder(path)
-            && std::filesystem::remove_all(std::filesystem::path(encodeFileName(path).toStdString()), error) > 0)
+            && std::filesystem::remove_all(std::filesystem::path(encodeFileName(path).toStdString()), error)
+                   > 0)
             ++removed;
     }
     return removed;

@@ -29,8 +29,7 @@ QThreadPool &checkPool()
     return *pool;
 }
 
-template <typename Work>
-QFuture<QString> inBackground(Work work)
+template <typename Work> QFuture<QString> inBackground(Work work)
 {
     auto promise = std::make_shared<QPromise<QString>>();
     QFuture<QString> future = promise->future();
@@ -81,6 +80,10 @@ void PreviewRender::start()
 
 void PreviewRender::checked()
 {
+    if (m_stopped) {
+        emit ended();
+        return;
+    }
     if (const QString problem = m_check.result(); !problem.isEmpty())
         return fail(problem);
     try {
@@ -147,7 +150,8 @@ void PreviewRender::converted(const ProcessOutcome &outcome)
     const JobReport report = m_job->finish(outcome, {});
     m_job.reset();
     m_result.failed = report.failed;
-    m_result.reason = report.failed ? notConvertedLine(m_result.fileName, asTheRunSays(report.reason)) : QString();
+    m_result.reason =
+        report.failed ? notConvertedLine(m_result.fileName, asTheRunSays(report.reason)) : QString();
     for (const QString &line : report.errorLines)
         m_result.messageLines += asTheRunSays(line);
     for (const QString &output : report.outputs)
@@ -227,8 +231,8 @@ PreviewRenderer::~PreviewRenderer()
 void PreviewRenderer::render(const ConversionSettings &settings, const QString &fileName)
 {
     stopCurrent();
-    auto *render =
-        new PreviewRender(settings, fileName, !qtReadsFormat(settings.format, m_qtFormats), m_timeoutMs, this);
+    auto *render = new PreviewRender(settings, fileName, !qtReadsFormat(settings.format, m_qtFormats),
+                                     m_timeoutMs, this);
     m_current = render;
     connect(render, &PreviewRender::finished, this, [this, render] { finished(render); });
     connect(render, &PreviewRender::timedOut, this, &PreviewRenderer::timedOut);

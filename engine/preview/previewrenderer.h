@@ -24,13 +24,13 @@ struct PreviewResult {
     QString commandLine; // the line the run logs for this file
     QString sourcePath;
     bool failed = false;
-    QString reason;              // why the run would not convert it, worded as the run words it
-    QStringList messageLines;    // the converter's first lines: its error, or its warnings
-    QString resultPath;          // the result as the chosen format writes it
-    qint64 resultBytes = 0;      // every file the conversion wrote
-    int resultFiles = 0;         // more than one: numbered frames; the first is shown
-    QString displayPath;         // what the window reads: the result, or its PNG copy
-    QString displayProblem;      // why there is nothing to show although the conversion went well
+    QString reason;           // why the run would not convert it, worded as the run words it
+    QStringList messageLines; // the converter's first lines: its error, or its warnings
+    QString resultPath;       // the result as the chosen format writes it
+    qint64 resultBytes = 0;   // every file the conversion wrote
+    int resultFiles = 0;      // more than one: numbered frames; the first is shown
+    QString displayPath;      // what the window reads: the result, or its PNG copy
+    QString displayProblem;   // why there is nothing to show although the conversion went well
 };
 Q_DECLARE_METATYPE(PreviewResult)
 
@@ -77,7 +77,7 @@ private:
     std::unique_ptr<QTemporaryDir> m_folder;
     std::unique_ptr<ConverterJob> m_job;
     ConverterProcess *m_process = nullptr;
-    QString m_copyPath; // of the copy being made
+    QString m_copyPath;      // of the copy being made
     QString m_privateOutput; // what the converter writes
     QString m_runOutput;     // what the run would write
     PreviewResult m_result;

@@ -12,7 +12,8 @@
 #include "engine/files/standins.h"
 #include "engine/run/converterjob.h"
 
-QStringList sizedCopyArguments(const QString &program, const QString &path, QSize fitTo, const QString &copyPath)
+QStringList sizedCopyArguments(const QString &program, const QString &path, QSize fitTo,
+                               const QString &copyPath)
 {
     return {program,
             path + QStringLiteral("[0]"),
@@ -61,7 +62,8 @@ void SizedCopy::fail(const QString &why)
 {
     m_problem = why;
     m_copyPath.clear();
-    QMetaObject::invokeMethod(this, [this] { emit finished(false); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this] { emit finished(false); }, Qt::QueuedConnection);
 }
 
 void SizedCopy::ended(const ProcessOutcome &outcome)

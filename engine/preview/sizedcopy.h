@@ -42,4 +42,5 @@ private:
 };
 
 // The converter's arguments for such a copy; path must be plain.
-QStringList sizedCopyArguments(const QString &program, const QString &path, QSize fitTo, const QString &copyPath);
+QStringList sizedCopyArguments(const QString &program, const QString &path, QSize fitTo,
+                               const QString &copyPath);

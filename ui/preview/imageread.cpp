@@ -15,7 +15,7 @@ namespace {
 
 // Opened without waiting (a FIFO swapped in after the check would hold an open for good),
 // and only once it is known to be a regular file.
-bool openRegular(const QString &path, QFile &file, QString *problem)
+bool openRegular(const QString &path, QFile &file, QString *problem, qint64 *bytes)
 {
     *problem = sourceProblem(path);
     if (!problem->isEmpty())
@@ -30,6 +30,7 @@ bool openRegular(const QString &path, QFile &file, QString *problem)
             *problem = QStringLiteral("\"%1\" cannot be read").arg(path);
         return false;
     }
+    *bytes = info.st_size;
     ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     return file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle);
 }
@@ -72,7 +73,7 @@ ImageRead readImage(const ImageReadRequest &request)
 {
     ImageRead read;
     QFile file;
-    if (!openRegular(request.path, file, &read.problem))
+    if (!openRegular(request.path, file, &read.problem, &read.bytes))
         return read;
     QImageReader reader;
     const bool known = findReader(file, request.path, reader);

@@ -19,7 +19,8 @@ struct ImageRead {
     QRect clip;   // the part of the upright image it holds, for a clip
     QSize stored; // as the file holds it
     QSize upright;
-    int frames = 0; // 0: unknown
+    int frames = 0;       // 0: unknown
+    qint64 bytes = -1;    // the file's size; -1: unknown
     QString problem;      // why nothing is shown
     bool refused = false; // Qt cannot read it (its format, or its size): the converter's copy can
 };

@@ -44,33 +44,43 @@ PreviewPane::PreviewPane(QWidget *parent)
     connect(&m_clipping, &QFutureWatcher<ImageRead>::finished, this, &PreviewPane::clipArrived);
 }
 
-void PreviewPane::reset(const QString &path)
+void PreviewPane::reset(const QString &path, bool keepShown)
 {
     ++m_generation;
     m_path = path;
     m_copy.clear();
     m_message.clear();
-    m_read = ImageRead();
     m_loaded = false;
-    m_fit = m_clip = QImage();
-    m_clipRect = QRect();
+    if (!keepShown) {
+        m_read = ImageRead();
+        m_fit = m_clip = QImage();
+        m_clipRect = QRect();
+    }
 }
 
-void PreviewPane::setImage(const QString &path)
+void PreviewPane::setImage(const QString &path, bool keepShown)
 {
-    reset(path);
+    reset(path, keepShown && !m_fit.isNull());
     readFitted();
     update();
 }
 
 void PreviewPane::setCopy(const QString &copyPath, QSize imageSize)
 {
-    const QString path = m_path;
-    reset(path);
+    const ImageRead before = m_read;
+    reset(m_path);
     m_copy = copyPath;
-    m_read.upright = m_read.stored = imageSize;
+    m_read.upright = imageSize;
+    m_read.stored = before.upright == imageSize ? before.stored : imageSize;
+    m_read.bytes = before.bytes;
+    m_read.refused = before.refused;
     readFitted();
     update();
+}
+
+QString PreviewPane::message() const
+{
+    return !m_loaded && !m_path.isEmpty() && m_fit.isNull() ? QStringLiteral("Rendering…") : m_message;
 }
 
 void PreviewPane::setMessage(const QString &text)
@@ -119,12 +129,16 @@ void PreviewPane::fittedArrived()
     ImageRead read = m_fitting.result();
     const bool current = m_fitGeneration == m_generation;
     if (current) {
+        const bool first = !std::exchange(m_loaded, true);
         if (m_copy.isEmpty())
             m_read = read;
         m_fit = read.image;
-        if (m_fit.isNull() && !read.refused)
+        if (first) { // what was kept of the image before goes
+            m_clip = QImage();
+            m_clipRect = QRect();
+        }
+        if (m_fit.isNull())
             m_message = read.problem;
-        const bool first = !std::exchange(m_loaded, true);
         update();
         readAround();
         if (first)
@@ -195,7 +209,7 @@ void PreviewPane::paintEvent(QPaintEvent *)
     painter.fillRect(rect(), palette().color(QPalette::Dark));
     if (!m_message.isEmpty() || (m_fit.isNull() && m_clip.isNull())) {
         painter.setPen(palette().color(QPalette::BrightText));
-        painter.drawText(rect().adjusted(8, 8, -8, -8), Qt::AlignCenter | Qt::TextWordWrap, m_message);
+        painter.drawText(rect().adjusted(8, 8, -8, -8), Qt::AlignCenter | Qt::TextWordWrap, message());
         return;
     }
     if (!m_actual) {

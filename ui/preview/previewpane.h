@@ -19,8 +19,9 @@ class PreviewPane : public QWidget {
 public:
     explicit PreviewPane(QWidget *parent = nullptr);
 
-    // An empty path shows nothing.
-    void setImage(const QString &path);
+    // An empty path shows nothing. Until the new image has been read, the pane says
+    // "Rendering…", or with keepShown goes on showing the image before.
+    void setImage(const QString &path, bool keepShown = false);
     // What Qt refused is shown through a copy the converter made at the shown size; the image
     // itself is imageSize large.
     void setCopy(const QString &copyPath, QSize imageSize);
@@ -33,9 +34,10 @@ public:
     QSize imageSize() const { return m_read.upright; } // as shown; empty until read or unreadable
     QSize storedSize() const { return m_read.stored; }
     int frames() const { return m_read.frames; }
+    qint64 fileBytes() const { return m_read.bytes; }
     bool isLoaded() const { return m_loaded; } // the header has been read, or found unreadable
     bool isRefused() const { return m_read.refused; }
-    QString message() const { return m_message; }
+    QString message() const;
     const QImage &shownImage() const { return m_actual && !m_clip.isNull() ? m_clip : m_fit; }
     QPointF centre() const { return m_centre; }
     // The part of the image in view, as fractions of its width and height.
@@ -58,7 +60,7 @@ protected:
     void mouseMoveEvent(QMouseEvent *event) override;
 
 private:
-    void reset(const QString &path);
+    void reset(const QString &path, bool keepShown = false);
     void readFitted();
     void readAround();
     void fittedArrived();

@@ -53,7 +53,8 @@ void tst_PrivateFolders::cleanup()
 
 QStringList tst_PrivateFolders::foldersInBase() const
 {
-    return QDir(privateFolderBase()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System, QDir::Name);
+    return QDir(privateFolderBase())
+        .entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System, QDir::Name);
 }
 
 // A child that makes every kind of private folder, a file in each, and is then killed by
@@ -112,8 +113,11 @@ void tst_PrivateFolders::foldersNotOursStay()
                              QStringLiteral("other-%1").arg(dead)};
     for (const QString &name : others)
         QVERIFY(base.mkdir(name));
-    const QString link = QFileInfo(privateFolderTemplate()).fileName().replace(
-        QStringLiteral("-%1-").arg(::getpid()), QStringLiteral("-%1-").arg(dead)).replace(u'X', u'a');
+    const QString link =
+        QFileInfo(privateFolderTemplate())
+            .fileName()
+            .replace(QStringLiteral("-%1-").arg(::getpid()), QStringLiteral("-%1-").arg(dead))
+            .replace(u'X', u'a');
     QVERIFY(QFile::link(m_root->filePath(QStringLiteral("out")), base.filePath(link)));
 
     QCOMPARE(removeStalePrivateFolders(), 0);

@@ -145,13 +145,6 @@ private:
     bool m_durationFixed = false;
 };
 
-// Runs a conversion to its end in an event loop of its own, for callers that have none (tests,
-// benchmarks); the window starts a ConversionRun instead. Converters left running after the
-// wait go on after this returns and are reported nowhere.
-// Plans first: Refused when the plan is.
-RunOutcome runConversion(const RunInputs &inputs, RunReporter &reporter, RunView &view,
-                         const RunTuning &tuning = {});
-
 // The message at the end of a run in which some files could not be converted, are still
 // being converted, or were converted with warnings.
 QString failureSummary(int failed, int selected, int stillRunning = 0, int warned = 0);

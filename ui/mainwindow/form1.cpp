@@ -241,6 +241,7 @@ void Form1::createControls()
     zq_button5->setEnabled(false);
     zq_button6 = makeControl<ZQButton3>(this, u"zq_button6");
     zq_button6->setEnabled(false);
+    Check3 = makeControl<QCheckBox>(this, u"Check3");
 
     Image1->hide();
     Pattern1->setEditable(true);
@@ -254,7 +255,7 @@ void Form1::createControls()
     for (ZQButton3 *onBand : {zq_button1, zq_button2, zq_button4, zq_button5, zq_button6})
         onBand->setBackdropColorIsAmbient(false);
     zq_button4->setEnabled(false);
-    useLegibleStyle(this, {List1, Check1, Check2});
+    useLegibleStyle(this, {List1, Check1, Check2, Check3});
     markFocusOnTopRow({Dir1, file1, List1, List2});
     Check2->setText(QStringLiteral("Use &all %1 cores").arg(QThread::idealThreadCount()));
     m_folderNotice = new ListNotice(file1);
@@ -423,6 +424,11 @@ void Form1::connectHandlers()
             [this] { enablePreview(); });
     connect(file1->model(), &QAbstractItemModel::modelReset, this, [this] { enablePreview(); });
     connect(List2, &QListWidget::itemSelectionChanged, this, [this] { enablePreview(); });
+    connect(Check3, &QCheckBox::toggled, file1, &FileListBox::setShowsThumbnails);
+    // The run has the cores: no converter starts for a thumbnail while it lasts.
+    connect(m_runs, &RunController::runStarting, file1,
+            [this] { file1->setThumbnailConvertersPaused(true); });
+    connect(m_runs, &RunController::runEnded, file1, [this] { file1->setThumbnailConvertersPaused(false); });
     Label5->installEventFilter(this);
     Label6->installEventFilter(this);
     auto *help = new QShortcut(QKeySequence::HelpContents, this);
@@ -857,8 +863,11 @@ void Form1::zq_button5_Click()
 // Not modal: it follows this window's settings and selection while it is open.
 void Form1::zq_button6_Click()
 {
-    if (!m_preview)
-        m_preview = new PreviewWindow(*this);
+    if (!m_preview) {
+        m_preview = new PreviewWindow(this, *m_runs);
+        connect(this, &Form1::settingsChanged, m_preview, &PreviewWindow::follow);
+        m_preview->follow(settings());
+    }
     m_preview->show();
     m_preview->raise();
     m_preview->activateWindow();

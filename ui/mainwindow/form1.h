@@ -102,6 +102,7 @@ public:
     QCheckBox *Check2;     // several converters at once
     ZQButton3 *zq_button5; // "Last run...": enabled once a run has ended
     ZQButton3 *zq_button6; // "Preview...": with a file selected and a save format picked
+    QCheckBox *Check3;     // "Thumbnails" in the file list, off at first
 
     // Event handlers, each named after its control and event.
     void Dir1_SelChanged(const QModelIndex &hOldItem, const QModelIndex &hNewItem, int CausedBy);

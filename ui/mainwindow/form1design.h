@@ -65,6 +65,8 @@ inline constexpr ControlDesign controlDesigns[] = {
      u"Look first: the current selected file before and after, rendered by the run's own command."},
     {u"Check2", 5280, 6630, 1800, 225, 0, nullptr,
      u"Run one converter per core; fewer when memory is short."},
+    {u"Check3", 2460, 5430, 1560, 225, 0, u"&Thumbnails",
+     u"Show a small picture of each file before its name; only the files in view are read."},
 };
 
 // How the controls follow a window made larger than designed. A control not named here keeps

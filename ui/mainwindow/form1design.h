@@ -62,6 +62,10 @@ inline constexpr ControlDesign controlDesigns[] = {
      u"Look first: the current selected file before and after, rendered by the run's own command."},
     {u"Check2", 5280, 6630, 1800, 225, 0, nullptr,
      u"Run one converter per core; fewer when memory is short."},
+    {u"zq_button7", 2460, 5370, 1500, 345, 9.75, u"&Open settings...",
+     u"Tick the operations and pick the format saved in a settings file."},
+    {u"zq_button8", 4020, 5370, 1500, 345, 9.75, u"Save se&ttings...",
+     u"Save the ticked operations with their answers and the format, to open for a later job."},
 };
 
 inline constexpr int ClientWidthTwips = 10725;

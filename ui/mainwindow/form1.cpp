@@ -23,6 +23,7 @@
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QResizeEvent>
 #include <QShortcut>
 #include <QShowEvent>
 #include <QThread>
@@ -54,6 +55,7 @@
 #include "ui/mainwindow/handedover.h"
 #include "ui/mainwindow/imagewildcard.h"
 #include "ui/mainwindow/listcolumns.h"
+#include "ui/mainwindow/windowgrowth.h"
 #include "ui/preview/previewwindow.h"
 #include "ui/prompts/genericoptions.h"
 #include "ui/prompts/operationprompt.h"
@@ -122,6 +124,13 @@ QFont arial(double points)
     return font;
 }
 
+// In pixels, each twips figure rounded down on its own as the design table was always read.
+QRect designedPlace(const ControlDesign &design)
+{
+    return QRect(design.left / TwipsPerPixel, design.top / TwipsPerPixel, design.width / TwipsPerPixel,
+                 design.height / TwipsPerPixel);
+}
+
 template <typename Control> Control *makeControl(QWidget *parent, const char16_t *name)
 {
     auto *control = new Control(parent);
@@ -167,13 +176,15 @@ void Form1::unload()
 }
 
 Form1::Form1()
-    : QWidget(nullptr,
-              Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::MSWindowsFixedSizeDialogHint)
+    : QWidget(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
 {
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("Pictomill"));
     setFont(arial(WindowPoints));
-    setFixedSize(ClientWidthTwips / TwipsPerPixel, ClientHeightTwips / TwipsPerPixel);
+    // The designed size is the smallest; larger, the lists and the console take the room.
+    setMinimumSize(designedSize());
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    resize(designedSize());
     setBackColor(WindowBackColor);
     setAcceptDrops(true);
     hostInterfaceColours() = {}; // read from the host as the window loads
@@ -255,8 +266,7 @@ void Form1::placeControls()
     Label5->setBuddy(Check1);
     for (const ControlDesign &design : controlDesigns) {
         auto *control = findChild<QWidget *>(text(design.name), Qt::FindDirectChildrenOnly);
-        control->setGeometry(design.left / TwipsPerPixel, design.top / TwipsPerPixel,
-                             design.width / TwipsPerPixel, design.height / TwipsPerPixel);
+        control->setGeometry(designedPlace(design));
         if (design.points > 0)
             control->setFont(arial(design.points));
         if (design.caption)
@@ -266,6 +276,37 @@ void Form1::placeControls()
         if (design.sizedToCaption)
             control->adjustSize();
     }
+    followSize();
+}
+
+QSize Form1::designedSize()
+{
+    return QSize(ClientWidthTwips, ClientHeightTwips) / TwipsPerPixel;
+}
+
+QSize Form1::sizeHint() const
+{
+    return designedSize();
+}
+
+// Every control of the design table at its place for the window's size now; a label sized to
+// its caption keeps its size.
+void Form1::followSize()
+{
+    const QSize extra = size() - designedSize();
+    for (const ControlDesign &design : controlDesigns) {
+        auto *control = findChild<QWidget *>(text(design.name), Qt::FindDirectChildrenOnly);
+        QRect place = grownPlace(designedPlace(design), growthOf(design.name), extra);
+        if (design.sizedToCaption)
+            place.setSize(control->size());
+        control->setGeometry(place);
+    }
+}
+
+void Form1::resizeEvent(QResizeEvent *event)
+{
+    followSize();
+    QWidget::resizeEvent(event);
 }
 
 void Form1::fillLists()

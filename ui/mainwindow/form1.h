@@ -129,6 +129,10 @@ public:
     // the files among them; each path not used gets a line in the host's console.
     void openPaths(const QStringList &paths);
 
+    // The window's smallest size, and the one it opens at: every control at its designed place.
+    static QSize designedSize();
+    QSize sizeHint() const override;
+
     // Settings files (form1settings.cpp). The window's choices as a file keeps them, the
     // destination folder only when asked for.
     SettingsFile settingsFile(bool withDestinationFolder) const;
@@ -144,6 +148,7 @@ signals:
 
 protected:
     void showEvent(QShowEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
     void dragEnterEvent(QDragEnterEvent *event) override;
     void dropEvent(QDropEvent *event) override;
@@ -153,6 +158,7 @@ private:
     Form1();
     void createControls();
     void placeControls();
+    void followSize();
     void fillLists();
     void setUpFolderTree();
     void openTreeAt(const QString &folder);

@@ -2,7 +2,10 @@
 
 #include <QtGlobal>
 
+#include <string_view>
+
 #include "ui/mainwindow/imagewildcard.h"
+#include "ui/mainwindow/windowgrowth.h"
 
 // The main window as designed: its size, the place, font and texts of every control, and the
 // rows of its lists. Data only; Form1 builds itself from it.
@@ -67,6 +70,36 @@ inline constexpr ControlDesign controlDesigns[] = {
     {u"zq_button8", 4020, 5370, 1500, 345, 9.75, u"Save se&ttings...",
      u"Save the ticked operations with their answers and the format, to open for a later job."},
 };
+
+// How the controls follow a window made larger than designed. A control not named here keeps
+// its place under the lists at the left (Grows::BelowLeft), as the band's buttons do.
+struct ControlGrowth {
+    const char16_t *name;
+    Growth growth;
+};
+
+inline constexpr ControlGrowth controlGrowths[] = {
+    {u"Dir1", Grows::Tree},
+    {u"file1", Grows::Files},
+    {u"Label3", Grows::AboveUpperList},
+    {u"List1", Grows::UpperList},
+    {u"Label4", Grows::AboveLowerList},
+    {u"List2", Grows::LowerList},
+    {u"Text1", Grows::BelowUnderFiles},
+    {u"Label6", Grows::BelowRight},
+    {u"Text2", Grows::BelowAcross},
+    {u"zq_button3", Grows::BelowRight},
+    {u"Shape1", Grows::BelowAcross},
+    {u"zq_button2", Grows::BelowRight},
+};
+
+constexpr Growth growthOf(std::u16string_view name)
+{
+    for (const ControlGrowth &row : controlGrowths)
+        if (name == row.name)
+            return row.growth;
+    return Grows::BelowLeft;
+}
 
 inline constexpr int ClientWidthTwips = 10725;
 inline constexpr int ClientHeightTwips = 6975;

@@ -6,9 +6,9 @@
 
 // What one checked row of the operation list contributes to a conversion.
 struct OperationArgument {
-    QString text;          // as it appears in the logged command line
-    QStringList arguments; // as handed to the converter, one entry per argument
-    QStringList answers;   // what the prompts were answered, as a settings file keeps them
+    QString text;             // as it appears in the logged command line
+    QStringList arguments;    // as handed to the converter, one entry per argument
+    QStringList answers = {}; // what the prompts were answered, as a settings file keeps them
 
     // The answers make the text and the arguments: two arguments that hand the converter the
     // same are the same.

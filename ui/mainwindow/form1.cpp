@@ -236,6 +236,7 @@ void Form1::createControls()
     zq_button5->setEnabled(false);
     zq_button6 = makeControl<ZQButton3>(this, u"zq_button6");
     zq_button6->setEnabled(false);
+    Check3 = makeControl<QCheckBox>(this, u"Check3");
     zq_button7 = makeControl<ZQButton3>(this, u"zq_button7");
     zq_button8 = makeControl<ZQButton3>(this, u"zq_button8");
 
@@ -251,7 +252,7 @@ void Form1::createControls()
     for (ZQButton3 *onBand : {zq_button1, zq_button2, zq_button4, zq_button5, zq_button6})
         onBand->setBackdropColorIsAmbient(false);
     zq_button4->setEnabled(false);
-    useLegibleStyle(this, {List1, Check1, Check2});
+    useLegibleStyle(this, {List1, Check1, Check2, Check3});
     markFocusOnTopRow({Dir1, file1, List1, List2});
     Check2->setText(QStringLiteral("Use &all %1 cores").arg(QThread::idealThreadCount()));
     m_runs = new RunController(*this, this);
@@ -411,6 +412,11 @@ void Form1::connectHandlers()
             [this] { enablePreview(); });
     connect(file1->model(), &QAbstractItemModel::modelReset, this, [this] { enablePreview(); });
     connect(List2, &QListWidget::itemSelectionChanged, this, [this] { enablePreview(); });
+    connect(Check3, &QCheckBox::toggled, file1, &FileListBox::setShowsThumbnails);
+    // The run has the cores: no converter starts for a thumbnail while it lasts.
+    connect(m_runs, &RunController::runStarting, file1,
+            [this] { file1->setThumbnailConvertersPaused(true); });
+    connect(m_runs, &RunController::runEnded, file1, [this] { file1->setThumbnailConvertersPaused(false); });
     Label5->installEventFilter(this);
     Label6->installEventFilter(this);
     auto *help = new QShortcut(QKeySequence::HelpContents, this);

@@ -101,6 +101,7 @@ public:
     QCheckBox *Check2;     // several converters at once
     ZQButton3 *zq_button5; // "Last run...": enabled once a run has ended
     ZQButton3 *zq_button6; // "Preview...": with a file selected and a save format picked
+    QCheckBox *Check3;     // "Thumbnails" in the file list, off at first
     ZQButton3 *zq_button7; // "Open settings..."
     ZQButton3 *zq_button8; // "Save settings..."
 

@@ -496,7 +496,7 @@ void tst_Form1::vanishedFolderMovesNothing()
     QTRY_VERIFY(!m_form->Dir1Folders->index(sub).isValid()); // the tree has seen it go
     QCOMPARE(m_form->Text1->text(), sub);
     QCOMPARE(m_form->file1->path(), sub);
-    QCOMPARE(m_form->Dir1->selectionModel()->selectedIndexes(), QModelIndexList());
+    QTRY_COMPARE(m_form->Dir1->selectionModel()->selectedIndexes(), QModelIndexList());
 }
 
 // The file list's pattern after each typed key, with the handling of text edits held off, so

@@ -24,6 +24,8 @@ constexpr const char16_t *order[] = {
     u"zq_button6", // Preview...
     u"Check2",     // the cores box
     u"Check3",     // Thumbnails
+    u"Check4",     // Include subfolders
+    u"Combo1",     // Name
 };
 
 } // namespace

@@ -7,6 +7,7 @@
 #include "ui/theme/hostcolours.h"
 
 class Band;
+class NameBox;
 class FileListBox;
 class QCheckBox;
 class QComboBox;
@@ -66,6 +67,7 @@ public:
     QList<OperationArgument> checkedOperations() const override; // with their slots of FunctionArgs
     QList<FileRow> fileRows() const override;
     bool usesAllCores() const override;
+    QString nameTemplate() const override;
     QWidget *dialogParent() override { return this; }
     QWidget *stopButton() override;
     void rereadFileList() override;
@@ -101,6 +103,10 @@ public:
     ZQButton3 *zq_button5; // "Last run...": enabled once a run has ended
     ZQButton3 *zq_button6; // "Preview...": with a file selected and a save format picked
     QCheckBox *Check3;     // "Thumbnails" in the file list, off at first
+    QCheckBox *Check4;     // "Include subfolders", off at first
+    QLabel *Label7;        // "Name"
+    QComboBox *Combo1;     // the Name box: how outputs are named
+    QLabel *Label8;        // a sample output name for the current file
 
     // Event handlers, each named after its control and event.
     void Dir1_SelChanged(const QModelIndex &hOldItem, const QModelIndex &hNewItem, int CausedBy);
@@ -173,4 +179,5 @@ private:
     bool m_patternRowJustSet = false;
     PreviewWindow *m_preview = nullptr;
     bool m_settingsChangePending = false;
+    NameBox *m_names = nullptr;
 };

@@ -7,5 +7,6 @@ ConversionSettings RunSettings::conversion() const
     return {.sourceFolder = expandedFolder(folder),
             .destinationFolder = expandedFolder(useDestinationFolder ? destinationFolder : folder),
             .format = saveFormat,
-            .operations = operations};
+            .operations = operations,
+            .nameTemplate = nameTemplate};
 }

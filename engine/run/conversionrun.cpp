@@ -24,7 +24,7 @@ ConversionRun::ConversionRun(RunPlan plan, RunReporter &reporter, RunView &view,
     , m_plan(std::move(plan))
     , m_view(view)
     , m_tuning(std::move(tuning))
-    , m_composer(m_plan.inputs.settings)
+    , m_composer(planComposer(m_plan))
     , m_report(reporter, m_plan.fileCount())
     , m_atOnce(std::max(m_plan.inputs.convertersAtOnce, 1))
 {
@@ -398,7 +398,7 @@ QStringList ConversionRun::finishFile(int index, const ProcessOutcome &outcome, 
         record.errorLines = report.errorLines;
         record.outputs = report.outputs;
         for (const QString &output : report.outputs)
-            m_written.insert(QFileInfo(output).fileName());
+            m_written.insert(m_composer.relativeOutput(output));
         lines = report.consoleLines;
         if (late && !report.failed)
             lines.prepend(QStringLiteral("%1 was converted after the wait: \"%2\"")
@@ -438,12 +438,9 @@ void ConversionRun::lateFileDone(int index, const QStringList &lines)
 // write unless the user chose to replace existing files.
 QString ConversionRun::refusedReplacement(const QString &target, int index) const
 {
-    const QString name = QFileInfo(target).fileName(); // every output is in the one folder
-    const QString suffix = QLatin1Char('.') + m_composer.format();
-    const bool planned =
-        name.endsWith(suffix) && m_plan.stems.contains(QStringView(name).chopped(suffix.size()));
-    if (name != m_composer.outputName(m_files[index].record.fileName)
-        && (planned || m_written.contains(name)))
+    const QString name = m_composer.relativeOutput(target);
+    if (name != m_composer.relativeOutput(m_files[index].record.destinationPath)
+        && (m_plan.plansOutput(name) || m_written.contains(name)))
         return QStringLiteral("its frame would replace \"%1\", another output of this run").arg(target);
     if (!mayReplace(target) && nameExists(target))
         return m_plan.listed.contains(name)
@@ -456,7 +453,7 @@ QString ConversionRun::refusedReplacement(const QString &target, int index) cons
 // Only a name the question listed, and only when the user chose to replace them.
 bool ConversionRun::mayReplace(const QString &target) const
 {
-    return m_plan.replaceExisting && m_plan.listed.contains(QFileInfo(target).fileName());
+    return m_plan.replaceExisting && m_plan.listed.contains(m_composer.relativeOutput(target));
 }
 
 // A report failed: nothing more is reported, and the converters within their wait are stopped.

@@ -23,6 +23,7 @@ constexpr const char16_t *order[] = {
     u"zq_button5", // Last run...
     u"zq_button6", // Preview...
     u"Check2",     // the cores box
+    u"Check3",     // Thumbnails
 };
 
 } // namespace

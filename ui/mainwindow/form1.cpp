@@ -23,6 +23,7 @@
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QResizeEvent>
 #include <QShortcut>
 #include <QShowEvent>
 #include <QThread>
@@ -51,8 +52,10 @@
 #include "ui/mainwindow/focusorder.h"
 #include "ui/mainwindow/folderpicker.h"
 #include "ui/mainwindow/form1design.h"
+#include "ui/mainwindow/handedover.h"
 #include "ui/mainwindow/imagewildcard.h"
 #include "ui/mainwindow/listcolumns.h"
+#include "ui/mainwindow/windowgrowth.h"
 #include "ui/preview/previewwindow.h"
 #include "ui/prompts/genericoptions.h"
 #include "ui/prompts/operationprompt.h"
@@ -121,6 +124,13 @@ QFont arial(double points)
     return font;
 }
 
+// In pixels, each twips figure rounded down on its own as the design table was always read.
+QRect designedPlace(const ControlDesign &design)
+{
+    return QRect(design.left / TwipsPerPixel, design.top / TwipsPerPixel, design.width / TwipsPerPixel,
+                 design.height / TwipsPerPixel);
+}
+
 template <typename Control> Control *makeControl(QWidget *parent, const char16_t *name)
 {
     auto *control = new Control(parent);
@@ -166,13 +176,15 @@ void Form1::unload()
 }
 
 Form1::Form1()
-    : QWidget(nullptr,
-              Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::MSWindowsFixedSizeDialogHint)
+    : QWidget(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
 {
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("Pictomill"));
     setFont(arial(WindowPoints));
-    setFixedSize(ClientWidthTwips / TwipsPerPixel, ClientHeightTwips / TwipsPerPixel);
+    // The designed size is the smallest; larger, the lists and the console take the room.
+    setMinimumSize(designedSize());
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    resize(designedSize());
     setBackColor(WindowBackColor);
     setAcceptDrops(true);
     hostInterfaceColours() = {}; // read from the host as the window loads
@@ -224,6 +236,7 @@ void Form1::createControls()
     zq_button5->setEnabled(false);
     zq_button6 = makeControl<ZQButton3>(this, u"zq_button6");
     zq_button6->setEnabled(false);
+    Check3 = makeControl<QCheckBox>(this, u"Check3");
 
     Image1->hide();
     Pattern1->setEditable(true);
@@ -237,7 +250,7 @@ void Form1::createControls()
     for (ZQButton3 *onBand : {zq_button1, zq_button2, zq_button4, zq_button5, zq_button6})
         onBand->setBackdropColorIsAmbient(false);
     zq_button4->setEnabled(false);
-    useLegibleStyle(this, {List1, Check1, Check2});
+    useLegibleStyle(this, {List1, Check1, Check2, Check3});
     markFocusOnTopRow({Dir1, file1, List1, List2});
     Check2->setText(QStringLiteral("Use &all %1 cores").arg(QThread::idealThreadCount()));
     m_runs = new RunController(*this, this);
@@ -252,8 +265,7 @@ void Form1::placeControls()
     Label5->setBuddy(Check1);
     for (const ControlDesign &design : controlDesigns) {
         auto *control = findChild<QWidget *>(text(design.name), Qt::FindDirectChildrenOnly);
-        control->setGeometry(design.left / TwipsPerPixel, design.top / TwipsPerPixel,
-                             design.width / TwipsPerPixel, design.height / TwipsPerPixel);
+        control->setGeometry(designedPlace(design));
         if (design.points > 0)
             control->setFont(arial(design.points));
         if (design.caption)
@@ -263,6 +275,37 @@ void Form1::placeControls()
         if (design.sizedToCaption)
             control->adjustSize();
     }
+    followSize();
+}
+
+QSize Form1::designedSize()
+{
+    return QSize(ClientWidthTwips, ClientHeightTwips) / TwipsPerPixel;
+}
+
+QSize Form1::sizeHint() const
+{
+    return designedSize();
+}
+
+// Every control of the design table at its place for the window's size now; a label sized to
+// its caption keeps its size.
+void Form1::followSize()
+{
+    const QSize extra = size() - designedSize();
+    for (const ControlDesign &design : controlDesigns) {
+        auto *control = findChild<QWidget *>(text(design.name), Qt::FindDirectChildrenOnly);
+        QRect place = grownPlace(designedPlace(design), growthOf(design.name), extra);
+        if (design.sizedToCaption)
+            place.setSize(control->size());
+        control->setGeometry(place);
+    }
+}
+
+void Form1::resizeEvent(QResizeEvent *event)
+{
+    followSize();
+    QWidget::resizeEvent(event);
 }
 
 void Form1::fillLists()
@@ -365,6 +408,11 @@ void Form1::connectHandlers()
             [this] { enablePreview(); });
     connect(file1->model(), &QAbstractItemModel::modelReset, this, [this] { enablePreview(); });
     connect(List2, &QListWidget::itemSelectionChanged, this, [this] { enablePreview(); });
+    connect(Check3, &QCheckBox::toggled, file1, &FileListBox::setShowsThumbnails);
+    // The run has the cores: no converter starts for a thumbnail while it lasts.
+    connect(m_runs, &RunController::runStarting, file1,
+            [this] { file1->setThumbnailConvertersPaused(true); });
+    connect(m_runs, &RunController::runEnded, file1, [this] { file1->setThumbnailConvertersPaused(false); });
     Label5->installEventFilter(this);
     Label6->installEventFilter(this);
     auto *help = new QShortcut(QKeySequence::HelpContents, this);
@@ -428,14 +476,14 @@ void Form1::setTabOrder()
 
 void Form1::openPaths(const QStringList &paths)
 {
-    StartPaths start = resolveStartPaths(paths, QDir::currentPath());
+    StartPaths start = resolveStartPathsPainting(paths, QDir::currentPath());
     if (!start.folder.isEmpty()) {
         try {
             // The folder box's change handler lists the folder; the same folder is read again.
             Text1->setText(start.folder);
             file1->setPath(start.folder);
             openTreeAt(start.folder);
-            selectHandedOver(start.selected, start.notes);
+            selectNamesInList(file1, start.selected, start.notes);
         } catch (const FolderError &error) {
             start.notes << QStringLiteral("Not opened: \"%1\": %2")
                                .arg(displayFileName(start.folder), QString::fromUtf8(error.what()));
@@ -444,27 +492,6 @@ void Form1::openPaths(const QStringList &paths)
     if (HostApp)
         for (const QString &note : std::as_const(start.notes))
             HostApp->crv_printerror(note);
-}
-
-void Form1::selectHandedOver(const QStringList &names, QStringList &notes)
-{
-    file1->clearSelection();
-    const QStringList listed = file1->names();
-    bool first = true;
-    for (const QString &name : names) {
-        const qsizetype row = listed.indexOf(name);
-        if (row < 0) {
-            notes << QStringLiteral("Not selected: \"%1\" is not listed under the wildcard \"%2\".")
-                         .arg(displayFileName(name), file1->pattern());
-            continue;
-        }
-        file1->setSelected(int(row), true);
-        if (std::exchange(first, false)) {
-            const QModelIndex index = file1->model()->index(int(row), 0);
-            file1->selectionModel()->setCurrentIndex(index, QItemSelectionModel::NoUpdate);
-            file1->scrollTo(index);
-        }
-    }
 }
 
 // Files or folders dragged from a file manager open as if handed over on the command line.

@@ -100,6 +100,7 @@ public:
     QCheckBox *Check2;     // several converters at once
     ZQButton3 *zq_button5; // "Last run...": enabled once a run has ended
     ZQButton3 *zq_button6; // "Preview...": with a file selected and a save format picked
+    QCheckBox *Check3;     // "Thumbnails" in the file list, off at first
 
     // Event handlers, each named after its control and event.
     void Dir1_SelChanged(const QModelIndex &hOldItem, const QModelIndex &hNewItem, int CausedBy);
@@ -124,11 +125,16 @@ public:
     // the files among them; each path not used gets a line in the host's console.
     void openPaths(const QStringList &paths);
 
+    // The window's smallest size, and the one it opens at: every control at its designed place.
+    static QSize designedSize();
+    QSize sizeHint() const override;
+
 signals:
     void settingsChanged(const RunSettings &settings);
 
 protected:
     void showEvent(QShowEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
     void dragEnterEvent(QDragEnterEvent *event) override;
     void dropEvent(QDropEvent *event) override;
@@ -138,10 +144,10 @@ private:
     Form1();
     void createControls();
     void placeControls();
+    void followSize();
     void fillLists();
     void setUpFolderTree();
     void openTreeAt(const QString &folder);
-    void selectHandedOver(const QStringList &names, QStringList &notes);
     void followStartFolder(const QString &start);
     void connectHandlers();
     void connectPattern1();

@@ -13,6 +13,8 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QScrollBar>
+#include <QSet>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -46,6 +48,7 @@ private slots:
     void controlsAsDesigned_data();
     void controlsAsDesigned();
     void windowAsDesigned();
+    void maximisedWindowShowsEveryRow();
     void listRowsAsDesigned();
     void formatRowsKeepTheirTexts();
     void loadEndState();
@@ -68,6 +71,7 @@ private slots:
     void mnemonicsAreDistinct();
     void helpNamesTheHostsConsole();
     void handedOverFilesAreSelected();
+    void manyHandedOverFilesAreSelectedAtOnce();
     void droppedFilesAreSelected();
     void pathsNotUsedAreReported();
 
@@ -224,7 +228,7 @@ void tst_Form1::windowAsDesigned()
     QCOMPARE(m_form->objectName(), u"Form1"_s);
     QCOMPARE(m_form->windowTitle(), u"Pictomill"_s);
     QCOMPARE(m_form->size(), QSize(715, 465));
-    QCOMPARE(m_form->minimumSize(), m_form->maximumSize());
+    QCOMPARE(m_form->minimumSize(), QSize(715, 465)); // the smallest; it may grow
     const Qt::WindowFlags flags = m_form->windowFlags();
     QVERIFY(!(flags
               & (Qt::WindowCloseButtonHint | Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint
@@ -232,6 +236,61 @@ void tst_Form1::windowAsDesigned()
     QVERIFY(m_form->Image1->isHidden());
     QVERIFY(!m_form->zq_button4->isEnabled()); // until a run starts
     QVERIFY(!m_form->Check2->isChecked());
+}
+
+// A full-HD screen's window: every operation and format in sight, the buttons as designed in
+// their order along the bottom, the lists and the console larger, no two controls overlapping.
+void tst_Form1::maximisedWindowShowsEveryRow()
+{
+    qint16 flag = 0;
+    HostApp->Crv_SendFormObject(m_form, flag);
+    QWidget *window = m_form->window();
+    QVERIFY(window != m_form);
+    const QList<QWidget *> buttons{m_form->zq_button1, m_form->zq_button4, m_form->zq_button5,
+                                   m_form->zq_button6, m_form->zq_button2};
+    QList<QRect> designed;
+    for (QWidget *button : buttons)
+        designed << button->geometry();
+    QList<QWidget *> controls;
+    for (QWidget *control : m_form->findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
+        if (control->isVisible() && control != m_form->Shape1)
+            controls << control;
+    // Pairs that touch by design (a label's last pixel row on its list) may go on touching.
+    QSet<std::pair<QWidget *, QWidget *>> touching;
+    for (QWidget *control : controls)
+        for (QWidget *other : controls)
+            if (control->geometry().intersects(other->geometry()))
+                touching.insert({control, other});
+    window->resize(1920, 1040);
+    QTRY_VERIFY(m_form->width() > 1800 && m_form->height() > 600);
+
+    for (QListWidget *list : {m_form->List1, m_form->List2}) {
+        QTRY_COMPARE(list->horizontalScrollBar()->maximum(), 0);
+        for (int row = 0; row < list->count(); ++row)
+            QVERIFY2(list->viewport()->rect().contains(list->visualItemRect(list->item(row))),
+                     qPrintable(list->item(row)->text()));
+    }
+    for (int i = 0; i < buttons.size(); ++i) {
+        QCOMPARE(buttons[i]->size(), designed[i].size());
+        QCOMPARE(buttons[i]->y(), designed[i].y() + m_form->height() - 465);
+        if (i > 0)
+            QVERIFY(buttons[i]->x() > buttons[i - 1]->x());
+    }
+    QCOMPARE(m_form->zq_button2->geometry().right(),
+             m_form->width() - 1 - (715 - 1 - designed.last().right()));
+    QVERIFY(window->findChild<QPlainTextEdit *>()->height() > 130 + 50);
+
+    const QList<QWidget *> onTheBand{m_form->zq_button1, m_form->zq_button2, m_form->zq_button4,
+                                     m_form->zq_button5, m_form->zq_button6, m_form->Check2};
+    for (QWidget *control : controls) {
+        QVERIFY2(m_form->rect().contains(control->geometry()), qPrintable(control->objectName()));
+        if (onTheBand.contains(control))
+            QVERIFY(m_form->Shape1->geometry().contains(control->geometry()));
+        for (QWidget *other : controls)
+            QVERIFY2(touching.contains(std::pair(control, other))
+                         || !control->geometry().intersects(other->geometry()),
+                     qPrintable(control->objectName() + u" overlaps "_s + other->objectName()));
+    }
 }
 
 void tst_Form1::listRowsAsDesigned()
@@ -652,6 +711,32 @@ void tst_Form1::handedOverFilesAreSelected()
     m_form->openPaths({m_dir->path()}); // a folder selects nothing
     QCOMPARE(m_form->file1->path(), m_dir->path());
     QVERIFY(m_form->file1->selectionModel()->selectedRows().isEmpty());
+}
+
+// A file manager hands over tens of thousands of paths: they are selected in one change of
+// the selection (one change per path made it quadratic), every path in, every other left out.
+void tst_Form1::manyHandedOverFilesAreSelectedAtOnce()
+{
+    QTemporaryDir many;
+    QStringList paths;
+    for (int i = 0; i < 20000; ++i) {
+        const QString path = many.filePath(u"f%1.png"_s.arg(i, 5, 10, QLatin1Char('0')));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        if (i % 2 == 0) // every other one: the rows between stay unselected
+            paths << path;
+    }
+    paths << paths.first(); // given twice, selected once
+    m_form->Pattern1->setCurrentText(u"*.png"_s);
+    QSignalSpy changes(m_form->file1->selectionModel(), &QItemSelectionModel::selectionChanged);
+    m_form->openPaths(paths);
+    QCOMPARE(m_form->file1->count(), 20000);
+    QCOMPARE(changes.size(), 1);
+    const QModelIndexList rows = m_form->file1->selectionModel()->selectedRows();
+    QCOMPARE(rows.size(), 10000);
+    QVERIFY(
+        std::all_of(rows.cbegin(), rows.cend(), [](const QModelIndex &row) { return row.row() % 2 == 0; }));
+    QCOMPARE(m_form->file1->currentIndex().row(), 0);
 }
 
 void tst_Form1::droppedFilesAreSelected()

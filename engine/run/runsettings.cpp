@@ -5,5 +5,6 @@ ConversionSettings RunSettings::conversion() const
     return {.sourceFolder = folder,
             .destinationFolder = useDestinationFolder ? destinationFolder : folder,
             .format = saveFormat,
-            .operations = operations};
+            .operations = operations,
+            .nameTemplate = nameTemplate};
 }

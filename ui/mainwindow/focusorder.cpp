@@ -26,6 +26,8 @@ constexpr const char16_t *order[] = {
     u"Check3",     // Thumbnails
     u"zq_button7", // Open settings...
     u"zq_button8", // Save settings...
+    u"Check4",     // Include subfolders
+    u"Combo1",     // Name
 };
 
 } // namespace

@@ -149,5 +149,6 @@ FileCommand CommandComposer::compose(const QString &fileName) const
         commandLine(m_program, command.sourcePath, m_operationText, m_settings.format, base);
     command.arguments = converterArguments(m_program, command.sourcePath, m_settings.operations,
                                            m_settings.format, command.destinationPath);
+    command.keepSourceDates = m_settings.keepSourceDates;
     return command;
 }

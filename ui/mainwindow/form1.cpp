@@ -32,6 +32,7 @@
 #include "engine/commands/catalogue.h"
 #include "engine/commands/functionargs.h"
 #include "engine/commands/operationhelp.h"
+#include "engine/commands/qualitywords.h"
 #include "engine/files/nativename.h"
 #include "engine/formats/imageformats.h"
 #include "engine/listing/filelisting.h"
@@ -232,6 +233,7 @@ void Form1::createControls()
     zq_button5->setEnabled(false);
     zq_button6 = makeControl<ZQButton3>(this, u"zq_button6");
     zq_button6->setEnabled(false);
+    Check3 = makeControl<QCheckBox>(this, u"Check3");
 
     Image1->hide();
     Pattern1->setEditable(true);
@@ -245,7 +247,7 @@ void Form1::createControls()
     for (ZQButton3 *onBand : {zq_button1, zq_button2, zq_button4, zq_button5, zq_button6})
         onBand->setBackdropColorIsAmbient(false);
     zq_button4->setEnabled(false);
-    useLegibleStyle(this, {List1, Check1, Check2});
+    useLegibleStyle(this, {List1, Check1, Check2, Check3});
     markFocusOnTopRow({Dir1, file1, List1, List2});
     Check2->setText(QStringLiteral("Use &all %1 cores").arg(QThread::idealThreadCount()));
     m_runs = new RunController(*this, this);
@@ -373,6 +375,7 @@ void Form1::connectHandlers()
             [this] { enablePreview(); });
     connect(file1->model(), &QAbstractItemModel::modelReset, this, [this] { enablePreview(); });
     connect(List2, &QListWidget::itemSelectionChanged, this, [this] { enablePreview(); });
+    connect(List2, &QListWidget::itemSelectionChanged, this, [this] { showQualityWords(); });
     Label5->installEventFilter(this);
     Label6->installEventFilter(this);
     auto *help = new QShortcut(QKeySequence::HelpContents, this);
@@ -417,6 +420,7 @@ void Form1::connectList1()
                     List1_ItemCheck(row);
                     showOperationToolTip(row);
                 }
+                showQualityWords();
             });
 }
 
@@ -425,7 +429,19 @@ void Form1::showOperationToolTip(int row)
 {
     QListWidgetItem *item = List1->item(row);
     const bool checked = item->checkState() == Qt::Checked && row < FunctionArgs.size();
-    item->setToolTip(operationToolTip(item->text(), checked ? &FunctionArgs.at(row) : nullptr));
+    item->setToolTip(operationToolTip(item->text(), checked ? &FunctionArgs.at(row) : nullptr, saveFormat()));
+}
+
+// What the quality means for the format picked, and which one the converter takes unasked.
+void Form1::showQualityWords()
+{
+    const QList<QListWidgetItem *> quality = List1->findItems(QStringLiteral("-quality"), Qt::MatchExactly);
+    if (quality.isEmpty())
+        return;
+    showOperationToolTip(List1->row(quality.first()));
+    const QString note =
+        quality.first()->checkState() == Qt::Checked ? QString() : converterQualityNote(saveFormat());
+    Label4->setText(saveFormatCaption(note));
 }
 
 void Form1::setTabOrder()
@@ -748,6 +764,11 @@ bool Form1::usesAllCores() const
     return Check2->isChecked();
 }
 
+bool Form1::keepsSourceDates() const
+{
+    return Check3->isChecked();
+}
+
 QWidget *Form1::stopButton()
 {
     return zq_button4;
@@ -800,7 +821,7 @@ void Form1::List1_ItemCheck(int)
                                  const QVariant &max, const QVariant &start) {
         return GetGenericValue(caption, text, min, max, start);
     };
-    if (const auto argument = promptOperationArgument(item->text(), this, askValue)) {
+    if (const auto argument = promptOperationArgument(item->text(), this, askValue, saveFormat())) {
         if (row < FunctionArgs.size())
             FunctionArgs[row] = *argument;
     } else if (findCatalogueRow(item->text())) {

@@ -59,6 +59,7 @@ public:
     QList<OperationArgument> checkedOperations() const override; // with their slots of FunctionArgs
     QList<FileRow> fileRows() const override;
     bool usesAllCores() const override;
+    bool keepsSourceDates() const override;
     QWidget *dialogParent() override { return this; }
     QWidget *stopButton() override;
     void rereadFileList() override;
@@ -93,6 +94,7 @@ public:
     QCheckBox *Check2;     // several converters at once
     ZQButton3 *zq_button5; // "Last run...": enabled once a run has ended
     ZQButton3 *zq_button6; // "Preview...": with a file selected and a save format picked
+    QCheckBox *Check3;     // each output takes its source's dates
 
     // Event handlers, each named after its control and event.
     void Dir1_SelChanged(const QModelIndex &hOldItem, const QModelIndex &hNewItem, int CausedBy);
@@ -137,6 +139,7 @@ private:
     void connectPattern1();
     void connectList1();
     void showOperationToolTip(int row);
+    void showQualityWords();
     void setTabOrder();
 
     void Form_Load();

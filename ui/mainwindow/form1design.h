@@ -62,6 +62,9 @@ inline constexpr ControlDesign controlDesigns[] = {
      u"Look first: the current selected file before and after, rendered by the run's own command."},
     {u"Check2", 5280, 6630, 1800, 225, 0, nullptr,
      u"Run one converter per core; fewer when memory is short."},
+    {u"Check3", 120, 6285, 3000, 225, 0, u"&Keep the files' dates",
+     u"Give each converted file the date and time of its original, so that a library sorted by "
+     u"date keeps its order."},
 };
 
 inline constexpr int ClientWidthTwips = 10725;

@@ -3,6 +3,8 @@
 #include <QStringList>
 
 #include "app/application.h"
+#include "app/programarguments.h"
+#include "app/qtoptions.h"
 #include "app/startup.h"
 #include "engine/files/nativename.h"
 #include "engine/run/endsignals.h"
@@ -10,9 +12,25 @@
 #include "ui/mainwindow/form1.h"
 #include "ui/mainwindow/formatmarks.h"
 
+namespace {
+
+// The window's start: the lines for what the arguments could not give go to the console,
+// then the paths open as a file manager's "Open with" hands them over.
+void openArguments(const ProgramArguments &line, const QStringList &takenByQt)
+{
+    if (HostApp)
+        for (const QString &note : takenByQt + line.errors)
+            HostApp->crv_printerror(note);
+    if (!line.paths.isEmpty())
+        Form1::instance().openPaths(line.paths);
+}
+
+} // namespace
+
 int main(int argc, char *argv[])
 {
-    Application app(argc, argv);
+    QtOptions options(argc, argv);
+    Application app(options.argc(), options.argv());
     // A signal to end (logout, kill, Ctrl+C) leaves the event loops: the run's converters are
     // then ended and its temporary outputs removed as the window goes, and the program ends.
     quitOnEndSignals(&app);
@@ -27,13 +45,7 @@ int main(int argc, char *argv[])
     int status = EXIT_SUCCESS;
     if (Form1::isLoaded()) {
         QObject::connect(&Form1::instance(), &QObject::destroyed, &app, &QCoreApplication::quit);
-        // What is left once Qt has taken its own options: files and folders to open, as a
-        // file manager's "Open with" hands them over.
-        QStringList paths;
-        for (int i = 1; i < argc; ++i)
-            paths << decodeFileName(argv[i]);
-        if (!paths.isEmpty())
-            Form1::instance().openPaths(paths);
+        openArguments(readProgramArguments(options.remaining()), options.takenPaths());
         // In the background, so that the window paints at once; rows are greyed as it ends.
         checkFormatsInBackground(Form1::instance().List2);
         Form1::instance().listImagesInBackground();

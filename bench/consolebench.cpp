@@ -28,6 +28,7 @@
 #include "host/host.h"
 #include "host/hostwindow.h"
 #include "support/recordinghost.h"
+#include "support/runtoend.h"
 #include "ui/mainwindow/form1.h"
 #include "ui/run/hostrunreporter.h"
 
@@ -159,7 +160,7 @@ RunTimes timedRun(const RunInputs &inputs, Host &host)
     QElapsedTimer clock;
     const double threadBefore = threadMilliseconds();
     clock.start();
-    runConversion(inputs, reporter, window);
+    runToEnd(inputs, reporter, window);
     return {elapsedMs(clock), threadMilliseconds() - threadBefore};
 }
 

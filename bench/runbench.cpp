@@ -1,4 +1,4 @@
-// A real run against a plain loop: 200 64x64 TGA files to PNG with -flip, through runConversion
+// A real run against a plain loop: 200 64x64 TGA files to PNG with -flip, through runToEnd
 // through posix_spawnp + waitpid of the same "convert" with the same arguments, and through a
 // plain shell loop running the same commands. Then runs of several converters at once against
 // xargs -P running the same argument vectors with the same convert (found on PATH by both), on
@@ -24,6 +24,7 @@
 #include "benchtiming.h"
 #include "engine/commands/catalogue.h"
 #include "engine/run/conversionrun.h"
+#include "support/runtoend.h"
 
 namespace {
 
@@ -87,7 +88,7 @@ double throughRun(RunInputs inputs, int atOnce = 1, bool grouping = false)
     inputs.groupSmallFiles = grouping;
     QElapsedTimer clock;
     clock.start();
-    if (runConversion(inputs, host, window) != RunOutcome::Finished)
+    if (runToEnd(inputs, host, window) != RunOutcome::Finished)
         std::abort();
     return elapsedMs(clock);
 }
@@ -150,7 +151,7 @@ void conversions(const QString &root)
     }
     const double n = Files * Rounds;
     std::printf("%d 64x64 TGA -> PNG with -flip, %d rounds, the real convert found on PATH\n", Files, Rounds);
-    std::printf("  runConversion:                 %8.1f ms for %d files, %6.2f ms per file\n", run / Rounds,
+    std::printf("  runToEnd:                      %8.1f ms for %d files, %6.2f ms per file\n", run / Rounds,
                 Files, run / n);
     std::printf("  plain posix_spawnp + waitpid:  %8.1f ms for %d files, %6.2f ms per file\n", plain / Rounds,
                 Files, plain / n);
@@ -333,7 +334,7 @@ void firstLaunch(const QString &root)
     QElapsedTimer clock;
     host.clock = &clock;
     clock.start();
-    runConversion(inputs, host, window);
+    runToEnd(inputs, host, window);
     std::printf("10,000 files, 1,000 selected: %.2f ms from the start of the run to its first command line "
                 "(logged right before the launch)\n",
                 static_cast<double>(host.firstLine) / 1e6);

@@ -45,16 +45,18 @@ HostWindow::HostWindow()
     setObjectName(QStringLiteral("HostWindow"));
     setWindowTitle(QStringLiteral("Pictomill"));
     m_content->setObjectName(QStringLiteral("HostContent"));
+    // Opened at the form's size over a console of ConsoleHeight; a larger window gives the
+    // form three quarters of the extra height and the console the rest.
     auto *layout = new QVBoxLayout(m_content);
-    layout->setSizeConstraint(QLayout::SetFixedSize);
     layout->setContentsMargins(0, 0, 0, 6);
     layout->setSpacing(4);
-    layout->addWidget(m_formArea);
+    layout->addWidget(m_formArea, 3);
     layout->addWidget(createStatus());
-    layout->addWidget(createConsole());
+    layout->addWidget(createConsole(), 1);
+    auto *formLayout = new QVBoxLayout(m_formArea);
+    formLayout->setContentsMargins(0, 0, 0, 0);
     m_outer = new QVBoxLayout(this);
     m_outer->setContentsMargins(0, 0, 0, 0);
-    m_outer->setSizeConstraint(QLayout::SetFixedSize);
     m_outer->addWidget(m_content);
 }
 
@@ -98,7 +100,9 @@ QWidget *HostWindow::createStatus()
 QWidget *HostWindow::createConsole()
 {
     m_console = new ErrorConsole(this);
-    m_console->text()->setFixedHeight(ConsoleHeight);
+    // Its own size is no hint: it opens at ConsoleHeight and grows with the window.
+    m_console->text()->setMinimumHeight(ConsoleHeight);
+    m_console->text()->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Ignored);
     return m_console;
 }
 
@@ -106,8 +110,10 @@ void HostWindow::showForm(QWidget *form)
 {
     m_form = form;
     form->setParent(m_formArea);
-    form->move(0, 0);
-    m_formArea->setFixedSize(form->size());
+    m_formArea->layout()->addWidget(form);
+    // A form of fixed size keeps the window at it; one that grows grows with the window.
+    if (form->minimumSize() == form->maximumSize())
+        m_formArea->setFixedSize(form->size());
     connect(form, &QObject::destroyed, this, [this] {
         m_form = nullptr; // already half destroyed: no longer a main window to close
         close();
@@ -147,12 +153,12 @@ void HostWindow::fitToScreen(const QRect &available)
     m_scroll->setObjectName(QStringLiteral("HostScroll"));
     m_scroll->setFrameShape(QFrame::NoFrame);
     m_scroll->setFocusPolicy(Qt::NoFocus); // Tab passes through to the controls, scrolling to each
+    // Never smaller than its content's smallest; larger as the user makes the window larger.
+    m_scroll->setWidgetResizable(true);
     m_scroll->setWidget(m_content);
     m_outer->addWidget(m_scroll);
     m_outer->activate();
-    // No longer fixed: the user may make it larger, up to the whole of its content.
     setMinimumSize(QSize(1, 1));
-    setMaximumSize(m_content->size() + QSize(scrollBar, scrollBar));
     resize(fit.size);
 }
 

@@ -51,25 +51,20 @@ QString destinationPath(const QString &destinationBase, const QString &format)
 QString commandLine(const QString &program, const QString &sourcePath, const QString &operationText,
                     const QString &format, const QString &destinationBase)
 {
+    return commandLineTo(program, sourcePath, operationText, format,
+                         destinationBase + QLatin1Char('.') + trimmedFormat(format));
+}
+
+QString commandLineTo(const QString &program, const QString &sourcePath, const QString &operationText,
+                      const QString &format, const QString &destinationPath)
+{
     const QString quote = QStringLiteral("\"");
     const QString blank = QStringLiteral(" ");
     const QString trimmed = trimmedFormat(format);
     const QString pieces[] = {
-        program,
-        blank,
-        quote,
-        sourcePath,
-        quote,
-        blank,
-        operationText,
-        blank,
-        trimmed,
-        QStringLiteral(":"),
-        quote,
-        destinationBase,
-        QStringLiteral("."),
-        trimmed,
-        quote,
+        program, blank,           quote, sourcePath, quote,
+        blank,   operationText,   blank, trimmed,    QStringLiteral(":"),
+        quote,   destinationPath, quote,
     };
     QString line;
     for (const QString &piece : pieces)
@@ -114,13 +109,40 @@ bool sameFile(const QString &destinationPath, const QString &sourcePath, const P
     return std::filesystem::equivalent(fileSystemPath(destinationPath), fileSystemPath(sourcePath), error);
 }
 
+namespace {
+
+// The subfolders a listed name lies in ("2023/trip" for "2023/trip/a.jpg"); empty for none.
+QStringView subfolders(QStringView fileName)
+{
+    const qsizetype slash = fileName.lastIndexOf(QLatin1Char('/'));
+    return slash < 0 ? QStringView() : fileName.first(slash);
+}
+
+QStringView bareName(QStringView fileName)
+{
+    return fileName.mid(fileName.lastIndexOf(QLatin1Char('/')) + 1);
+}
+
+} // namespace
+
 CommandComposer::CommandComposer(ConversionSettings settings, PathStyle style)
     : m_settings(std::move(settings))
     , m_style(style)
     , m_program(converterProgram())
     , m_operationText(::operationText(m_settings.operations))
+    , m_template(m_settings.nameTemplate)
 {
     m_settings.format = trimmedFormat(m_settings.format);
+}
+
+void CommandComposer::numberFiles(const QStringList &selectedInOrder)
+{
+    m_counters.clear();
+    if (!m_template.usesCounter())
+        return;
+    m_counters.reserve(selectedInOrder.size());
+    for (qsizetype i = 0; i < selectedInOrder.size(); ++i)
+        m_counters.insert(selectedInOrder.at(i), int(i + 1));
 }
 
 QString CommandComposer::sourcePath(const QString &fileName) const
@@ -128,14 +150,41 @@ QString CommandComposer::sourcePath(const QString &fileName) const
     return joinPath(m_settings.sourceFolder, fileName, m_style);
 }
 
+QString CommandComposer::outputFolder(const QString &fileName) const
+{
+    const QStringView folders = subfolders(fileName);
+    return folders.isEmpty() ? m_settings.destinationFolder
+                             : joinPath(m_settings.destinationFolder, folders.toString(), m_style);
+}
+
+// The name of the source's own folder, for {folder}.
+QString CommandComposer::folderName(const QString &fileName) const
+{
+    const QStringView folders = subfolders(fileName);
+    if (!folders.isEmpty())
+        return bareName(folders).toString();
+    const QString folder = QDir::cleanPath(m_settings.sourceFolder);
+    return folder.mid(folder.lastIndexOf(QLatin1Char('/')) + 1);
+}
+
 QString CommandComposer::outputName(const QString &fileName) const
 {
-    return StripExtension(fileName) + QLatin1Char('.') + m_settings.format;
+    const QStringView bare = bareName(fileName);
+    if (m_template.isDesigned())
+        return strippedExtension(bare).toString() + QLatin1Char('.') + m_settings.format;
+    const QString folder = folderName(fileName);
+    return m_template.outputName({bare, folder, m_settings.format, m_counters.value(fileName, 1)});
 }
 
 QString CommandComposer::destinationPath(const QString &fileName) const
 {
-    return joinPath(m_settings.destinationFolder, outputName(fileName), m_style);
+    return joinPath(outputFolder(fileName), outputName(fileName), m_style);
+}
+
+QString CommandComposer::relativeOutput(const QString &destinationPath) const
+{
+    const QString prefix = m_settings.destinationFolder + m_style.separator;
+    return destinationPath.startsWith(prefix) ? destinationPath.mid(prefix.size()) : destinationPath;
 }
 
 FileCommand CommandComposer::compose(const QString &fileName) const
@@ -143,10 +192,9 @@ FileCommand CommandComposer::compose(const QString &fileName) const
     FileCommand command;
     command.fileName = fileName;
     command.sourcePath = sourcePath(fileName);
-    const QString base = joinPath(m_settings.destinationFolder, StripExtension(fileName), m_style);
-    command.destinationPath = ::destinationPath(base, m_settings.format);
-    command.commandLine =
-        commandLine(m_program, command.sourcePath, m_operationText, m_settings.format, base);
+    command.destinationPath = destinationPath(fileName);
+    command.commandLine = commandLineTo(m_program, command.sourcePath, m_operationText, m_settings.format,
+                                        command.destinationPath);
     command.arguments = converterArguments(m_program, command.sourcePath, m_settings.operations,
                                            m_settings.format, command.destinationPath);
     command.keepSourceDates = m_settings.keepSourceDates;

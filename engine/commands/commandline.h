@@ -1,10 +1,12 @@
 #pragma once
 
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
 
 #include "engine/commands/functionargs.h"
+#include "engine/commands/outputname.h"
 
 // How folder and file names are joined and compared. The program uses the platform's own
 // style; another style lets the composition be checked against texts of another platform.
@@ -37,6 +39,10 @@ QString destinationPath(const QString &destinationBase, const QString &format);
 // operation text, the format with a colon and the quoted destination path.
 QString commandLine(const QString &program, const QString &sourcePath, const QString &operationText,
                     const QString &format, const QString &destinationBase);
+// The same, for an output named in full (by a name template): the quoted destination path is
+// written as it is.
+QString commandLineTo(const QString &program, const QString &sourcePath, const QString &operationText,
+                      const QString &format, const QString &destinationPath);
 
 // What the converter is started with: the program, the source path, every checked row's own
 // arguments, and the format, a colon and the destination path as one argument.
@@ -54,14 +60,15 @@ bool sameFile(const QString &destinationPath, const QString &sourcePath,
 struct ConversionSettings {
     QString sourceFolder;
     QString destinationFolder;
-    QString format;                      // as the save-format list shows it
-    QList<OperationArgument> operations; // the checked rows, in row order
-    bool keepSourceDates = false;        // each output takes its source's dates
+    QString format;                                         // as the save-format list shows it
+    QList<OperationArgument> operations;                    // the checked rows, in row order
+    QString nameTemplate = DesignedNameTemplate.toString(); // how outputs are named
+    bool keepSourceDates = false;                           // each output takes its source's dates
 };
 
 // Everything composed for one file.
 struct FileCommand {
-    QString fileName;
+    QString fileName; // as listed: relative to the source folder, with its subfolders
     QString sourcePath;
     QString destinationPath;
     QString commandLine;   // logged
@@ -75,20 +82,34 @@ class CommandComposer {
 public:
     explicit CommandComposer(ConversionSettings settings, PathStyle style = platformPathStyle());
 
+    // Numbers the files for {counter}: each by its place in the selection, from 1. Without
+    // it, or for a file not in it, the counter is 1.
+    void numberFiles(const QStringList &selectedInOrder);
+
+    // fileName is the name as listed: a bare name, or one under subfolders of the source
+    // folder ("2023/trip/a.jpg"), whose output goes to the same subfolders of the destination.
     FileCommand compose(const QString &fileName) const;
-    // The source's path, the output's name in the destination folder and its path, as
+    // The source's path, the output's folder, its name in that folder and its path, as
     // compose() gives them.
     QString sourcePath(const QString &fileName) const;
+    QString outputFolder(const QString &fileName) const;
     QString outputName(const QString &fileName) const;
     QString destinationPath(const QString &fileName) const;
+    // A destination path as composed, relative to the destination folder ("2023/a.jpg").
+    QString relativeOutput(const QString &destinationPath) const;
+    const NameTemplate &nameTemplate() const { return m_template; }
     const QString &destinationFolder() const { return m_settings.destinationFolder; }
     const QString &operationText() const { return m_operationText; }
     const QString &format() const { return m_settings.format; }
     const PathStyle &style() const { return m_style; }
 
 private:
+    QString folderName(const QString &fileName) const;
+
     ConversionSettings m_settings;
     PathStyle m_style;
     QString m_program;
     QString m_operationText;
+    NameTemplate m_template;
+    QHash<QString, int> m_counters;
 };

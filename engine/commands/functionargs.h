@@ -8,6 +8,8 @@
 struct OperationArgument {
     QString text;          // as it appears in the logged command line
     QStringList arguments; // as handed to the converter, one entry per argument
+
+    friend bool operator==(const OperationArgument &, const OperationArgument &) = default;
 };
 
 // One slot per row of the operation list, indexed by row number; sized by the main

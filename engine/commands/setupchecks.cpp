@@ -38,6 +38,8 @@ QStringList setupProblems(const ConversionSettings &settings)
     QStringList problems;
     if (trimmedFormat(settings.format).isEmpty())
         problems += NoFormatProblem.toString();
+    if (const NameTemplate name(settings.nameTemplate); !name.problem().isEmpty())
+        problems += name.problem();
     for (const OperationArgument &operation : settings.operations)
         if (const QString problem = sizeProblem(operation); !problem.isEmpty())
             problems += problem;

@@ -10,9 +10,7 @@
 
 #include "engine/files/nativename.h"
 
-namespace {
-
-QString kindOf(mode_t mode)
+QString fileKind(mode_t mode)
 {
     if (S_ISDIR(mode))
         return QStringLiteral("a folder");
@@ -24,8 +22,6 @@ QString kindOf(mode_t mode)
         return QStringLiteral("a device");
     return QStringLiteral("not a regular file");
 }
-
-} // namespace
 
 QSet<QString> entryNames(const QString &folder)
 {
@@ -48,7 +44,7 @@ QString sourceProblem(const QString &path)
             .arg(path, QString::fromLocal8Bit(std::strerror(errno)));
     if (S_ISREG(info.st_mode))
         return {};
-    return QStringLiteral("\"%1\" is no longer a regular file but %2").arg(path, kindOf(info.st_mode));
+    return QStringLiteral("\"%1\" is no longer a regular file but %2").arg(path, fileKind(info.st_mode));
 }
 
 QString makeFolder(const QString &path)

@@ -7,13 +7,17 @@
 QString outputStem(const QString &path, const QString &format)
 {
     const QString suffix = QLatin1Char('.') + format;
-    return path.endsWith(suffix) ? path.chopped(suffix.size()) : path;
+    if (path.endsWith(suffix))
+        return path.chopped(suffix.size());
+    const qsizetype dot = path.lastIndexOf(QLatin1Char('.'));
+    const qsizetype nameStart = path.lastIndexOf(QLatin1Char('/')) + 1;
+    return dot > nameStart ? path.first(dot) : path;
 }
 
 QString numberedOutputPath(const QString &destinationPath, const QString &format, int frame)
 {
-    return outputStem(destinationPath, format) + QLatin1Char('-') + QString::number(frame) + QLatin1Char('.')
-           + format;
+    const QString stem = outputStem(destinationPath, format);
+    return stem + QLatin1Char('-') + QString::number(frame) + destinationPath.mid(stem.size());
 }
 
 namespace {

@@ -1,9 +1,15 @@
 #include "engine/listing/startpaths.h"
 
+#include <algorithm>
+#include <thread>
+#include <vector>
+
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <QDir>
+#include <QSet>
+#include <QThread>
 #include <QUrl>
 
 #include "engine/files/nativename.h"
@@ -12,6 +18,17 @@ namespace {
 
 enum class Kind { Missing, Unreadable, Other, Folder, File };
 
+// Whether this process may read the entry (and enter it, for a folder). The owner's own bits
+// say so without asking the kernel again: they are the owner's entry of any access list, and
+// the files handed over are mostly the user's own.
+bool readable(const QByteArray &native, const struct stat &info, int mode)
+{
+    const mode_t ownerBits = (mode & R_OK ? S_IRUSR : 0) | (mode & X_OK ? S_IXUSR : 0);
+    if (info.st_uid == ::geteuid() && (info.st_mode & ownerBits) == ownerBits)
+        return true;
+    return ::access(native.constData(), mode) == 0;
+}
+
 Kind kindOf(const QString &path)
 {
     const QByteArray native = encodeFileName(path);
@@ -19,9 +36,9 @@ Kind kindOf(const QString &path)
     if (::stat(native.constData(), &info) != 0)
         return Kind::Missing;
     if (S_ISDIR(info.st_mode))
-        return ::access(native.constData(), R_OK | X_OK) == 0 ? Kind::Folder : Kind::Unreadable;
+        return readable(native, info, R_OK | X_OK) ? Kind::Folder : Kind::Unreadable;
     if (S_ISREG(info.st_mode))
-        return ::access(native.constData(), R_OK) == 0 ? Kind::File : Kind::Unreadable;
+        return readable(native, info, R_OK) ? Kind::File : Kind::Unreadable;
     return Kind::Other;
 }
 
@@ -49,28 +66,60 @@ std::pair<QString, QString> splitPath(const QString &path)
     return {slash == 0 ? QStringLiteral("/") : path.left(slash), path.mid(slash + 1)};
 }
 
+// Each path's kind; a long list is looked at by several threads at once, since each look is
+// a wait on the file system of its own (100,000 paths of one folder take longer than listing
+// it when looked at one after the other).
+std::vector<Kind> kindsOf(const QStringList &paths)
+{
+    std::vector<Kind> kinds(size_t(paths.size()));
+    constexpr qsizetype PathsPerThread = 4096;
+    const qsizetype threads =
+        std::clamp<qsizetype>(paths.size() / PathsPerThread, 1, std::max(1, QThread::idealThreadCount()));
+    const qsizetype share = (paths.size() + threads - 1) / threads;
+    const auto look = [&](qsizetype begin) {
+        for (qsizetype i = begin; i < std::min(paths.size(), begin + share); ++i)
+            kinds[size_t(i)] = kindOf(paths.at(i));
+    };
+    std::vector<std::thread> helpers;
+    for (qsizetype begin = share; begin < paths.size(); begin += share)
+        helpers.emplace_back(look, begin);
+    look(0);
+    for (std::thread &helper : helpers)
+        helper.join();
+    return kinds;
+}
+
 } // namespace
 
-StartPaths resolveStartPaths(const QStringList &paths, const QString &workingFolder)
+StartPaths resolveStartPaths(const QStringList &given, const QString &workingFolder)
 {
+    const QDir working(workingFolder);
+    QStringList paths;
+    paths.reserve(given.size());
+    for (const QString &path : given)
+        paths << QDir::cleanPath(working.absoluteFilePath(path));
+    const std::vector<Kind> kinds = kindsOf(paths);
     StartPaths start;
-    for (const QString &given : paths) {
-        const QString path = QDir::cleanPath(QDir(workingFolder).absoluteFilePath(given));
-        const Kind kind = kindOf(path);
+    QSet<QString> taken; // the names selected so far: each is looked up once, not in a list
+    for (qsizetype i = 0; i < paths.size(); ++i) {
+        const Kind kind = kinds[size_t(i)];
         if (kind != Kind::Folder && kind != Kind::File) {
-            start.notes << whyNot(kind, given);
+            start.notes << whyNot(kind, given.at(i));
             continue;
         }
-        const auto [folder, name] = kind == Kind::Folder ? std::pair{path, QString()} : splitPath(path);
+        const auto [folder, name] =
+            kind == Kind::Folder ? std::pair{paths.at(i), QString()} : splitPath(paths.at(i));
         if (start.folder.isEmpty())
             start.folder = folder;
         if (folder != start.folder) {
             start.notes << QStringLiteral("Left out: \"%1\" is not in \"%2\", the folder opened.")
-                               .arg(shown(given), shown(start.folder));
+                               .arg(shown(given.at(i)), shown(start.folder));
             continue;
         }
-        if (!name.isEmpty() && !start.selected.contains(name))
+        if (!name.isEmpty() && !taken.contains(name)) {
+            taken.insert(name);
             start.selected << name;
+        }
     }
     return start;
 }

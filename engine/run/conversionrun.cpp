@@ -1,44 +1,30 @@
 #include "engine/run/conversionrun.h"
 
-#include <QCoreApplication>
-#include <QElapsedTimer>
-#include <QEventLoop>
 #include <QFileInfo>
-#include <QPointer>
 
 #include "engine/commands/groupcommand.h"
-#include "engine/converter/converterprocess.h"
 #include "engine/files/filechecks.h"
 #include "engine/files/outputfiles.h"
 #include "engine/files/staletemporaries.h"
 #include "engine/run/converterjob.h"
 
+using Figure = OrderedReport::Figure;
+
 // One selected file on its way through the run, from the turn it takes.
 struct ConversionRun::FileState {
     FileRecord record;
     std::unique_ptr<ConverterJob> job;
-    QStringList pending;   // its lines not yet reported
-    bool complete = false; // every line of its block is in pending
-    bool progress = false; // a progress figure follows its lines
-    bool late = false;     // still running after the wait
-};
-
-// One converter process and the files it converts: one, or a group.
-struct ConversionRun::Converter {
-    ConverterProcess *process = nullptr; // the run's child, deleted once it has ended
-    QList<int> files;                    // in file order
-    QElapsedTimer clock;
-    bool late = false; // still running after the wait
+    Stage stage = Stage::Waiting;
 };
 
 ConversionRun::ConversionRun(RunPlan plan, RunReporter &reporter, RunView &view, RunTuning tuning,
                              QObject *parent)
     : QObject(parent)
     , m_plan(std::move(plan))
-    , m_reporter(&reporter)
     , m_view(view)
     , m_tuning(std::move(tuning))
-    , m_composer(m_plan.inputs.settings)
+    , m_composer(planComposer(m_plan))
+    , m_report(reporter, m_plan.fileCount())
     , m_atOnce(std::max(m_plan.inputs.convertersAtOnce, 1))
 {
     QStringList operations;
@@ -52,9 +38,28 @@ ConversionRun::ConversionRun(RunPlan plan, RunReporter &reporter, RunView &view,
 
 ConversionRun::~ConversionRun()
 {
-    for (const auto &converter : m_converters)
-        delete converter->process; // kills and reaps it
-    m_files.clear();               // removes temporary outputs and stand-ins
+    m_scheduler.reset(); // kills and reaps the converters
+    m_files.clear();     // removes temporary outputs and stand-ins
+}
+
+bool ConversionRun::isRunning() const
+{
+    return m_state == State::Running || m_state == State::Failing || m_state == State::Stopping;
+}
+
+int ConversionRun::convertersRunning() const
+{
+    return m_scheduler ? m_scheduler->converters() : 0;
+}
+
+int ConversionRun::filesLeft() const
+{
+    return fileCount() - m_report.reported();
+}
+
+void ConversionRun::detachReporter()
+{
+    m_report.detach();
 }
 
 // The files take their turns in order: the next one's state and record follow the last ones.
@@ -66,6 +71,7 @@ ConversionRun::FileState &ConversionRun::takeTurn(int index)
     file.record.fileName = row.name;
     file.record.sourcePath = m_composer.sourcePath(row.name);
     file.record.destinationPath = m_composer.destinationPath(row.name);
+    m_report.open(row.row);
     return file;
 }
 
@@ -81,10 +87,10 @@ void ConversionRun::start()
         m_environment = std::make_unique<ChildEnvironment>();
         m_environment->setUnlessSet("MAGICK_THREAD_LIMIT", "1");
     }
-    m_reporter->openStatus(RunStatusCaption.toString());
+    m_report.reporter()->openStatus(RunStatusCaption.toString());
     m_state = State::Running;
     // The sizes that grouping needs, read now for a few files, otherwise as the tasks come.
-    m_tasks.emplace(
+    FileTasks tasks(
         fileCount(),
         [this](qsizetype index) {
             const PlannedFile &file = m_plan.files[static_cast<std::size_t>(index)];
@@ -93,6 +99,10 @@ void ConversionRun::start()
                        : QFileInfo(m_composer.sourcePath(m_plan.inputs.files.at(file.input).name)).size();
         },
         m_grouping, m_atOnce);
+    m_scheduler = std::make_unique<TaskScheduler>(std::move(tasks), fileCount(), m_atOnce,
+                                                  m_plan.inputs.lateConvertersCount);
+    connect(m_scheduler.get(), &TaskScheduler::timedOut, this, &ConversionRun::onTimedOut);
+    connect(m_scheduler.get(), &TaskScheduler::ended, this, &ConversionRun::onEnded);
     if (m_plan.clashUpFront) {
         showMessage(SameNameMessage.toString());
         errorPath();
@@ -111,61 +121,37 @@ void ConversionRun::start()
 
 void ConversionRun::stop()
 {
-    if (m_state == State::Idle || m_stopping)
+    if (m_state == State::Idle || m_record.stopped)
         return;
     // After the run, only converters left running after the wait are still to stop.
-    if (m_state == State::Running) {
-        m_stopping = true;
+    if (isRunning()) {
+        m_state = State::Stopping;
         m_record.stopped = true;
     }
-    for (const auto &converter : m_converters)
-        converter->process->terminate(m_tuning.stopGraceMs);
+    m_scheduler->terminate(m_tuning.stopGraceMs);
     stopWaitingFiles();
     maybeEnd();
 }
 
 void ConversionRun::advance()
 {
-    if (m_state != State::Running)
+    if (!isRunning())
         return;
     try {
-        flush();
+        m_report.flush();
         launchMore();
-        flush();
+        m_report.flush();
     } catch (...) { // a failed report
         failReports();
     }
     maybeEnd();
 }
 
-// Reports every file whose turn has come: its lines as they arrive, its progress figure once
-// it has ended. A file's turn comes when every file before it has been reported in full.
-void ConversionRun::flush()
-{
-    while (!m_reportsFailed && m_head < static_cast<int>(m_files.size())) {
-        FileState &file = m_files[m_head];
-        while (!file.pending.isEmpty())
-            m_reporter->logLine(file.pending.takeFirst());
-        if (!file.complete)
-            return;
-        ++m_head;
-        if (file.progress)
-            m_reporter->reportProgress(100.0 / static_cast<double>(fileCount()) * file.record.row);
-    }
-}
-
 void ConversionRun::launchMore()
 {
-    const auto busy = [this] { return m_running + (m_plan.inputs.lateConvertersCount ? m_late : 0); };
-    while (!m_failing && !m_stopping && busy() < m_atOnce && (!m_alone.empty() || m_next < fileCount())) {
-        if (!m_alone.empty()) {
-            // Earlier files than any new task's; each already has its job and its lines.
-            const int index = m_alone.extract(m_alone.begin()).value();
-            if (!startConverter({index}, m_files[index].job->arguments()))
-                return;
-            continue;
-        }
-        if (!launchTask(m_tasks->taskAt(m_next)))
+    while (const std::optional<TaskScheduler::Next> next = m_scheduler->next()) {
+        const auto index = static_cast<int>(next->task.first);
+        if (next->again ? !startConverter({index}, m_files[index].job->arguments()) : !launchTask(next->task))
             return;
     }
 }
@@ -177,22 +163,15 @@ bool ConversionRun::launchTask(const FileTask &task)
     QList<int> ready;
     Prepared last = Prepared::Ended;
     for (qsizetype i = 0; i < task.count && last != Prepared::RunFails; ++i) {
-        const bool keep = m_plan.files[m_next].keepExisting;
-        FileState &file = takeTurn(m_next);
-        FileRecord &record = file.record;
-        const int index = m_next++;
-        if (keep) {
-            record.end = FileRecord::End::Skipped;
-            record.reason =
-                QStringLiteral("\"%1\" exists, and you chose to keep it").arg(record.destinationPath);
-            file.pending += notConvertedLine(record.fileName, record.reason);
-            file.complete = file.progress = true;
-            fileEnded();
+        const auto index = static_cast<int>(task.first + i);
+        const FileRecord &record = takeTurn(index).record;
+        if (m_plan.files[index].keepExisting) {
+            skipKept(index);
             continue;
         }
         if (m_atOnce == 1 && sameFile(record.destinationPath, record.sourcePath)) {
             showMessage(SameNameMessage.toString());
-            m_failing = true;
+            failRun();
             return false;
         }
         last = prepare(index);
@@ -210,10 +189,19 @@ bool ConversionRun::launchTask(const FileTask &task)
             if (!startConverter(ready, groupArguments(vectors)))
                 return false;
         } else {
-            m_alone.insert(ready.cbegin(), ready.cend());
+            m_scheduler->convertAlone(ready);
         }
     }
     return last != Prepared::RunFails;
+}
+
+void ConversionRun::skipKept(int index)
+{
+    FileRecord &record = m_files[index].record;
+    record.end = FileRecord::End::Skipped;
+    record.reason = QStringLiteral("\"%1\" exists, and you chose to keep it").arg(record.destinationPath);
+    endBlock(index, {notConvertedLine(record.fileName, record.reason)}, Figure::Follows);
+    fileEnded();
 }
 
 // The file's command line and its job: Ended when it ends without a converter, RunFails when
@@ -224,25 +212,24 @@ ConversionRun::Prepared ConversionRun::prepare(int index)
     FileRecord &record = file.record;
     const FileCommand command = m_composer.compose(record.fileName);
     record.composedArguments = command.arguments;
-    file.pending += command.commandLine;
+    m_report.add(index, command.commandLine);
     // Replaced since it was listed: a FIFO or a device would hold the converter for good.
     if (const QString problem = sourceProblem(record.sourcePath); !problem.isEmpty()) {
         record.end = FileRecord::End::Failed;
         record.reason = problem;
-        file.pending += notConvertedLine(record.fileName, record.reason);
-        file.complete = file.progress = true;
+        endBlock(index, {notConvertedLine(record.fileName, record.reason)}, Figure::Follows);
         fileEnded();
         return Prepared::Ended;
     }
     try {
         file.job = std::make_unique<ConverterJob>(command, m_composer.format());
     } catch (const std::exception &error) { // no stand-in names could be made
-        launchFailed(file, QString::fromLocal8Bit(error.what()));
+        launchFailed(index, QString::fromLocal8Bit(error.what()));
         return Prepared::RunFails;
     }
     record.usedStandIns = file.job->usesStandIns();
     if (file.job->usesStandIns())
-        file.pending += file.job->standInNote();
+        m_report.add(index, file.job->standInNote());
     return Prepared::Ready;
 }
 
@@ -251,98 +238,82 @@ ConversionRun::Prepared ConversionRun::prepare(int index)
 bool ConversionRun::startConverter(const QList<int> &files, const QStringList &arguments)
 {
     // One at a time, the command line reaches the console before its converter starts.
-    flush();
-    auto *process = new ConverterProcess(this);
-    if (!process->start(arguments, m_environment.get(), m_tuning.waitTimeoutMs)) {
-        const QString why = process->outcome().describe();
-        delete process;
+    m_report.flush();
+    QString why;
+    if (!m_scheduler->launch(files, arguments, m_environment.get(), m_tuning.waitTimeoutMs, why)) {
         // Its first file tells why; the others were never started.
         for (int index : files.mid(1))
             m_files[index].job.reset();
-        return launchFailed(m_files[files.first()], why);
+        return launchFailed(files.first(), why);
     }
-    for (int index : files)
+    for (int index : files) {
         m_files[index].record.launchedArguments = arguments;
-    Converter *converter = m_converters.emplace_back(std::make_unique<Converter>()).get();
-    converter->process = process;
-    converter->files = files;
-    converter->clock.start();
-    ++m_running;
-    connect(process, &ConverterProcess::timedOut, this, [this, converter] { onTimedOut(converter); });
-    connect(process, &ConverterProcess::finished, this,
-            [this, converter](const ProcessOutcome &outcome) { onEnded(converter, outcome); });
+        m_files[index].stage = Stage::Running;
+    }
     return true;
 }
 
-bool ConversionRun::launchFailed(FileState &file, const QString &why)
+bool ConversionRun::launchFailed(int index, const QString &why)
 {
+    FileState &file = m_files[index];
     FileRecord &record = file.record;
     record.end = FileRecord::End::Failed;
     record.reason = why;
-    file.pending += notConvertedLine(record.fileName, why); // the console says why, not only the message box
     file.job.reset();
-    file.complete = true; // its lines, and no progress: the error path follows
-    m_failing = true;
+    // The console says why, not only the message box; no progress: the error path follows.
+    endBlock(index, {notConvertedLine(record.fileName, why)}, Figure::None);
+    failRun();
     return false;
 }
 
-void ConversionRun::onTimedOut(Converter *converter)
+void ConversionRun::onTimedOut(const QList<int> &files)
 {
-    converter->late = true;
-    --m_running;
-    ++m_late;
-    for (int index : std::as_const(converter->files)) {
+    for (int index : files) {
         FileState &file = m_files[index];
-        file.late = true;
+        file.stage = Stage::Late;
         file.record.end = FileRecord::End::StillRunning;
-        file.pending += ConverterJob::stillRunningLine(file.record.fileName, m_tuning.waitTimeoutMs);
-        file.complete = file.progress = true;
+        m_report.add(index, ConverterJob::stillRunningLine(file.record.fileName, m_tuning.waitTimeoutMs));
+        m_report.close(index, Figure::Follows);
     }
     advance();
 }
 
-void ConversionRun::onEnded(Converter *converter, const ProcessOutcome &outcome)
+void ConversionRun::onEnded(const ConverterEnd &end)
 {
-    bool stopped = converter->process->wasTerminated() && !outcome.exitedWithZero();
-    const QString failure =
-        stopped || converter->files.size() == 1 ? QString() : groupFailure(*converter, outcome);
+    bool stopped = end.terminated && !end.outcome.exitedWithZero();
+    const QString failure = stopped || end.files.size() == 1 ? QString() : groupFailure(end);
     bool counts = failure.isEmpty();
     // Not converted again once Stop was pressed: its files were stopped with their group.
-    if (!counts && m_stopping)
+    if (!counts && m_record.stopped)
         stopped = counts = true;
-    const qint64 elapsed = converter->clock.elapsed();
-    const QList<int> files = converter->files;
-    const bool late = converter->late;
-    converter->process->deleteLater();
-    std::erase_if(m_converters, [converter](const auto &c) { return c.get() == converter; });
-    if (late)
-        --m_late;
-    else
-        --m_running;
-    for (int index : files) {
+    QList<int> again;
+    for (int index : end.files) {
         FileState &file = m_files[index];
-        file.record.elapsedMs = elapsed;
+        file.record.elapsedMs = end.elapsedMs;
         if (!counts) {
             // Converted again alone; or, reported as still running long ago, failed.
             file.job->discardOutput();
-            if (late)
-                groupFailedLate(index, static_cast<int>(files.size()), failure, outcome);
-            else
-                m_alone.insert(index);
+            if (end.late) {
+                groupFailedLate(index, static_cast<int>(end.files.size()), failure, end.outcome);
+            } else {
+                file.stage = Stage::Waiting;
+                again += index;
+            }
             continue;
         }
-        const QStringList lines = finishFile(index, outcome, stopped);
-        if (late)
+        const QStringList lines = finishFile(index, end.outcome, stopped);
+        if (end.late)
             lateFileDone(index, lines);
     }
-    if (!late) {
+    m_scheduler->convertAlone(again);
+    if (!end.late) {
         advance();
         return;
     }
     if (m_state == State::Ended && convertersRunning() == 0)
         emit convertersEnded();
     // Its place is free for the next launch.
-    if (files.last() < m_head && !m_plan.inputs.lateConvertersCount)
+    if (end.files.last() < m_report.reported() && !m_plan.inputs.lateConvertersCount)
         maybeEnd();
     else
         advance();
@@ -350,14 +321,14 @@ void ConversionRun::onEnded(Converter *converter, const ProcessOutcome &outcome)
 
 // Why a group does not count, as its converter's end ("exited with status 1"); empty when it
 // does: status 0, nothing said beyond what every start says, and every file's output written.
-QString ConversionRun::groupFailure(const Converter &converter, const ProcessOutcome &outcome) const
+QString ConversionRun::groupFailure(const ConverterEnd &end) const
 {
-    if (!outcome.exitedWithZero())
-        return outcome.describe();
-    if (!std::all_of(converter.files.cbegin(), converter.files.cend(),
+    if (!end.outcome.exitedWithZero())
+        return end.outcome.describe();
+    if (!std::all_of(end.files.cbegin(), end.files.cend(),
                      [this](int index) { return m_files[index].job->wroteOutput(); }))
         return QStringLiteral("did not write every output");
-    return groupEndedWell(outcome) ? QString() : QStringLiteral("said more than it says on every start");
+    return groupEndedWell(end.outcome) ? QString() : QStringLiteral("said more than it says on every start");
 }
 
 // A group past the wait that did not count: its files, reported as still running when the wait
@@ -369,6 +340,7 @@ void ConversionRun::groupFailedLate(int index, int groupSize, const QString &how
     FileState &file = m_files[index];
     FileRecord &record = file.record;
     file.job.reset();
+    file.stage = Stage::Ended;
     record.end = FileRecord::End::Failed;
     record.exitStatus = outcome.exitStatus;
     record.signal = outcome.signal;
@@ -382,7 +354,7 @@ void ConversionRun::groupFailedLate(int index, int groupSize, const QString &how
 // On Stop: the files of groups that did not count, not yet converted again.
 void ConversionRun::stopWaitingFiles()
 {
-    for (int index : std::exchange(m_alone, {}))
+    for (int index : m_scheduler->takeWaiting())
         finishFile(index, {}, true);
 }
 
@@ -391,6 +363,7 @@ QStringList ConversionRun::finishFile(int index, const ProcessOutcome &outcome, 
 {
     FileState &file = m_files[index];
     FileRecord &record = file.record;
+    const bool late = file.stage == Stage::Late;
     record.exitStatus = outcome.exitStatus;
     record.signal = outcome.signal;
     QStringList lines;
@@ -409,57 +382,49 @@ QStringList ConversionRun::finishFile(int index, const ProcessOutcome &outcome, 
         record.errorLines = report.errorLines;
         record.outputs = report.outputs;
         for (const QString &output : report.outputs)
-            m_written.insert(QFileInfo(output).fileName());
+            m_written.insert(m_composer.relativeOutput(output));
         lines = report.consoleLines;
-        if (file.late && !report.failed)
+        if (late && !report.failed)
             lines.prepend(QStringLiteral("%1 was converted after the wait: \"%2\"")
                               .arg(record.fileName, report.outputs.join(QStringLiteral("\", \""))));
     }
     file.job.reset();
-    if (!file.late) {
+    if (!late) {
         fileEnded();
-        file.pending += lines;
-        file.complete = true;
-        file.progress = record.end != FileRecord::End::Stopped;
+        endBlock(index, lines, record.end != FileRecord::End::Stopped ? Figure::Follows : Figure::None);
     }
+    file.stage = Stage::Ended;
     return lines;
+}
+
+// The file's last lines: its block is complete.
+void ConversionRun::endBlock(int index, const QStringList &lines, Figure figure)
+{
+    m_files[index].stage = Stage::Ended;
+    m_report.add(index, lines);
+    m_report.close(index, figure);
 }
 
 // A file left running was reported when the wait ran out; how it ended follows whenever it does.
 void ConversionRun::lateFileDone(int index, const QStringList &lines)
 {
-    // A file before it may still hold the console: then these lines wait their turn too.
-    if (index < m_head)
-        reportLate(lines);
-    else
-        m_files[index].pending += lines;
-    publish(index);
-    emit lateFileEnded(m_files[index].record);
-}
-
-void ConversionRun::reportLate(const QStringList &lines)
-{
-    if (!m_reporter || m_reportsFailed)
-        return;
     try {
-        for (const QString &line : lines)
-            m_reporter->logLine(line);
+        m_report.addAfter(index, lines);
     } catch (...) {
-        if (m_state == State::Running)
+        if (isRunning())
             failReports();
     }
+    publish(index);
+    emit lateFileEnded(m_files[index].record);
 }
 
 // A numbered frame never replaces another output of this run, nor a file the run did not
 // write unless the user chose to replace existing files.
 QString ConversionRun::refusedReplacement(const QString &target, int index) const
 {
-    const QString name = QFileInfo(target).fileName(); // every output is in the one folder
-    const QString suffix = QLatin1Char('.') + m_composer.format();
-    const bool planned =
-        name.endsWith(suffix) && m_plan.stems.contains(QStringView(name).chopped(suffix.size()));
-    if (name != m_composer.outputName(m_files[index].record.fileName)
-        && (planned || m_written.contains(name)))
+    const QString name = m_composer.relativeOutput(target);
+    if (name != m_composer.relativeOutput(m_files[index].record.destinationPath)
+        && (m_plan.plansOutput(name) || m_written.contains(name)))
         return QStringLiteral("its frame would replace \"%1\", another output of this run").arg(target);
     if (!mayReplace(target) && nameExists(target))
         return m_plan.listed.contains(name)
@@ -472,33 +437,41 @@ QString ConversionRun::refusedReplacement(const QString &target, int index) cons
 // Only a name the question listed, and only when the user chose to replace them.
 bool ConversionRun::mayReplace(const QString &target) const
 {
-    return m_plan.replaceExisting && m_plan.listed.contains(QFileInfo(target).fileName());
+    return m_plan.replaceExisting && m_plan.listed.contains(m_composer.relativeOutput(target));
 }
 
+// A report failed: nothing more is reported, and the converters within their wait are stopped.
 void ConversionRun::failReports()
 {
-    m_reportsFailed = true;
-    m_failing = true;
-    for (const auto &converter : m_converters)
-        if (!converter->late)
-            converter->process->terminate(m_tuning.stopGraceMs);
+    m_report.fail();
+    failRun();
+    m_scheduler->terminate(m_tuning.stopGraceMs, false);
+}
+
+// No more launches: the error path follows once the converters within their wait have ended
+// (Stop, pressed already, ends the run its own way).
+void ConversionRun::failRun()
+{
+    if (m_state == State::Running)
+        m_state = State::Failing;
+    m_scheduler->hold();
 }
 
 void ConversionRun::maybeEnd()
 {
-    if (m_state != State::Running || m_running > 0)
+    if (!isRunning() || m_scheduler->running() > 0)
         return;
-    if (m_stopping) {
-        if (m_late == 0) {
+    if (m_state == State::Stopping) {
+        if (m_scheduler->late() == 0) {
             fixDuration();
             stoppedEnd();
         }
         return;
     }
-    if (m_failing) {
+    if (m_state == State::Failing) {
         fixDuration();
         errorPath();
-    } else if (m_next == fileCount() && m_head == m_next && m_alone.empty()) {
+    } else if (m_scheduler->allTaken() && m_report.reported() == fileCount()) {
         fixDuration();
         normalEnd();
     }
@@ -507,7 +480,7 @@ void ConversionRun::maybeEnd()
 void ConversionRun::normalEnd()
 {
     try {
-        m_reporter->closeStatus();
+        m_report.reporter()->closeStatus();
     } catch (...) {
         errorPath();
         return;
@@ -530,7 +503,7 @@ void ConversionRun::normalEnd()
 void ConversionRun::errorPath()
 {
     try {
-        m_reporter->closeStatus();
+        m_report.reporter()->closeStatus();
     } catch (...) { // nothing more to tell it
     }
     showMessage(RunErrorMessage.toString());
@@ -545,9 +518,9 @@ void ConversionRun::stoppedEnd()
     for (const FileState &file : m_files)
         converted += file.record.end == FileRecord::End::Converted ? 1 : 0;
     try {
-        flush();
-        m_reporter->logLine(stoppedLine(converted, fileCount()));
-        m_reporter->closeStatus();
+        m_report.flush();
+        m_report.reporter()->logLine(stoppedLine(converted, fileCount()));
+        m_report.reporter()->closeStatus();
     } catch (...) { // the run is over either way
     }
     m_view.rereadFileList();
@@ -586,7 +559,7 @@ void ConversionRun::publish(int index)
 void ConversionRun::logNow(const QString &line)
 {
     try {
-        m_reporter->logLine(line);
+        m_report.reporter()->logLine(line);
     } catch (...) {
         failReports();
     }
@@ -596,8 +569,8 @@ void ConversionRun::fileEnded()
 {
     ++m_ended;
     try {
-        if (m_reporter)
-            m_reporter->reportEnded(m_ended, fileCount());
+        if (RunReporter *reporter = m_report.reporter())
+            reporter->reportEnded(m_ended, fileCount());
     } catch (...) { // a count shown or not changes nothing of the run
     }
 }
@@ -615,35 +588,6 @@ void ConversionRun::fixDuration()
 void ConversionRun::showMessage(const QString &text)
 {
     timedForUser(m_tuning, m_plan.withUserMs, [&] { m_view.showMessage(text); });
-}
-
-RunOutcome runConversion(const RunInputs &inputs, RunReporter &reporter, RunView &view,
-                         const RunTuning &tuning)
-{
-    std::optional<RunPlan> plan = planRun(inputs, view, tuning);
-    if (!plan)
-        return RunOutcome::Refused;
-    // Lives on while converters left running after the wait still work, so that their outputs
-    // get their real names.
-    QPointer<ConversionRun> run =
-        new ConversionRun(std::move(*plan), reporter, view, tuning, QCoreApplication::instance());
-    QEventLoop loop;
-    QObject::connect(run, &ConversionRun::finished, &loop, &QEventLoop::quit);
-    try {
-        run->start();
-    } catch (...) {
-        delete run;
-        throw;
-    }
-    if (run->isRunning())
-        loop.exec();
-    const RunOutcome outcome = run->outcome();
-    run->detachReporter();
-    if (run->convertersRunning() == 0)
-        delete run;
-    else
-        QObject::connect(run, &ConversionRun::convertersEnded, run, &QObject::deleteLater);
-    return outcome;
 }
 
 QString failureSummary(int failed, int selected, int stillRunning, int warned)

@@ -8,18 +8,18 @@
 
 #include <memory>
 #include <optional>
-#include <set>
 #include <vector>
 
 #include "engine/commands/commandline.h"
 #include "engine/converter/launcher.h"
 #include "engine/run/filegroups.h"
+#include "engine/run/orderedreport.h"
 #include "engine/run/runplan.h"
 #include "engine/run/runrecord.h"
 #include "engine/run/runreporter.h"
+#include "engine/run/taskscheduler.h"
 
 class ConverterJob;
-class ConverterProcess;
 
 enum class RunOutcome {
     Finished,             // every selected file was converted
@@ -35,9 +35,10 @@ inline constexpr QStringView RunErrorMessage = u"An error occured an not all ima
 
 // A conversion run, driven by the event loop: logs each command line, runs the converters (one
 // at a time, or several) and reports each file's progress; ends by closing the status display
-// and re-reading the file list. Whatever the number at once, the reports reach the reporter in
-// file order, exactly as one at a time gives them: a file's lines and progress figure are held
-// until every file before it has been reported. A failure once the status display is open (a
+// and re-reading the file list. It joins two parts: the TaskScheduler says which files start
+// when, and the OrderedReport hands the reporter each file's lines and progress figure in file
+// order, exactly as one at a time gives them; the run composes each file's command, tells how
+// it ended and keeps the record. A failure once the status display is open (a
 // same-name clash, a converter that cannot be started, a failed report) closes it and shows one
 // message. The confirmation question and the pointer are the window's.
 //
@@ -61,14 +62,14 @@ public:
     // After the run's end, stops the converters still running after the wait.
     void stop();
 
-    bool isRunning() const { return m_state == State::Running; }
+    bool isRunning() const;
     // Converters of this run still running, those left running after the wait included.
-    int convertersRunning() const { return m_running + m_late; }
+    int convertersRunning() const;
     // While it runs: the selected files, and those of them not yet done.
     int filesSelected() const { return fileCount(); }
-    int filesLeft() const { return fileCount() - m_head; }
+    int filesLeft() const;
     // Reports of converters left running go nowhere after this (for a reporter that goes away).
-    void detachReporter() { m_reporter = nullptr; }
+    void detachReporter();
 
     RunOutcome outcome() const { return m_outcome; }
     // Every file's record once the run has ended.
@@ -82,31 +83,39 @@ signals:
     void convertersEnded();
 
 private:
+    // Where one file is on its way through the run, once its turn has come.
+    enum class Stage {
+        Waiting, // composed, not launched; or to be converted again alone
+        Running,
+        Late,  // still running after the wait, reported as such
+        Ended, // its end is known
+    };
     struct FileState;
-    struct Converter;
-    enum class State { Idle, Running, Ended };
+    // Running while it may launch; Failing and Stopping until its last converter has ended.
+    enum class State { Idle, Running, Failing, Stopping, Ended };
+    enum class Prepared { Ready, Ended, RunFails };
 
     int fileCount() const { return m_plan.fileCount(); }
     FileState &takeTurn(int index);
     void advance();
-    void flush();
-    enum class Prepared { Ready, Ended, RunFails };
     void launchMore();
     bool launchTask(const FileTask &task);
+    void skipKept(int index);
     Prepared prepare(int index);
     bool startConverter(const QList<int> &files, const QStringList &arguments);
-    bool launchFailed(FileState &file, const QString &why);
-    void onTimedOut(Converter *converter);
-    void onEnded(Converter *converter, const ProcessOutcome &outcome);
-    QString groupFailure(const Converter &converter, const ProcessOutcome &outcome) const;
+    bool launchFailed(int index, const QString &why);
+    void onTimedOut(const QList<int> &files);
+    void onEnded(const ConverterEnd &end);
+    QString groupFailure(const ConverterEnd &end) const;
     void groupFailedLate(int index, int groupSize, const QString &how, const ProcessOutcome &outcome);
     void stopWaitingFiles();
     QStringList finishFile(int index, const ProcessOutcome &outcome, bool stopped);
+    void endBlock(int index, const QStringList &lines, OrderedReport::Figure figure);
     void lateFileDone(int index, const QStringList &lines);
-    void reportLate(const QStringList &lines);
     QString refusedReplacement(const QString &target, int index) const;
     bool mayReplace(const QString &target) const;
     void failReports();
+    void failRun();
     void maybeEnd();
     void normalEnd();
     void errorPath();
@@ -119,38 +128,22 @@ private:
     void showMessage(const QString &text); // its time is left out of the run's duration
 
     RunPlan m_plan;
-    RunReporter *m_reporter;
     RunView &m_view;
     RunTuning m_tuning;
     CommandComposer m_composer;
-    std::unique_ptr<ChildEnvironment> m_environment;      // several at once only
-    std::vector<FileState> m_files;                       // the files whose turn has come, in order
-    std::vector<std::unique_ptr<Converter>> m_converters; // those running
-    std::optional<FileTasks> m_tasks;                     // from the start
-    std::set<int> m_alone; // files of a group that did not count, to be converted alone
+    std::unique_ptr<ChildEnvironment> m_environment; // several at once only
+    std::vector<FileState> m_files;                  // the files whose turn has come, in order
+    OrderedReport m_report;
+    std::unique_ptr<TaskScheduler> m_scheduler; // from the start; goes before the files
     QSet<QString> m_written;
     int m_atOnce = 1;
     bool m_grouping = false; // small files several to a converter
-    int m_next = 0;          // the next file to launch
-    int m_head = 0;          // the first file not yet reported in full
-    int m_running = 0;
-    int m_late = 0;
-    int m_ended = 0;        // files whose end is known, in any order
-    bool m_failing = false; // the error path follows once no converter runs
-    bool m_reportsFailed = false;
-    bool m_stopping = false;
+    int m_ended = 0;         // files whose end is known, in any order: for the reporter's count
     State m_state = State::Idle;
     RunOutcome m_outcome = RunOutcome::Refused;
     RunRecord m_record;
     bool m_durationFixed = false;
 };
-
-// Runs a conversion to its end in an event loop of its own, for callers that have none (tests,
-// benchmarks); the window starts a ConversionRun instead. Converters left running after the
-// wait go on after this returns and are reported nowhere.
-// Plans first: Refused when the plan is.
-RunOutcome runConversion(const RunInputs &inputs, RunReporter &reporter, RunView &view,
-                         const RunTuning &tuning = {});
 
 // The message at the end of a run in which some files could not be converted, are still
 // being converted, or were converted with warnings.

@@ -6,12 +6,11 @@
 
 ExistingOutputs::ExistingOutputs(QSet<QString> present, const QString &format)
     : m_present(std::move(present))
-    , m_suffix(QLatin1Char('.') + format)
+    , m_format(format)
 {
     for (const QString &name : std::as_const(m_present)) {
-        if (!name.endsWith(m_suffix))
-            continue;
-        const QStringView stem = QStringView(name).chopped(m_suffix.size());
+        // The number stands before the name's extension, as outputStem() says.
+        const QString stem = outputStem(name, format);
         const qsizetype dash = stem.lastIndexOf(QLatin1Char('-'));
         if (dash < 0)
             continue;
@@ -19,7 +18,7 @@ ExistingOutputs::ExistingOutputs(QSet<QString> present, const QString &format)
         const int frame = stem.mid(dash + 1).toInt(&number);
         // Only the converter's own spelling: "a-07.PNG" is no frame of "a.PNG".
         if (number && frame >= 0 && stem.mid(dash + 1) == QString::number(frame))
-            m_frames[stem.left(dash).toString()] += frame;
+            m_frames[stem.left(dash) + name.mid(stem.size())] += frame;
     }
     for (QList<int> &frames : m_frames)
         std::sort(frames.begin(), frames.end());
@@ -30,8 +29,7 @@ QStringList ExistingOutputs::namesFor(const QString &outputName) const
     QStringList names;
     if (m_present.contains(outputName))
         names += outputName;
-    const QString format = m_suffix.mid(1);
-    for (int frame : m_frames.value(outputStem(outputName, format)))
-        names += numberedOutputPath(outputName, format, frame);
+    for (int frame : m_frames.value(outputName))
+        names += numberedOutputPath(outputName, m_format, frame);
     return names;
 }

@@ -20,6 +20,6 @@ public:
 
 private:
     QSet<QString> m_present;
-    QString m_suffix;
-    QHash<QString, QList<int>> m_frames; // by the stem they number
+    QString m_format;
+    QHash<QString, QList<int>> m_frames; // by the output name they number
 };

@@ -14,20 +14,46 @@ namespace {
 
 constexpr int MaxListedFiles = 10;
 
-// Only what the checks need: a file's paths are composed when its turn comes.
 void selectFiles(RunPlan &plan)
 {
     const qsizetype rows = plan.inputs.files.size();
     plan.files.reserve(rows);
-    plan.stems.reserve(rows);
-    for (qsizetype i = 0; i < rows; ++i) {
-        const FileRow &file = plan.inputs.files.at(i);
-        if (!file.selected)
+    for (qsizetype i = 0; i < rows; ++i)
+        if (plan.inputs.files.at(i).selected)
+            plan.files.push_back({static_cast<int>(i)});
+}
+
+bool inSubfolder(const QString &name)
+{
+    return name.contains(QLatin1Char('/'));
+}
+
+// Only what the checks need: a file's paths are composed when its turn comes. Empty, or why
+// the names cannot be used.
+QString collectOutputs(RunPlan &plan, const CommandComposer &composer)
+{
+    const bool designed = composer.nameTemplate().isDesigned();
+    const int count = plan.fileCount();
+    for (int i = 0; i < count; ++i) {
+        const QString &name = plan.file(i).name;
+        if (designed && !inSubfolder(name)) {
+            // In one folder with one format, two outputs are one when their stems are.
+            plan.stems.insert(strippedExtension(name)); // a view: no copy for each of many files
             continue;
-        plan.files.push_back({static_cast<int>(i)});
-        // Every output is in one folder with one format: two outputs are one when their stems are.
-        plan.stems.insert(strippedExtension(file.name)); // a view: no copy for each of many files
+        }
+        const QString output = composer.outputName(name);
+        if (isUnusableName(output))
+            return QStringLiteral(
+                       "Nothing was converted: the name \"%1\" gives %2 no name of its own (\"%3\").")
+                .arg(composer.nameTemplate().text(), name, output);
+        plan.namedOutputs.insert(composer.relativeOutput(composer.destinationPath(name)));
     }
+    if (!plan.namedOutputs.isEmpty())
+        for (const QStringView stem : std::as_const(plan.stems))
+            plan.namedOutputs.insert(stem.toString() + QLatin1Char('.') + composer.format());
+    if (!plan.namedOutputs.isEmpty())
+        plan.stems.clear();
+    return {};
 }
 
 // False when the user cancels. Every name the run may write that is taken is listed: an
@@ -87,6 +113,27 @@ QString makeDestinationFolder(RunPlan &plan, const QString &folder)
 
 } // namespace
 
+bool RunPlan::plansOutput(const QString &relative) const
+{
+    if (!namedOutputs.isEmpty())
+        return namedOutputs.contains(relative);
+    const QString suffix = QLatin1Char('.') + trimmedFormat(inputs.settings.format);
+    return relative.endsWith(suffix) && stems.contains(QStringView(relative).chopped(suffix.size()));
+}
+
+CommandComposer planComposer(const RunPlan &plan)
+{
+    CommandComposer composer(plan.inputs.settings);
+    if (composer.nameTemplate().usesCounter()) {
+        QStringList selected;
+        selected.reserve(plan.fileCount());
+        for (int i = 0; i < plan.fileCount(); ++i)
+            selected += plan.file(i).name;
+        composer.numberFiles(selected);
+    }
+    return composer;
+}
+
 qint64 RunTuning::now() const
 {
     if (clock)
@@ -104,6 +151,21 @@ void timedForUser(const RunTuning &tuning, qint64 &userMs, const std::function<v
 
 std::optional<RunPlan> planRun(RunInputs inputs, RunView &view, const RunTuning &tuning)
 {
+    if (!settingsCanRun(inputs.settings, view))
+        return std::nullopt;
+    return planCheckedRun(std::move(inputs), view, tuning);
+}
+
+bool settingsCanRun(const ConversionSettings &settings, RunView &view)
+{
+    const QStringList problems = setupProblems(settings);
+    if (!problems.isEmpty())
+        view.showMessage(setupRefusal(problems));
+    return problems.isEmpty();
+}
+
+std::optional<RunPlan> planCheckedRun(RunInputs inputs, RunView &view, const RunTuning &tuning)
+{
     RunPlan plan;
     plan.startedAt = tuning.now();
     plan.started = QDateTime::currentDateTime();
@@ -113,14 +175,14 @@ std::optional<RunPlan> planRun(RunInputs inputs, RunView &view, const RunTuning 
         timedForUser(tuning, plan.withUserMs, [&] { view.showMessage(text); });
         return std::nullopt;
     };
-    if (const QStringList problems = setupProblems(plan.inputs.settings); !problems.isEmpty())
-        return refuse(setupRefusal(problems));
     selectFiles(plan);
     const int count = plan.fileCount();
     if (count == 0)
         return refuse(NoFilesSelectedMessage.toString());
-    const CommandComposer composer(plan.inputs.settings);
-    if (plan.stems.size() != count) {
+    const CommandComposer composer = planComposer(plan);
+    if (const QString why = collectOutputs(plan, composer); !why.isEmpty())
+        return refuse(why);
+    if (plan.outputCount() != count) {
         QList<PlannedOutput> outputs;
         for (int i = 0; i < count; ++i)
             outputs += {plan.file(i).name, composer.destinationPath(plan.file(i).name)};

@@ -57,9 +57,11 @@ struct PlannedFile {
 struct RunPlan {
     RunInputs inputs;
     std::vector<PlannedFile> files;
-    // The outputs' names without their suffix; views of the names in inputs, which the plan
-    // holds (moving it moves no name).
+    // With the designed naming in one folder: the outputs' names without their suffix; views
+    // of the names in inputs, which the plan holds (moving it moves no name).
     QSet<QStringView> stems;
+    // Otherwise: the outputs' paths relative to the destination folder ("2023/a.jpg").
+    QSet<QString> namedOutputs;
     QSet<QString> listed; // the names of existing files the question listed
     bool replaceExisting = false;
     // An output would replace its own source: the run says so once its status display is open.
@@ -73,13 +75,28 @@ struct RunPlan {
 
     int fileCount() const { return static_cast<int>(files.size()); }
     const FileRow &file(int index) const { return inputs.files.at(files[index].input); }
+    int outputCount() const
+    {
+        return static_cast<int>(namedOutputs.isEmpty() ? stems.size() : namedOutputs.size());
+    }
+    // Whether the path, relative to the destination folder, is one of the run's outputs.
+    bool plansOutput(const QString &relative) const;
 };
+
+// The plan's composer, its files numbered in the order of the selection.
+CommandComposer planComposer(const RunPlan &plan);
 
 // Makes the checks before the first file (the settings, a selection, distinct outputs, existing
 // files and the question about them, the destination folder, made if need be), telling the user
 // through the view why a run cannot start. Empty when nothing is to start. A folder of 100,000
 // selected files must not wait long for its first launch: only these checks are made here.
 std::optional<RunPlan> planRun(RunInputs inputs, RunView &view, const RunTuning &tuning = {});
+
+// The first of those checks alone, for a caller that asks a question of its own before the
+// rest: false, with the refusal shown through the view, when the settings cannot work.
+bool settingsCanRun(const ConversionSettings &settings, RunView &view);
+// planRun for settings that settingsCanRun has passed: the checks after that one.
+std::optional<RunPlan> planCheckedRun(RunInputs inputs, RunView &view, const RunTuning &tuning = {});
 
 // The question asked when outputs would replace existing files, listing the first ten.
 QString existingFilesQuestion(const QStringList &existing);

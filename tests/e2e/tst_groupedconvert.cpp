@@ -334,9 +334,10 @@ void tst_GroupedConvert::initTestCase()
             m_cases[u"%1 to PNG"_s.arg(row.text)] = {u"PNG"_s, {defaultArgument(row)}};
     // The settings that the writers of JPEG and GIF read, each with its own format too.
     const std::pair<const char *, QString> settingsAndWriters[] = {
-        {"-quality", u"JPEG"_s}, {"-density", u"JPEG"_s},   {"-depth", u"JPEG"_s},      {"-dither", u"GIF"_s},
-        {"-colors", u"GIF"_s},   {"-monochrome", u"GIF"_s}, {"-transparent", u"GIF"_s},
-        {"-define", u"JPEG"_s},  {"-define", u"WEBP"_s},    {"-profile", u"JPEG"_s},
+        {"-quality", u"JPEG"_s},    {"-density", u"JPEG"_s}, {"-depth", u"JPEG"_s},
+        {"-dither", u"GIF"_s},      {"-colors", u"GIF"_s},   {"-monochrome", u"GIF"_s},
+        {"-transparent", u"GIF"_s}, {"-define", u"JPEG"_s},  {"-define", u"WEBP"_s},
+        {"-profile", u"JPEG"_s},
     };
     for (const auto &[row, format] : settingsAndWriters)
         m_cases[u"%1 to %2"_s.arg(QLatin1StringView(row), format)] = {

@@ -1,10 +1,12 @@
 #include "ui/mainwindow/filelistbox.h"
 
 #include <QDir>
+#include <QScrollBar>
 
 #include "engine/listing/filelisting.h"
 #include "engine/listing/wildcard.h"
 #include "ui/mainwindow/filenamesmodel.h"
+#include "ui/thumbnails/thumbnailloader.h"
 
 FileListBox::FileListBox(QWidget *parent)
     : QListView(parent)
@@ -18,6 +20,12 @@ FileListBox::FileListBox(QWidget *parent)
     // place rows without measuring each one.
     setUniformItemSizes(true);
     refresh();
+    connect(verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { tellViewToThumbnails(); });
+    connect(m_model, &QAbstractItemModel::modelReset, this, [this] {
+        if (m_thumbnails)
+            m_thumbnails->forgetRequests(); // the rows are others now: they are asked for again
+        tellViewToThumbnails();
+    });
 }
 
 FileListBox::~FileListBox() = default;
@@ -51,6 +59,8 @@ void FileListBox::refresh()
     try {
         listing = std::make_shared<const FolderListing>(FolderListing::read(m_path));
     } catch (const FolderError &) {
+        if (m_thumbnails)
+            m_thumbnails->setFolder({});
         m_model->show(nullptr, {});
         return;
     }
@@ -67,6 +77,8 @@ void FileListBox::showListing(std::shared_ptr<const FolderListing> listing)
     else
         entries = listing->matching(WildcardPattern(m_pattern));
     m_shownPattern = m_pattern;
+    if (m_thumbnails && listing != m_model->listing())
+        m_thumbnails->setFolder(listing ? listing->folder() : QString());
     m_model->show(std::move(listing), std::move(entries));
 }
 
@@ -94,4 +106,58 @@ void FileListBox::setSelected(int row, bool selected)
 {
     selectionModel()->select(m_model->index(row),
                              selected ? QItemSelectionModel::Select : QItemSelectionModel::Deselect);
+}
+
+void FileListBox::setShowsThumbnails(bool shown)
+{
+    if (shown == showsThumbnails())
+        return;
+    if (shown) {
+        m_thumbnails = new ThumbnailLoader(ThumbnailEdge, this);
+        m_thumbnails->setFolder(m_path);
+        m_thumbnails->setConvertersPaused(m_thumbnailConvertersPaused);
+        connect(m_thumbnails, &ThumbnailLoader::made, this, &FileListBox::thumbnailMade);
+        setIconSize(QSize(ThumbnailEdge, ThumbnailEdge));
+    } else {
+        setIconSize(QSize());
+    }
+    ThumbnailLoader *before = m_thumbnails;
+    m_model->setThumbnails(shown ? m_thumbnails : nullptr);
+    if (!shown) {
+        m_thumbnails = nullptr;
+        delete before; // stops its converters, waits for the thumbnails being made
+    }
+    tellViewToThumbnails();
+    if (currentIndex().isValid())
+        scrollTo(currentIndex());
+}
+
+void FileListBox::setThumbnailConvertersPaused(bool paused)
+{
+    m_thumbnailConvertersPaused = paused;
+    if (m_thumbnails)
+        m_thumbnails->setConvertersPaused(paused);
+}
+
+void FileListBox::resizeEvent(QResizeEvent *event)
+{
+    QListView::resizeEvent(event);
+    tellViewToThumbnails();
+}
+
+void FileListBox::tellViewToThumbnails()
+{
+    if (!m_thumbnails)
+        return;
+    const int first = std::max(indexAt(QPoint(0, 0)).row(), 0);
+    const QModelIndex bottom = indexAt(QPoint(0, viewport()->height() - 1));
+    m_thumbnails->setView(first, bottom.isValid() ? bottom.row() : count() - 1);
+}
+
+void FileListBox::thumbnailMade(int row, const QString &name)
+{
+    if (m_model->name(row) == name)
+        update(m_model->index(row));
+    else
+        viewport()->update(); // the rows changed meanwhile: those in view ask again
 }

@@ -7,6 +7,7 @@
 
 class FileNamesModel;
 class FolderListing;
+class ThumbnailLoader;
 
 // The list of the files of one folder that match a pattern ("*.tga" until told otherwise),
 // with extended selection (click, Ctrl+click, Shift+click). Its rows are the bare names, each
@@ -41,7 +42,24 @@ public:
     bool isSelected(int row) const;
     void setSelected(int row, bool selected);
 
+    // Off at first. On, each row shows a thumbnail of its file before its name; only the
+    // rows in view get one made. Off again, everything of them is dropped at once.
+    void setShowsThumbnails(bool shown);
+    bool showsThumbnails() const { return m_thumbnails != nullptr; }
+    ThumbnailLoader *thumbnails() const { return m_thumbnails; }
+    // While a run lasts, no converter is started for a thumbnail.
+    void setThumbnailConvertersPaused(bool paused);
+
+    // The side of a thumbnail, in pixels.
+    static constexpr int ThumbnailEdge = 48;
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
 private:
+    void tellViewToThumbnails();
+    void thumbnailMade(int row, const QString &name);
+
     // Shows the listing's files under the current pattern.
     void showListing(std::shared_ptr<const FolderListing> listing);
 
@@ -50,4 +68,6 @@ private:
     QString m_pattern = QStringLiteral("*.tga");
     // The pattern whose files the rows show, while the listing is unchanged.
     QString m_shownPattern;
+    ThumbnailLoader *m_thumbnails = nullptr;
+    bool m_thumbnailConvertersPaused = false;
 };

@@ -4,6 +4,7 @@
 
 #include "engine/files/nativename.h"
 #include "engine/listing/filelisting.h"
+#include "ui/thumbnails/thumbnailloader.h"
 
 void FileNamesModel::show(std::shared_ptr<const FolderListing> listing, QList<int> entries)
 {
@@ -18,6 +19,13 @@ QString FileNamesModel::name(int row) const
     return row >= 0 && row < m_entries.size() ? m_listing->name(m_entries.at(row)) : QString();
 }
 
+void FileNamesModel::setThumbnails(ThumbnailLoader *thumbnails)
+{
+    m_thumbnails = thumbnails;
+    if (!m_entries.isEmpty())
+        emit dataChanged(index(0), index(int(m_entries.size()) - 1), {Qt::DecorationRole, Qt::ToolTipRole});
+}
+
 int FileNamesModel::rowCount(const QModelIndex &parent) const
 {
     return parent.isValid() ? 0 : int(m_entries.size());
@@ -30,5 +38,12 @@ QVariant FileNamesModel::data(const QModelIndex &index, int role) const
         return displayFileName(name(index.row()));
     if (role == Qt::EditRole)
         return name(index.row());
+    // Asked only for the rows the list paints: only those get a thumbnail made.
+    if (role == Qt::DecorationRole && m_thumbnails)
+        return m_thumbnails->decoration(index.row(), name(index.row()));
+    if (role == Qt::ToolTipRole && m_thumbnails) {
+        const QString problem = m_thumbnails->problem(name(index.row()));
+        return problem.isEmpty() ? QVariant() : QVariant(problem);
+    }
     return {};
 }

@@ -6,6 +6,7 @@
 #include <memory>
 
 class FolderListing;
+class ThumbnailLoader;
 
 // The rows of the file list: some entries of one folder listing, shown by name. The names
 // stay in the listing; a row costs one number, so a folder of 100,000 files makes no
@@ -22,6 +23,10 @@ public:
     const std::shared_ptr<const FolderListing> &listing() const { return m_listing; }
     const QList<int> &entries() const { return m_entries; }
     QString name(int row) const;
+    // With a loader, each row shows its file's thumbnail before its name, and a file without
+    // one says why in its tooltip; without (at first), the rows are names alone.
+    void setThumbnails(ThumbnailLoader *thumbnails);
+    ThumbnailLoader *thumbnails() const { return m_thumbnails; }
 
     int rowCount(const QModelIndex &parent = {}) const override;
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
@@ -29,4 +34,5 @@ public:
 private:
     std::shared_ptr<const FolderListing> m_listing;
     QList<int> m_entries;
+    ThumbnailLoader *m_thumbnails = nullptr;
 };

@@ -15,7 +15,7 @@ constexpr const char16_t *order[] = {
     u"List2",      // the formats
     u"Text2",      // the destination
     u"Check1",     // Use dest folder
-    u"Check3",     // Keep the files' dates
+    u"Check4",     // Keep the files' dates
     u"zq_button1", // Process
     u"zq_button2", // Close
     u"zq_button3", // Browse...
@@ -24,6 +24,7 @@ constexpr const char16_t *order[] = {
     u"zq_button5", // Last run...
     u"zq_button6", // Preview...
     u"Check2",     // the cores box
+    u"Check3",     // Thumbnails
 };
 
 } // namespace

@@ -23,9 +23,11 @@
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QResizeEvent>
 #include <QShortcut>
 #include <QShowEvent>
 #include <QThread>
+#include <QTimer>
 #include <QTreeView>
 #include <QVariant>
 
@@ -51,8 +53,10 @@
 #include "ui/mainwindow/focusorder.h"
 #include "ui/mainwindow/folderpicker.h"
 #include "ui/mainwindow/form1design.h"
+#include "ui/mainwindow/handedover.h"
 #include "ui/mainwindow/imagewildcard.h"
 #include "ui/mainwindow/listcolumns.h"
+#include "ui/mainwindow/windowgrowth.h"
 #include "ui/preview/previewwindow.h"
 #include "ui/prompts/genericoptions.h"
 #include "ui/prompts/operationprompt.h"
@@ -65,17 +69,6 @@ namespace {
 using namespace Form1Design;
 
 Form1 *theInstance = nullptr;
-
-// The host's pens in the order they are read, each with the field that keeps it.
-struct InterfacePen {
-    const char16_t *name;
-    qint32 Form1::*field;
-};
-constexpr InterfacePen interfacePens[] = {
-    {u"background", &Form1::MYBackColor}, {u"outline", &Form1::MyOutlineColor},
-    {u"text", &Form1::MyTextColor},       {u"textbackground", &Form1::MyTextBackgroundColor},
-    {u"trim", &Form1::MyTrimColor},
-};
 
 // The buttons take the band's fill, read anew for each of these assignments in turn; the
 // one beside the destination box does not stand on the band and takes only its face.
@@ -132,6 +125,13 @@ QFont arial(double points)
     return font;
 }
 
+// In pixels, each twips figure rounded down on its own as the design table was always read.
+QRect designedPlace(const ControlDesign &design)
+{
+    return QRect(design.left / TwipsPerPixel, design.top / TwipsPerPixel, design.width / TwipsPerPixel,
+                 design.height / TwipsPerPixel);
+}
+
 template <typename Control> Control *makeControl(QWidget *parent, const char16_t *name)
 {
     auto *control = new Control(parent);
@@ -177,21 +177,25 @@ void Form1::unload()
 }
 
 Form1::Form1()
-    : QWidget(nullptr,
-              Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::MSWindowsFixedSizeDialogHint)
+    : QWidget(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
 {
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("Pictomill"));
     setFont(arial(WindowPoints));
-    setFixedSize(ClientWidthTwips / TwipsPerPixel, ClientHeightTwips / TwipsPerPixel);
+    // The designed size is the smallest; larger, the lists and the console take the room.
+    setMinimumSize(designedSize());
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    resize(designedSize());
     setBackColor(WindowBackColor);
     setAcceptDrops(true);
+    hostInterfaceColours() = {}; // read from the host as the window loads
 
     createControls();
     placeControls();
     fillLists();
     setUpFolderTree();
     connectHandlers();
+    connectSettingsChanged();
     setTabOrder();
 }
 
@@ -234,6 +238,7 @@ void Form1::createControls()
     zq_button6 = makeControl<ZQButton3>(this, u"zq_button6");
     zq_button6->setEnabled(false);
     Check3 = makeControl<QCheckBox>(this, u"Check3");
+    Check4 = makeControl<QCheckBox>(this, u"Check4");
 
     Image1->hide();
     Pattern1->setEditable(true);
@@ -247,7 +252,7 @@ void Form1::createControls()
     for (ZQButton3 *onBand : {zq_button1, zq_button2, zq_button4, zq_button5, zq_button6})
         onBand->setBackdropColorIsAmbient(false);
     zq_button4->setEnabled(false);
-    useLegibleStyle(this, {List1, Check1, Check2, Check3});
+    useLegibleStyle(this, {List1, Check1, Check2, Check3, Check4});
     markFocusOnTopRow({Dir1, file1, List1, List2});
     Check2->setText(QStringLiteral("Use &all %1 cores").arg(QThread::idealThreadCount()));
     m_runs = new RunController(*this, this);
@@ -262,8 +267,7 @@ void Form1::placeControls()
     Label5->setBuddy(Check1);
     for (const ControlDesign &design : controlDesigns) {
         auto *control = findChild<QWidget *>(text(design.name), Qt::FindDirectChildrenOnly);
-        control->setGeometry(design.left / TwipsPerPixel, design.top / TwipsPerPixel,
-                             design.width / TwipsPerPixel, design.height / TwipsPerPixel);
+        control->setGeometry(designedPlace(design));
         if (design.points > 0)
             control->setFont(arial(design.points));
         if (design.caption)
@@ -273,6 +277,37 @@ void Form1::placeControls()
         if (design.sizedToCaption)
             control->adjustSize();
     }
+    followSize();
+}
+
+QSize Form1::designedSize()
+{
+    return QSize(ClientWidthTwips, ClientHeightTwips) / TwipsPerPixel;
+}
+
+QSize Form1::sizeHint() const
+{
+    return designedSize();
+}
+
+// Every control of the design table at its place for the window's size now; a label sized to
+// its caption keeps its size.
+void Form1::followSize()
+{
+    const QSize extra = size() - designedSize();
+    for (const ControlDesign &design : controlDesigns) {
+        auto *control = findChild<QWidget *>(text(design.name), Qt::FindDirectChildrenOnly);
+        QRect place = grownPlace(designedPlace(design), growthOf(design.name), extra);
+        if (design.sizedToCaption)
+            place.setSize(control->size());
+        control->setGeometry(place);
+    }
+}
+
+void Form1::resizeEvent(QResizeEvent *event)
+{
+    followSize();
+    QWidget::resizeEvent(event);
 }
 
 void Form1::fillLists()
@@ -375,6 +410,11 @@ void Form1::connectHandlers()
             [this] { enablePreview(); });
     connect(file1->model(), &QAbstractItemModel::modelReset, this, [this] { enablePreview(); });
     connect(List2, &QListWidget::itemSelectionChanged, this, [this] { enablePreview(); });
+    connect(Check3, &QCheckBox::toggled, file1, &FileListBox::setShowsThumbnails);
+    // The run has the cores: no converter starts for a thumbnail while it lasts.
+    connect(m_runs, &RunController::runStarting, file1,
+            [this] { file1->setThumbnailConvertersPaused(true); });
+    connect(m_runs, &RunController::runEnded, file1, [this] { file1->setThumbnailConvertersPaused(false); });
     connect(List2, &QListWidget::itemSelectionChanged, this, [this] { showQualityWords(); });
     Label5->installEventFilter(this);
     Label6->installEventFilter(this);
@@ -420,6 +460,7 @@ void Form1::connectList1()
                     List1_ItemCheck(row);
                     showOperationToolTip(row);
                 }
+                noteSettingsChanged(); // once the prompt has written the row's answer
                 showQualityWords();
             });
 }
@@ -451,14 +492,14 @@ void Form1::setTabOrder()
 
 void Form1::openPaths(const QStringList &paths)
 {
-    StartPaths start = resolveStartPaths(paths, QDir::currentPath());
+    StartPaths start = resolveStartPathsPainting(paths, QDir::currentPath());
     if (!start.folder.isEmpty()) {
         try {
             // The folder box's change handler lists the folder; the same folder is read again.
             Text1->setText(start.folder);
             file1->setPath(start.folder);
             openTreeAt(start.folder);
-            selectHandedOver(start.selected, start.notes);
+            selectNamesInList(file1, start.selected, start.notes);
         } catch (const FolderError &error) {
             start.notes << QStringLiteral("Not opened: \"%1\": %2")
                                .arg(displayFileName(start.folder), QString::fromUtf8(error.what()));
@@ -467,27 +508,6 @@ void Form1::openPaths(const QStringList &paths)
     if (HostApp)
         for (const QString &note : std::as_const(start.notes))
             HostApp->crv_printerror(note);
-}
-
-void Form1::selectHandedOver(const QStringList &names, QStringList &notes)
-{
-    file1->clearSelection();
-    const QStringList listed = file1->names();
-    bool first = true;
-    for (const QString &name : names) {
-        const qsizetype row = listed.indexOf(name);
-        if (row < 0) {
-            notes << QStringLiteral("Not selected: \"%1\" is not listed under the wildcard \"%2\".")
-                         .arg(displayFileName(name), file1->pattern());
-            continue;
-        }
-        file1->setSelected(int(row), true);
-        if (std::exchange(first, false)) {
-            const QModelIndex index = file1->model()->index(int(row), 0);
-            file1->selectionModel()->setCurrentIndex(index, QItemSelectionModel::NoUpdate);
-            file1->scrollTo(index);
-        }
-    }
 }
 
 // Files or folders dragged from a file manager open as if handed over on the command line.
@@ -691,16 +711,7 @@ void Form1::unloadValueDialog()
 // read before it keep their new values.
 void Form1::PrefsCallback(QWidget *FormObject)
 {
-    if (!HostApp)
-        throw std::runtime_error("No host to take the interface colours from");
-    for (const InterfacePen &pen : interfacePens)
-        this->*pen.field = HostApp->Crv_GetInterfacePen(text(pen.name));
-    setWindowBackColor(FormObject, MYBackColor);
-    themeControls(FormObject, {.back = MYBackColor,
-                               .text = MyTextColor,
-                               .textBackground = MyTextBackgroundColor,
-                               .outline = MyOutlineColor,
-                               .trim = MyTrimColor});
+    colourFromHost(FormObject);
 }
 
 qint32 Form1::GetGenericValue(const QString &WindowCaption, const QString &FrameCaption, const QVariant &Min,
@@ -711,7 +722,7 @@ qint32 Form1::GetGenericValue(const QString &WindowCaption, const QString &Frame
 
 void Form1::zq_button1_Click()
 {
-    m_runs->process();
+    m_runs->process(HostApp);
 }
 
 bool Form1::isRunning() const
@@ -766,7 +777,7 @@ bool Form1::usesAllCores() const
 
 bool Form1::keepsSourceDates() const
 {
-    return Check3->isChecked();
+    return Check4->isChecked();
 }
 
 QWidget *Form1::stopButton()
@@ -827,4 +838,52 @@ void Form1::List1_ItemCheck(int)
     } else if (findCatalogueRow(item->text())) {
         item->setCheckState(Qt::Unchecked); // its tooltip follows the check state
     }
+}
+
+// Every control whose state is part of settings(); the file list's rows change with its
+// folder and pattern too.
+void Form1::connectSettingsChanged()
+{
+    const auto changed = [this] { noteSettingsChanged(); };
+    connect(file1->selectionModel(), &QItemSelectionModel::selectionChanged, this, changed);
+    connect(file1->selectionModel(), &QItemSelectionModel::currentChanged, this, changed);
+    connect(file1->model(), &QAbstractItemModel::modelReset, this, changed);
+    connect(file1->model(), &QAbstractItemModel::layoutChanged, this, changed);
+    connect(List2, &QListWidget::itemSelectionChanged, this, changed);
+    connect(Text1, &QLineEdit::textChanged, this, changed);
+    connect(Text2, &QLineEdit::textChanged, this, changed);
+    connect(Check1, &QCheckBox::toggled, this, changed);
+    connect(Check2, &QCheckBox::toggled, this, changed);
+    connect(Check4, &QCheckBox::toggled, this, changed);
+}
+
+// Selecting 100,000 handed-over files changes the selection as often: the value is made and
+// handed over once, when the event loop next runs.
+void Form1::noteSettingsChanged()
+{
+    if (std::exchange(m_settingsChangePending, true))
+        return;
+    QTimer::singleShot(0, this, [this] {
+        m_settingsChangePending = false;
+        emit settingsChanged(settings());
+    });
+}
+
+RunSettings Form1::settings() const
+{
+    RunSettings now;
+    now.folder = sourceFolder();
+    for (const FileRow &row : fileRows())
+        if (row.selected)
+            now.selectedFiles.append(row.name);
+    const QModelIndex current = file1->currentIndex();
+    if (current.isValid())
+        now.currentFile = file1->name(current.row());
+    now.operations = checkedOperations();
+    now.saveFormat = saveFormat();
+    now.useDestinationFolder = usesDestinationFolder();
+    now.destinationFolder = destinationFolder();
+    now.useAllCores = usesAllCores();
+    now.keepSourceDates = keepsSourceDates();
+    return now;
 }

@@ -2,7 +2,9 @@
 
 #include <QWidget>
 
+#include "engine/run/runsettings.h"
 #include "ui/run/runwindow.h"
+#include "ui/theme/hostcolours.h"
 
 class Band;
 class FileListBox;
@@ -34,12 +36,13 @@ public:
 
     ~Form1() override;
 
-    // Interface colours read from the host (0x00BBGGRR, stored exactly as the host gives them).
-    qint32 MYBackColor = 0;
-    qint32 MyTextColor = 0;
-    qint32 MyTextBackgroundColor = 0;
-    qint32 MyOutlineColor = 0;
-    qint32 MyTrimColor = 0;
+    // Interface colours read from the host (0x00BBGGRR, stored exactly as the host gives them):
+    // the program's one set, which every window the host themes reads anew.
+    qint32 &MYBackColor = hostInterfaceColours().back;
+    qint32 &MyTextColor = hostInterfaceColours().text;
+    qint32 &MyTextBackgroundColor = hostInterfaceColours().textBackground;
+    qint32 &MyOutlineColor = hostInterfaceColours().outline;
+    qint32 &MyTrimColor = hostInterfaceColours().trim;
 
     // Public operations the host may call back.
     void PrefsCallback(QWidget *FormObject);
@@ -50,6 +53,10 @@ public:
     // Starts and stops the runs, and keeps the record of the last one.
     RunController &runController() const { return *m_runs; }
     bool isRunning() const; // a conversion run is under way
+
+    // Everything the window is set to, as one value; settingsChanged() hands it over anew once
+    // after any change (a turn of the event loop may gather several).
+    RunSettings settings() const;
 
     // What a run reads from the window, and does with it.
     QString sourceFolder() const override;
@@ -94,7 +101,8 @@ public:
     QCheckBox *Check2;     // several converters at once
     ZQButton3 *zq_button5; // "Last run...": enabled once a run has ended
     ZQButton3 *zq_button6; // "Preview...": with a file selected and a save format picked
-    QCheckBox *Check3;     // each output takes its source's dates
+    QCheckBox *Check3;     // "Thumbnails" in the file list, off at first
+    QCheckBox *Check4;     // each output takes its source's dates
 
     // Event handlers, each named after its control and event.
     void Dir1_SelChanged(const QModelIndex &hOldItem, const QModelIndex &hNewItem, int CausedBy);
@@ -119,8 +127,16 @@ public:
     // the files among them; each path not used gets a line in the host's console.
     void openPaths(const QStringList &paths);
 
+    // The window's smallest size, and the one it opens at: every control at its designed place.
+    static QSize designedSize();
+    QSize sizeHint() const override;
+
+signals:
+    void settingsChanged(const RunSettings &settings);
+
 protected:
     void showEvent(QShowEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
     void dragEnterEvent(QDragEnterEvent *event) override;
     void dropEvent(QDropEvent *event) override;
@@ -130,10 +146,10 @@ private:
     Form1();
     void createControls();
     void placeControls();
+    void followSize();
     void fillLists();
     void setUpFolderTree();
     void openTreeAt(const QString &folder);
-    void selectHandedOver(const QStringList &names, QStringList &notes);
     void followStartFolder(const QString &start);
     void connectHandlers();
     void connectPattern1();
@@ -150,6 +166,8 @@ private:
     void colourButtons();
     void unloadValueDialog();
     void enablePreview();
+    void connectSettingsChanged();
+    void noteSettingsChanged();
 
     RunController *m_runs;
     int m_backColor = 0;
@@ -157,4 +175,5 @@ private:
     // Set when Pattern1's row changed and the pick that follows is already handled.
     bool m_patternRowJustSet = false;
     PreviewWindow *m_preview = nullptr;
+    bool m_settingsChangePending = false;
 };

@@ -2,7 +2,10 @@
 
 #include <QtGlobal>
 
+#include <string_view>
+
 #include "ui/mainwindow/imagewildcard.h"
+#include "ui/mainwindow/windowgrowth.h"
 
 // The main window as designed: its size, the place, font and texts of every control, and the
 // rows of its lists. Data only; Form1 builds itself from it.
@@ -62,10 +65,42 @@ inline constexpr ControlDesign controlDesigns[] = {
      u"Look first: the current selected file before and after, rendered by the run's own command."},
     {u"Check2", 5280, 6630, 1800, 225, 0, nullptr,
      u"Run one converter per core; fewer when memory is short."},
-    {u"Check3", 120, 6285, 3000, 225, 0, u"&Keep the files' dates",
+    {u"Check3", 2460, 5430, 1560, 225, 0, u"&Thumbnails",
+     u"Show a small picture of each file before its name; only the files in view are read."},
+    {u"Check4", 120, 6285, 3000, 225, 0, u"&Keep the files' dates",
      u"Give each converted file the date and time of its original, so that a library sorted by "
      u"date keeps its order."},
 };
+
+// How the controls follow a window made larger than designed. A control not named here keeps
+// its place under the lists at the left (Grows::BelowLeft), as the band's buttons do.
+struct ControlGrowth {
+    const char16_t *name;
+    Growth growth;
+};
+
+inline constexpr ControlGrowth controlGrowths[] = {
+    {u"Dir1", Grows::Tree},
+    {u"file1", Grows::Files},
+    {u"Label3", Grows::AboveUpperList},
+    {u"List1", Grows::UpperList},
+    {u"Label4", Grows::AboveLowerList},
+    {u"List2", Grows::LowerList},
+    {u"Text1", Grows::BelowUnderFiles},
+    {u"Label6", Grows::BelowRight},
+    {u"Text2", Grows::BelowAcross},
+    {u"zq_button3", Grows::BelowRight},
+    {u"Shape1", Grows::BelowAcross},
+    {u"zq_button2", Grows::BelowRight},
+};
+
+constexpr Growth growthOf(std::u16string_view name)
+{
+    for (const ControlGrowth &row : controlGrowths)
+        if (name == row.name)
+            return row.growth;
+    return Grows::BelowLeft;
+}
 
 inline constexpr int ClientWidthTwips = 10725;
 inline constexpr int ClientHeightTwips = 6975;

@@ -3,7 +3,7 @@
 #include "host/colorvalue.h"
 #include "ui/controls/hprop.h"
 #include "ui/controls/zqbutton.h"
-#include "ui/mainwindow/form1.h"
+#include "ui/theme/hostcolours.h"
 
 #include <QGuiApplication>
 #include <QKeyEvent>
@@ -142,7 +142,7 @@ void GenericOptions::setBackColor(int color)
 
 void GenericOptions::Form_Load()
 {
-    Form1::instance().PrefsCallback(this);
+    colourFromHost(this);
 }
 
 void GenericOptions::fitLabel2()

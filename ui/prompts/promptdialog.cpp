@@ -5,7 +5,7 @@
 
 #include "host/colorvalue.h"
 #include "ui/controls/zqbutton.h"
-#include "ui/mainwindow/form1.h"
+#include "ui/theme/hostcolours.h"
 
 using namespace Qt::StringLiterals;
 
@@ -54,7 +54,19 @@ void PromptDialog::finishLayout(QGridLayout *grid, int columns)
     grid->addWidget(Command1, row + 1, 0, 1, columns / 2, Qt::AlignLeft);
     grid->addWidget(Command2, row + 1, columns / 2, 1, columns - columns / 2, Qt::AlignRight);
     grid->setSizeConstraint(QLayout::SetFixedSize);
-    Form1::instance().PrefsCallback(this);
+    // The buttons were made first, but come last when tabbing.
+    QWidget *previous = nullptr;
+    for (QWidget *child : findChildren<QWidget *>(Qt::FindDirectChildrenOnly)) {
+        if (child == Command1 || child == Command2 || !(child->focusPolicy() & Qt::TabFocus))
+            continue;
+        if (previous)
+            setTabOrder(previous, child);
+        previous = child;
+    }
+    if (previous)
+        setTabOrder(previous, Command1);
+    setTabOrder(Command1, Command2);
+    colourFromHost(this);
     checkAnswers();
 }
 

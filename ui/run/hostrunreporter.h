@@ -17,6 +17,8 @@ public:
     void closeStatus() override;
     void reportEnded(int ended, int total) override; // only to a host that can show it
 
+    Host &host() const { return m_host; }
+
 private:
     Host &m_host;
 };

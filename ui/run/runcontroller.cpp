@@ -9,10 +9,8 @@
 #include <stdexcept>
 #include <utility>
 
-#include "engine/commands/setupchecks.h"
 #include "engine/converter/parallelism.h"
 #include "engine/files/nativename.h"
-#include "host/host.h"
 #include "ui/run/hostrunreporter.h"
 #include "ui/run/inputblocker.h"
 #include "ui/run/runwindow.h"
@@ -112,64 +110,95 @@ RunController::~RunController()
     m_earlier.clear();
 }
 
-void RunController::process()
+// What a run's start takes over, and gives back unless the run starts: the busy pointer, the
+// window's input, and the last run, kept aside so that a run refused at once leaves it the last.
+class RunController::Attempt {
+public:
+    explicit Attempt(RunController &controller)
+        : m_controller(controller)
+        , m_previous(std::move(controller.m_run))
+    {
+        controller.m_busy = std::make_unique<BusyPointer>();
+        controller.m_blocker = std::make_unique<InputBlocker>(controller.m_window.stopButton());
+    }
+    ~Attempt()
+    {
+        if (m_started)
+            return;
+        m_controller.m_window.stopButton()->setEnabled(m_controller.m_closing);
+        m_controller.m_blocker.reset();
+        m_controller.m_run = std::move(m_previous);
+        m_controller.m_busy.reset();
+    }
+    Attempt(const Attempt &) = delete;
+    Attempt &operator=(const Attempt &) = delete;
+
+    // The run has started: what was taken over stays so; the last run is handed back.
+    std::unique_ptr<ConversionRun> started()
+    {
+        m_started = true;
+        return std::move(m_previous);
+    }
+
+private:
+    RunController &m_controller;
+    std::unique_ptr<ConversionRun> m_previous;
+    bool m_started = false;
+};
+
+void RunController::process(Host *host)
 {
     if (isRunning())
         return;
     RunInputs inputs = readRunInputs(m_window);
     // Before the question: settings that cannot work are not worth a yes.
-    if (const QStringList problems = setupProblems(inputs.settings); !problems.isEmpty()) {
-        m_view->showMessage(setupRefusal(problems));
+    if (!settingsCanRun(inputs.settings, *m_view))
         return;
-    }
     const bool anySelected = std::any_of(inputs.files.cbegin(), inputs.files.cend(),
                                          [](const FileRow &file) { return file.selected; });
     // With nothing selected there is nothing to ask about: the run says so.
     if (anySelected && !m_window.usesDestinationFolder() && !confirmSourceFolder(m_window.dialogParent()))
         return;
-    if (!HostApp)
-        throw std::runtime_error("No host application to report to");
-    if (!m_reporter)
-        m_reporter = std::make_unique<HostRunReporter>(*HostApp);
-    // Kept aside until the new run has started: a run refused at once leaves it the last run.
-    std::unique_ptr<ConversionRun> previous = std::move(m_run);
-
-    m_busy = std::make_unique<BusyPointer>();
-    m_blocker = std::make_unique<InputBlocker>(m_window.stopButton());
-    ConversionRun *run = nullptr;
-    try {
-        std::optional<RunPlan> plan = planRun(std::move(inputs), *m_view, m_tuning);
-        if (plan) {
-            m_run = std::make_unique<ConversionRun>(std::move(*plan), *m_reporter, *m_view, m_tuning);
-            run = m_run.get();
-            connect(run, &ConversionRun::finished, this, &RunController::runFinished);
-            connect(run, &ConversionRun::convertersEnded, this, &RunController::checkConvertersEnded);
-            connect(run, &ConversionRun::lateFileEnded, this,
-                    [this, run](const FileRecord &file) { lateFileEnded(*run, file); });
-            emit runStarting();
-            run->start();
-        }
-    } catch (...) {
-        m_blocker.reset();
-        m_run = std::move(previous);
-        m_busy.reset();
-        throw;
-    }
-    // A run refused before it started leaves the last run as it was.
-    if (!run) {
-        m_window.stopButton()->setEnabled(m_closing);
-        m_blocker.reset();
-        m_busy.reset();
-        m_run = std::move(previous);
+    reportTo(host);
+    Attempt attempt(*this);
+    std::optional<RunPlan> plan = planCheckedRun(std::move(inputs), *m_view, m_tuning);
+    if (!plan)
         return;
-    }
-    const bool running = run->isRunning();
-    if (previous)
+    ConversionRun &run = startRun(std::move(*plan));
+    if (std::unique_ptr<ConversionRun> previous = attempt.started())
         retire(std::move(previous));
     // Enabled once converters may run, not while a question before the run is open; the
     // keyboard goes to it, since it is the one control that takes input meanwhile.
-    if (running)
+    if (run.isRunning())
         takeStopFocus();
+}
+
+// One reporter per host; runs still reporting to another host's report nowhere from now on.
+void RunController::reportTo(Host *host)
+{
+    if (!host)
+        throw std::runtime_error("No host application to report to");
+    if (m_reporter && &m_reporter->host() == host)
+        return;
+    for (const auto &run : m_earlier)
+        run->detachReporter();
+    if (m_run)
+        m_run->detachReporter();
+    m_reporter = std::make_unique<HostRunReporter>(*host);
+}
+
+// The run becomes the last one and starts; a status display that cannot be opened throws.
+ConversionRun &RunController::startRun(RunPlan plan)
+{
+    m_run = std::make_unique<ConversionRun>(std::move(plan), *m_reporter, *m_view, m_tuning);
+    ConversionRun *run = m_run.get();
+    connect(run, &ConversionRun::finished, this, &RunController::runFinished);
+    connect(run, &ConversionRun::convertersEnded, this, &RunController::checkConvertersEnded);
+    connect(run, &ConversionRun::lateFileEnded, this,
+            [this, run](const FileRecord &file) { lateFileEnded(*run, file); });
+    emit runStarting();
+    run->start();
+    return *run;
 }
 
 void RunController::takeStopFocus()

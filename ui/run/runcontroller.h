@@ -10,6 +10,7 @@
 
 #include "engine/run/conversionrun.h"
 
+class Host;
 class HostRunReporter;
 class InputBlocker;
 class RunWindow;
@@ -31,9 +32,10 @@ public:
     explicit RunController(RunWindow &window, QObject *parent = nullptr);
     ~RunController() override; // converters still running are killed, their temporaries removed
 
-    // Nothing when the user declines the question. A failure before the run has opened the
-    // host's status display leaves this function as an exception.
-    void process();
+    // Nothing when the user declines the question. The run reports to the host (the same one
+    // from run to run, as a rule). A failure before the run has opened the host's status
+    // display, no host among them, leaves this function as an exception.
+    void process(Host *host);
     void stop();
     // For the window closed while converters still run: asks whether to wait for them or stop
     // them; either way the window is unloaded once the last one has ended.
@@ -56,6 +58,9 @@ signals:
     void convertersEnded(); // no converter of any run is left
 
 private:
+    class Attempt;
+    void reportTo(Host *host);
+    ConversionRun &startRun(RunPlan plan);
     void runFinished();
     void lateFileEnded(const ConversionRun &run, const FileRecord &file);
     void noteFailureWhileClosing(const FileRecord &file);

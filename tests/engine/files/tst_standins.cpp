@@ -10,6 +10,7 @@
 #include "engine/run/conversionrun.h"
 #include "support/recordinghost.h"
 #include "support/recordingview.h"
+#include "support/runtoend.h"
 
 // Converts files whose names ImageMagick would misread, with the real converter.
 namespace {
@@ -164,7 +165,7 @@ void tst_StandIns::hostileNamesAreConvertedExactly()
     RecordingView window;
     const QList<OperationArgument> flip{{QStringLiteral("-flip"), {QStringLiteral("-flip")}}};
     const RunInputs run{{in, out, QStringLiteral("PNG"), flip}, {{0, name, true}}};
-    QCOMPARE(runConversion(run, host, window), RunOutcome::Finished);
+    QCOMPARE(runToEnd(run, host, window), RunOutcome::Finished);
 
     const QString output = StripExtension(name) + QStringLiteral(".PNG");
     // Written under its own name, flipped (blue now on top), and nothing else touched.
@@ -194,7 +195,7 @@ void tst_StandIns::existingLookalikeIsLeftAlone()
     RecordingView window;
     const RunInputs run{{dir.path(), dir.path(), QStringLiteral("JPG"), {}},
                         {{0, QStringLiteral("a[1].tga"), true}}};
-    QCOMPARE(runConversion(run, host, window), RunOutcome::Finished);
+    QCOMPARE(runToEnd(run, host, window), RunOutcome::Finished);
     QCOMPARE(digest(dir.filePath(QStringLiteral("a1.JPG"))), lookalike);
     QCOMPARE(identify(dir.filePath(QStringLiteral("a[1].JPG"))).section(u' ', 0, 1),
              QStringLiteral("JPEG 8x6"));
@@ -217,7 +218,7 @@ void tst_StandIns::framesKeepTheirRealName()
     RecordingView window;
     const RunInputs run{{dir.path(), dir.path(), QStringLiteral("PNG"), {}},
                         {{0, QStringLiteral("m[0].gif"), true}}};
-    QCOMPARE(runConversion(run, host, window), RunOutcome::Finished);
+    QCOMPARE(runToEnd(run, host, window), RunOutcome::Finished);
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden),
              QStringList(
                  {QStringLiteral("m[0]-0.PNG"), QStringLiteral("m[0]-1.PNG"), QStringLiteral("m[0].gif")}));

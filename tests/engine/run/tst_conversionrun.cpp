@@ -27,6 +27,7 @@
 #include "support/recordinghost.h"
 #include "support/recordingview.h"
 #include "support/runcompare.h"
+#include "support/runtoend.h"
 
 namespace {
 
@@ -167,7 +168,7 @@ void tst_ConversionRun::logsLaunchesAndReports()
     const QStringList names{QStringLiteral("photo.tga"), QStringLiteral("scan one.bmp")};
     makeFiles(names);
     const RunInputs run = inputs(rows(names));
-    QCOMPARE(runConversion(run, m_host, m_window), RunOutcome::Finished);
+    QCOMPARE(runToEnd(run, m_host, m_window), RunOutcome::Finished);
 
     QCOMPARE(m_host.callNames(), QStringList({Open, Print, Status, Print, Status, Close}));
     QCOMPARE(m_host.firstArguments(Open), QVariantList{QStringLiteral("Pictomilling...")});
@@ -220,7 +221,7 @@ void tst_ConversionRun::progressFigures()
     for (int i = 0; i < files; ++i)
         names += QStringLiteral("f%1.tga").arg(i);
     makeFiles(names);
-    QCOMPARE(runConversion(inputs(rows(names, selected)), m_host, m_window), RunOutcome::Finished);
+    QCOMPARE(runToEnd(inputs(rows(names, selected)), m_host, m_window), RunOutcome::Finished);
     const QVariantList sent = m_host.firstArguments(Status);
     QCOMPARE(sent.size(), figures.size());
     for (qsizetype i = 0; i < figures.size(); ++i) // exactly, not within a tolerance
@@ -239,7 +240,7 @@ void tst_ConversionRun::noFileSelected()
     for (const QList<FileRow> &files : {none, QList<FileRow>{}}) {
         m_host.clear();
         m_window = RecordingView();
-        QCOMPARE(runConversion(inputs(files), m_host, m_window), RunOutcome::Refused);
+        QCOMPARE(runToEnd(inputs(files), m_host, m_window), RunOutcome::Refused);
         QCOMPARE(m_host.callNames(), QStringList());
         QCOMPARE(m_window.rereads, 0);
         QCOMPARE(m_window.messages, QStringList{QStringLiteral("No files are selected.")});
@@ -255,7 +256,7 @@ void tst_ConversionRun::clashStopsTheRun()
     makeFiles(names);
     RunInputs run = inputs(rows(names));
     run.settings.destinationFolder = run.settings.sourceFolder;
-    QCOMPARE(runConversion(run, m_host, m_window), RunOutcome::Stopped);
+    QCOMPARE(runToEnd(run, m_host, m_window), RunOutcome::Stopped);
 
     QCOMPARE(m_host.callNames(), QStringList({Open, Print, Status, Print, Status, Close}));
     QCOMPARE(m_window.messages,
@@ -277,7 +278,7 @@ void tst_ConversionRun::missingConverterTakesTheErrorPath()
     const QStringList names{QStringLiteral("a.tga"), QStringLiteral("b.tga")};
     makeFiles(names);
     const RunInputs run = inputs(rows(names));
-    QCOMPARE(runConversion(run, m_host, m_window), RunOutcome::Stopped);
+    QCOMPARE(runToEnd(run, m_host, m_window), RunOutcome::Stopped);
     // The command line, then why it could not start: the console tells what the message
     // box does not.
     QCOMPARE(m_host.callNames(), QStringList({Open, Print, Print, Close}));
@@ -299,8 +300,7 @@ void tst_ConversionRun::temporaryFolderThatIsAFileIsNamed()
     QFile plain(file);
     QVERIFY(plain.open(QIODevice::WriteOnly));
     m_environment->set("TMPDIR", QFile::encodeName(file));
-    QCOMPARE(runConversion(inputs(rows({QStringLiteral("a[1].tga")})), m_host, m_window),
-             RunOutcome::Stopped);
+    QCOMPARE(runToEnd(inputs(rows({QStringLiteral("a[1].tga")})), m_host, m_window), RunOutcome::Stopped);
     const QVariantList printed = m_host.firstArguments(Print);
     QCOMPARE(printed.size(), 2);
     QVERIFY2(printed.at(1).toString().startsWith(
@@ -327,7 +327,7 @@ void tst_ConversionRun::failedHostCallTakesTheErrorPath()
     const QStringList names{QStringLiteral("a.tga"), QStringLiteral("b.tga")};
     makeFiles(names);
     m_host.throwOn(failing, occurrence);
-    QCOMPARE(runConversion(inputs(rows(names)), m_host, m_window), RunOutcome::Stopped);
+    QCOMPARE(runToEnd(inputs(rows(names)), m_host, m_window), RunOutcome::Stopped);
     QCOMPARE(m_host.callNames(), calls);
     QCOMPARE(m_window.messages,
              QStringList{QStringLiteral("An error occured an not all images may have been converted")});
@@ -339,7 +339,7 @@ void tst_ConversionRun::failingStatusOpenIsNotTrapped()
     makeFiles({QStringLiteral("a.tga")});
     m_host.throwOn(Open);
     QVERIFY_THROWS_EXCEPTION(std::runtime_error,
-                             runConversion(inputs(rows({QStringLiteral("a.tga")})), m_host, m_window));
+                             runToEnd(inputs(rows({QStringLiteral("a.tga")})), m_host, m_window));
     QCOMPARE(m_host.callNames(), QStringList{Open});
     QCOMPARE(m_window.messages, QStringList());
     QCOMPARE(launches().size(), 0);
@@ -385,7 +385,7 @@ void tst_ConversionRun::failuresAreReported()
         };
     }
 
-    QCOMPARE(runConversion(run, m_host, m_window), RunOutcome::FinishedWithFailures);
+    QCOMPARE(runToEnd(run, m_host, m_window), RunOutcome::FinishedWithFailures);
     for (QString &line : lines)
         line.replace(QStringLiteral("{source}"), b.sourcePath)
             .replace(QStringLiteral("{destination}"), b.destinationPath);
@@ -466,7 +466,7 @@ void tst_ConversionRun::converterProgramFromPath()
     m_environment->set("FAKECONVERT_STDERR", warning);
     makeFiles({QStringLiteral("a.tga")});
 
-    QCOMPARE(runConversion(inputs(rows({QStringLiteral("a.tga")})), m_host, m_window), RunOutcome::Finished);
+    QCOMPARE(runToEnd(inputs(rows({QStringLiteral("a.tga")})), m_host, m_window), RunOutcome::Finished);
     const QString src = QDir::cleanPath(in()), dst = QDir::cleanPath(out());
     QCOMPARE(m_host.firstArguments(Print),
              QVariantList({QStringLiteral("%1 \"%2/a.tga\" -flip  PNG:\"%3/a.PNG\"").arg(program, src, dst),
@@ -545,7 +545,7 @@ void tst_ConversionRun::setupProblemsRefuseTheRun()
     RunInputs run = inputs(rows({QStringLiteral("a.tga")}), format);
     if (!row.isEmpty())
         run.settings.operations = {buildOperationArgument(*findCatalogueRow(row), answers)};
-    const RunOutcome outcome = runConversion(run, m_host, m_window);
+    const RunOutcome outcome = runToEnd(run, m_host, m_window);
     if (problem.isEmpty()) {
         QCOMPARE(outcome, RunOutcome::Finished);
         QCOMPARE(launches().size(), 1);
@@ -632,7 +632,7 @@ void tst_ConversionRun::endedCountGoesToTheReporter()
     CountingHost host;
     RunInputs run = inputs(rows(names));
     run.convertersAtOnce = 2;
-    QCOMPARE(runConversion(run, host, m_window), RunOutcome::Finished);
+    QCOMPARE(runToEnd(run, host, m_window), RunOutcome::Finished);
     QCOMPARE(host.ended, (QList<QPair<int, int>>{{1, 3}, {2, 3}, {3, 3}}));
     QCOMPARE(host.callsNamed(Status).size(), 3);
 }
@@ -642,7 +642,7 @@ void tst_ConversionRun::duplicateOutputsAreRefused()
     const QStringList names{QStringLiteral("photo.tga"), QStringLiteral("other.tga"),
                             QStringLiteral("photo.bmp")};
     makeFiles(names);
-    QCOMPARE(runConversion(inputs(rows(names)), m_host, m_window), RunOutcome::Refused);
+    QCOMPARE(runToEnd(inputs(rows(names)), m_host, m_window), RunOutcome::Refused);
     QCOMPARE(m_host.calls().size(), 0);
     QCOMPARE(launches().size(), 0);
     QCOMPARE(m_window.rereads, 0);
@@ -654,7 +654,7 @@ void tst_ConversionRun::duplicateOutputsAreRefused()
     QVERIFY(!message.contains(QStringLiteral("other.tga")));
 
     // Not selected, not counted.
-    QCOMPARE(runConversion(inputs(rows(names, {0, 1})), m_host, m_window), RunOutcome::Finished);
+    QCOMPARE(runToEnd(inputs(rows(names, {0, 1})), m_host, m_window), RunOutcome::Finished);
 }
 
 void tst_ConversionRun::eventLoopRunsDuringARun()
@@ -670,7 +670,7 @@ void tst_ConversionRun::eventLoopRunsDuringARun()
             gate.open();
     });
     timer.start(20);
-    QCOMPARE(runConversion(inputs(rows({QStringLiteral("a.tga")})), m_host, m_window), RunOutcome::Finished);
+    QCOMPARE(runToEnd(inputs(rows({QStringLiteral("a.tga")})), m_host, m_window), RunOutcome::Finished);
     QVERIFY2(ticks >= 3, qPrintable(QString::number(ticks)));
 }
 
@@ -687,7 +687,7 @@ void tst_ConversionRun::leftRunningIsReportedAndFinishedLater()
             m_environment->unset("FAKECONVERT_WAIT_FOR");
     };
     // A wait the quick one ends well within, even on a loaded machine.
-    QCOMPARE(runConversion(inputs(rows(names)), m_host, m_window, {2000, 50}), RunOutcome::Finished);
+    QCOMPARE(runToEnd(inputs(rows(names)), m_host, m_window, {2000, 50}), RunOutcome::Finished);
     const QVariantList printed = m_host.firstArguments(Print);
     QCOMPARE(printed.size(), 4); // line, stand-in note, still running, line
     QVERIFY(printed.at(1).toString().startsWith(QStringLiteral("Stand-in names used")));
@@ -779,7 +779,7 @@ void tst_ConversionRun::clashIsFoundBeforeAnythingStarts()
     RunInputs run = inputs(rows(names));
     run.settings.destinationFolder = run.settings.sourceFolder;
     run.convertersAtOnce = 4;
-    QCOMPARE(runConversion(run, m_host, m_window), RunOutcome::Stopped);
+    QCOMPARE(runToEnd(run, m_host, m_window), RunOutcome::Stopped);
     QCOMPARE(m_host.callNames(), QStringList({Open, Close}));
     QCOMPARE(m_window.messages,
              QStringList({QStringLiteral("New and old filenames are the same"),
@@ -794,7 +794,7 @@ void tst_ConversionRun::threadLimitOfEachConverter()
         RunInputs run = inputs(rows({QStringLiteral("a.tga")}));
         run.convertersAtOnce = atOnce;
         QFile::remove(out(QStringLiteral("a.PNG")));
-        runConversion(run, m_host, m_window);
+        runToEnd(run, m_host, m_window);
         QFile output(out(QStringLiteral("a.PNG")));
         return output.open(QIODevice::ReadOnly) ? output.readAll() : QByteArray();
     };
@@ -951,7 +951,7 @@ void tst_ConversionRun::nothingIsLeftOfAFailedOutput()
     QVERIFY(older.open(QIODevice::WriteOnly) && older.write("older") > 0);
     older.close();
     m_environment->set(variable.constData(), value);
-    QCOMPARE(runConversion(inputs(rows({QStringLiteral("a.tga")})), m_host, m_window),
+    QCOMPARE(runToEnd(inputs(rows({QStringLiteral("a.tga")})), m_host, m_window),
              RunOutcome::FinishedWithFailures);
     QVERIFY(older.open(QIODevice::ReadOnly));
     QCOMPARE(older.readAll(), QByteArray("older"));
@@ -983,7 +983,7 @@ void tst_ConversionRun::existingFilesAreReplacedOnlyWhenAsked()
     older.close();
     m_window.answer = ExistingFiles(answer);
 
-    const RunOutcome outcome = runConversion(inputs(rows(names)), m_host, m_window);
+    const RunOutcome outcome = runToEnd(inputs(rows(names)), m_host, m_window);
     const QStringList existing{out(QStringLiteral("a.PNG")), out(QStringLiteral("b.PNG"))};
     QCOMPARE(m_window.asked, QList<QStringList>{existing});
     QVERIFY(target.open(QIODevice::ReadOnly));
@@ -1063,7 +1063,7 @@ void tst_ConversionRun::framesReplaceNothingUnasked()
     }
     m_environment->set("FAKECONVERT_FRAMES_ON", "anim.gif=2");
     m_window.answer = ExistingFiles(answer);
-    runConversion(inputs(rows(selected)), m_host, m_window);
+    runToEnd(inputs(rows(selected)), m_host, m_window);
     QStringList listed;
     for (const QString &name : existing)
         if (name != QStringLiteral("anim-07.PNG"))
@@ -1089,8 +1089,7 @@ void tst_ConversionRun::skipKeepsOnlyWhatExists()
     QVERIFY(frame.open(QIODevice::WriteOnly) && frame.write("kept") > 0);
     frame.close();
     m_window.answer = ExistingFiles::Skip;
-    QCOMPARE(runConversion(inputs(rows({QStringLiteral("single.tga")})), m_host, m_window),
-             RunOutcome::Finished);
+    QCOMPARE(runToEnd(inputs(rows({QStringLiteral("single.tga")})), m_host, m_window), RunOutcome::Finished);
     QCOMPARE(m_window.asked, QList<QStringList>{{out(QStringLiteral("single-0.PNG"))}});
     QVERIFY(QFile::exists(out(QStringLiteral("single.PNG"))));
     QVERIFY(frame.open(QIODevice::ReadOnly));
@@ -1119,7 +1118,7 @@ void tst_ConversionRun::staleTemporariesAreRemoved()
         QVERIFY(file.open(QIODevice::WriteOnly));
     }
     makeFiles({QStringLiteral("a.tga")});
-    QCOMPARE(runConversion(inputs(rows({QStringLiteral("a.tga")})), m_host, m_window), RunOutcome::Finished);
+    QCOMPARE(runToEnd(inputs(rows({QStringLiteral("a.tga")})), m_host, m_window), RunOutcome::Finished);
     QStringList left = QDir(out()).entryList({QStringLiteral(".pictomill-*")}, QDir::Files | QDir::Hidden);
     QStringList expected = kept;
     std::sort(expected.begin(), expected.end());
@@ -1191,7 +1190,7 @@ void tst_ConversionRun::frameThatCannotTakeItsNameLeavesNothing()
     earlier.close();
     QVERIFY(QDir(out()).mkdir(QStringLiteral("anim-1.PNG")));
     m_environment->set("FAKECONVERT_FRAMES_ON", "anim.gif=3");
-    QCOMPARE(runConversion(inputs(rows({QStringLiteral("anim.gif")})), m_host, m_window),
+    QCOMPARE(runToEnd(inputs(rows({QStringLiteral("anim.gif")})), m_host, m_window),
              RunOutcome::FinishedWithFailures);
     QCOMPARE(m_window.asked.size(), 1);
     const QString failure = m_host.firstArguments(Print).value(1).toString();
@@ -1231,7 +1230,7 @@ void tst_ConversionRun::sourceSwappedAfterListing()
         QVERIFY(QFile::link(m_dir->path(), in(QStringLiteral("a.tga"))));
     }
     const RunInputs run = inputs(rows({QStringLiteral("a.tga"), QStringLiteral("b.tga")}));
-    QCOMPARE(runConversion(run, m_host, m_window), RunOutcome::FinishedWithFailures);
+    QCOMPARE(runToEnd(run, m_host, m_window), RunOutcome::FinishedWithFailures);
     if (socket >= 0)
         ::close(socket);
     const QVariantList printed = m_host.firstArguments(Print);
@@ -1246,7 +1245,7 @@ void tst_ConversionRun::noisyConverterIsCut()
 {
     makeFiles({QStringLiteral("a.tga")});
     m_environment->set("FAKECONVERT_STDERR_BYTES", QByteArray::number(10 << 20));
-    QCOMPARE(runConversion(inputs(rows({QStringLiteral("a.tga")})), m_host, m_window), RunOutcome::Finished);
+    QCOMPARE(runToEnd(inputs(rows({QStringLiteral("a.tga")})), m_host, m_window), RunOutcome::Finished);
     const QVariantList printed = m_host.firstArguments(Print);
     QCOMPARE(printed.size(), 1 + 20 + 1);
     QCOMPARE(printed.at(1).toString(), QStringLiteral("convert: warning number 0 of many"));

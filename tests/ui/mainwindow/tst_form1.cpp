@@ -13,6 +13,9 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QScrollBar>
+#include <QSet>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
@@ -45,6 +48,7 @@ private slots:
     void controlsAsDesigned_data();
     void controlsAsDesigned();
     void windowAsDesigned();
+    void maximisedWindowShowsEveryRow();
     void listRowsAsDesigned();
     void formatRowsKeepTheirTexts();
     void loadEndState();
@@ -67,6 +71,7 @@ private slots:
     void mnemonicsAreDistinct();
     void helpNamesTheHostsConsole();
     void handedOverFilesAreSelected();
+    void manyHandedOverFilesAreSelectedAtOnce();
     void droppedFilesAreSelected();
     void pathsNotUsedAreReported();
 
@@ -74,6 +79,7 @@ private slots:
     void operationRowsExplainThemselves_data();
     void operationRowsExplainThemselves();
     void captionTogglesTheCheckBox();
+    void settingsChangedHandsOverTheWholeValue();
     void helpShowsItsMessage();
     void browseCancelledLeavesTheDestination();
     void browseChosenReplacesTheDestination();
@@ -222,7 +228,7 @@ void tst_Form1::windowAsDesigned()
     QCOMPARE(m_form->objectName(), u"Form1"_s);
     QCOMPARE(m_form->windowTitle(), u"Pictomill"_s);
     QCOMPARE(m_form->size(), QSize(715, 465));
-    QCOMPARE(m_form->minimumSize(), m_form->maximumSize());
+    QCOMPARE(m_form->minimumSize(), QSize(715, 465)); // the smallest; it may grow
     const Qt::WindowFlags flags = m_form->windowFlags();
     QVERIFY(!(flags
               & (Qt::WindowCloseButtonHint | Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint
@@ -230,6 +236,61 @@ void tst_Form1::windowAsDesigned()
     QVERIFY(m_form->Image1->isHidden());
     QVERIFY(!m_form->zq_button4->isEnabled()); // until a run starts
     QVERIFY(!m_form->Check2->isChecked());
+}
+
+// A full-HD screen's window: every operation and format in sight, the buttons as designed in
+// their order along the bottom, the lists and the console larger, no two controls overlapping.
+void tst_Form1::maximisedWindowShowsEveryRow()
+{
+    qint16 flag = 0;
+    HostApp->Crv_SendFormObject(m_form, flag);
+    QWidget *window = m_form->window();
+    QVERIFY(window != m_form);
+    const QList<QWidget *> buttons{m_form->zq_button1, m_form->zq_button4, m_form->zq_button5,
+                                   m_form->zq_button6, m_form->zq_button2};
+    QList<QRect> designed;
+    for (QWidget *button : buttons)
+        designed << button->geometry();
+    QList<QWidget *> controls;
+    for (QWidget *control : m_form->findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
+        if (control->isVisible() && control != m_form->Shape1)
+            controls << control;
+    // Pairs that touch by design (a label's last pixel row on its list) may go on touching.
+    QSet<std::pair<QWidget *, QWidget *>> touching;
+    for (QWidget *control : controls)
+        for (QWidget *other : controls)
+            if (control->geometry().intersects(other->geometry()))
+                touching.insert({control, other});
+    window->resize(1920, 1040);
+    QTRY_VERIFY(m_form->width() > 1800 && m_form->height() > 600);
+
+    for (QListWidget *list : {m_form->List1, m_form->List2}) {
+        QTRY_COMPARE(list->horizontalScrollBar()->maximum(), 0);
+        for (int row = 0; row < list->count(); ++row)
+            QVERIFY2(list->viewport()->rect().contains(list->visualItemRect(list->item(row))),
+                     qPrintable(list->item(row)->text()));
+    }
+    for (int i = 0; i < buttons.size(); ++i) {
+        QCOMPARE(buttons[i]->size(), designed[i].size());
+        QCOMPARE(buttons[i]->y(), designed[i].y() + m_form->height() - 465);
+        if (i > 0)
+            QVERIFY(buttons[i]->x() > buttons[i - 1]->x());
+    }
+    QCOMPARE(m_form->zq_button2->geometry().right(),
+             m_form->width() - 1 - (715 - 1 - designed.last().right()));
+    QVERIFY(window->findChild<QPlainTextEdit *>()->height() > 130 + 50);
+
+    const QList<QWidget *> onTheBand{m_form->zq_button1, m_form->zq_button2, m_form->zq_button4,
+                                     m_form->zq_button5, m_form->zq_button6, m_form->Check2};
+    for (QWidget *control : controls) {
+        QVERIFY2(m_form->rect().contains(control->geometry()), qPrintable(control->objectName()));
+        if (onTheBand.contains(control))
+            QVERIFY(m_form->Shape1->geometry().contains(control->geometry()));
+        for (QWidget *other : controls)
+            QVERIFY2(touching.contains(std::pair(control, other))
+                         || !control->geometry().intersects(other->geometry()),
+                     qPrintable(control->objectName() + u" overlaps "_s + other->objectName()));
+    }
 }
 
 void tst_Form1::listRowsAsDesigned()
@@ -653,6 +714,32 @@ void tst_Form1::handedOverFilesAreSelected()
     QVERIFY(m_form->file1->selectionModel()->selectedRows().isEmpty());
 }
 
+// A file manager hands over tens of thousands of paths: they are selected in one change of
+// the selection (one change per path made it quadratic), every path in, every other left out.
+void tst_Form1::manyHandedOverFilesAreSelectedAtOnce()
+{
+    QTemporaryDir many;
+    QStringList paths;
+    for (int i = 0; i < 20000; ++i) {
+        const QString path = many.filePath(u"f%1.png"_s.arg(i, 5, 10, QLatin1Char('0')));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        if (i % 2 == 0) // every other one: the rows between stay unselected
+            paths << path;
+    }
+    paths << paths.first(); // given twice, selected once
+    m_form->Pattern1->setCurrentText(u"*.png"_s);
+    QSignalSpy changes(m_form->file1->selectionModel(), &QItemSelectionModel::selectionChanged);
+    m_form->openPaths(paths);
+    QCOMPARE(m_form->file1->count(), 20000);
+    QCOMPARE(changes.size(), 1);
+    const QModelIndexList rows = m_form->file1->selectionModel()->selectedRows();
+    QCOMPARE(rows.size(), 10000);
+    QVERIFY(
+        std::all_of(rows.cbegin(), rows.cend(), [](const QModelIndex &row) { return row.row() % 2 == 0; }));
+    QCOMPARE(m_form->file1->currentIndex().row(), 0);
+}
+
 void tst_Form1::droppedFilesAreSelected()
 {
     QMimeData data;
@@ -770,6 +857,46 @@ void tst_Form1::captionTogglesTheCheckBox()
     QVERIFY(m_form->Check1->isChecked());
     QTest::mouseClick(m_form->Label5, Qt::LeftButton);
     QVERIFY(!m_form->Check1->isChecked());
+}
+
+// One value after a burst of changes, holding every choice of the window as it is now.
+void tst_Form1::settingsChangedHandsOverTheWholeValue()
+{
+    QSignalSpy changes(m_form, &Form1::settingsChanged);
+    m_form->file1->setSelected(m_form->file1->names().indexOf(u"b.PNG"_s), true);
+    m_form->file1->setSelected(m_form->file1->names().indexOf(u"c.png"_s), true);
+    m_form->file1->selectionModel()->setCurrentIndex(
+        m_form->file1->model()->index(m_form->file1->names().indexOf(u"c.png"_s), 0),
+        QItemSelectionModel::NoUpdate);
+    m_form->List1->item(operationRow(u"-monochrome"_s))->setCheckState(Qt::Checked);
+    m_form->List1->item(operationRow(u"-flip"_s))->setCheckState(Qt::Checked);
+    m_form->List2->setCurrentRow(
+        m_form->List2->row(m_form->List2->findItems(u"PNG"_s, Qt::MatchExactly).first()));
+    m_form->Check1->setChecked(true);
+    m_form->Text2->setText(u"out"_s);
+    m_form->Check2->setChecked(!m_form->Check2->isChecked());
+    QTRY_COMPARE(changes.size(), 1);
+    QCoreApplication::processEvents();
+    QCOMPARE(changes.size(), 1); // the burst was one change
+
+    const auto settings = changes.constFirst().constFirst().value<RunSettings>();
+    QCOMPARE(settings, m_form->settings());
+    QCOMPARE(settings.folder, m_dir->path());
+    QCOMPARE(settings.selectedFiles, (QStringList{u"b.PNG"_s, u"c.png"_s}));
+    QCOMPARE(settings.currentFile, u"c.png"_s);
+    QStringList operations;
+    for (const OperationArgument &operation : settings.operations)
+        operations << operation.text;
+    QCOMPARE(operations, (QStringList{u"-flip"_s, u"-monochrome"_s})); // in run order
+    QCOMPARE(settings.saveFormat, u"PNG"_s);
+    QVERIFY(settings.useDestinationFolder);
+    QCOMPARE(settings.conversion().destinationFolder, u"out"_s);
+    QCOMPARE(settings.useAllCores, m_form->Check2->isChecked());
+
+    m_form->Check1->setChecked(false);
+    QTRY_COMPARE(changes.size(), 2);
+    QCOMPARE(changes.constLast().constFirst().value<RunSettings>().conversion().destinationFolder,
+             m_dir->path());
 }
 
 void tst_Form1::helpShowsItsMessage()

@@ -162,7 +162,7 @@ void tst_RunController::runDrivesTheWindow()
     RunController controller(*m_window);
     QSignalSpy kept(&controller, &RunController::runRecordKept);
 
-    controller.process();
+    controller.process(m_host);
     QVERIFY(controller.isRunning());
     QVERIFY(m_window->stop->isEnabled());
     QCOMPARE(m_window->widget.focusWidget(), m_window->stop);
@@ -196,7 +196,7 @@ void tst_RunController::declinedQuestionStartsNothing()
         owner = modal->parentWidget();
         ModalScript::press(QMessageBox::No)(modal);
     }});
-    controller.process();
+    controller.process(m_host);
     QCOMPARE(question.texts(), QStringList{NoDestinationQuestion});
     QCOMPARE(owner, &m_window->widget);
     QVERIFY(m_host->calls().isEmpty());
@@ -215,7 +215,7 @@ void tst_RunController::closeWaitsForTheConvertersAndKeepsTheRecordUpToDate()
     controller.setTuning({300, 2000});
     {
         ModalScript message({ModalScript::press(QMessageBox::Ok)});
-        controller.process();
+        controller.process(m_host);
         QTRY_VERIFY(!controller.isRunning());
         QCOMPARE(message.answered(), 1);
     }

@@ -1,0 +1,97 @@
+#include "engine/run/taskscheduler.h"
+
+#include "engine/converter/converterprocess.h"
+
+// One converter process and the files it converts: one, or a group.
+struct TaskScheduler::Converter {
+    ConverterProcess *process = nullptr; // deleted once it has ended
+    QList<int> files;                    // in file order
+    QElapsedTimer clock;
+    bool late = false; // still running after the wait
+};
+
+TaskScheduler::TaskScheduler(FileTasks tasks, int files, int atOnce, bool lateConvertersCount,
+                             QObject *parent)
+    : QObject(parent)
+    , m_tasks(std::move(tasks))
+    , m_files(files)
+    , m_atOnce(std::max(atOnce, 1))
+    , m_lateConvertersCount(lateConvertersCount)
+{}
+
+TaskScheduler::~TaskScheduler()
+{
+    for (const auto &converter : m_converters)
+        delete converter->process; // kills and reaps it
+}
+
+std::optional<TaskScheduler::Next> TaskScheduler::next()
+{
+    const int busy = m_running + (m_lateConvertersCount ? m_late : 0);
+    if (m_holding || busy >= m_atOnce || allTaken())
+        return std::nullopt;
+    // Earlier files than any new task's.
+    if (!m_alone.empty())
+        return Next{{m_alone.extract(m_alone.begin()).value(), 1}, true};
+    const FileTask task = m_tasks.taskAt(m_next);
+    m_next += static_cast<int>(task.count);
+    return Next{task, false};
+}
+
+bool TaskScheduler::launch(const QList<int> &files, const QStringList &arguments,
+                           const ChildEnvironment *environment, int waitTimeoutMs, QString &why)
+{
+    auto *process = new ConverterProcess(this);
+    if (!process->start(arguments, environment, waitTimeoutMs)) {
+        why = process->outcome().describe();
+        delete process;
+        return false;
+    }
+    Converter *converter = m_converters.emplace_back(std::make_unique<Converter>()).get();
+    converter->process = process;
+    converter->files = files;
+    converter->clock.start();
+    ++m_running;
+    connect(process, &ConverterProcess::timedOut, this, [this, converter] { onTimedOut(converter); });
+    connect(process, &ConverterProcess::finished, this,
+            [this, converter](const ProcessOutcome &outcome) { onEnded(converter, outcome); });
+    return true;
+}
+
+void TaskScheduler::convertAlone(const QList<int> &files)
+{
+    m_alone.insert(files.cbegin(), files.cend());
+}
+
+QList<int> TaskScheduler::takeWaiting()
+{
+    m_holding = true;
+    const std::set<int> waiting = std::exchange(m_alone, {});
+    return {waiting.cbegin(), waiting.cend()};
+}
+
+void TaskScheduler::terminate(int graceMs, bool pastTheWaitToo)
+{
+    for (const auto &converter : m_converters)
+        if (pastTheWaitToo || !converter->late)
+            converter->process->terminate(graceMs);
+}
+
+void TaskScheduler::onTimedOut(Converter *converter)
+{
+    converter->late = true;
+    --m_running;
+    ++m_late;
+    emit timedOut(converter->files);
+}
+
+// Its place is free before anyone hears of its end.
+void TaskScheduler::onEnded(Converter *converter, const ProcessOutcome &outcome)
+{
+    const ConverterEnd end{converter->files, outcome, converter->clock.elapsed(), converter->late,
+                           converter->process->wasTerminated()};
+    converter->process->deleteLater();
+    std::erase_if(m_converters, [converter](const auto &c) { return c.get() == converter; });
+    --(end.late ? m_late : m_running);
+    emit ended(end);
+}

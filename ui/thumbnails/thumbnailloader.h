@@ -1,0 +1,100 @@
+#pragma once
+
+#include <QCache>
+#include <QHash>
+#include <QObject>
+#include <QPixmap>
+#include <QThreadPool>
+#include <QVariant>
+
+#include <functional>
+
+#include "ui/thumbnails/thumbnailmaker.h"
+
+class ConverterProcess;
+
+// The thumbnails of one folder's files for the file list. Only what is asked for is made (the
+// list asks for the rows it paints), off the window thread by a small pool, the rows nearest
+// to those in view first; what is asked for far from the view is dropped when the view moves
+// on. Files Qt cannot read go to the converter, a few at once and none while a run lasts.
+// Made thumbnails stay in a cache of CacheBytes until the folder changes.
+class ThumbnailLoader : public QObject {
+    Q_OBJECT
+
+public:
+    using Maker = std::function<ThumbnailResult(const QString &path, int edge)>;
+
+    static constexpr qsizetype CacheBytes = 24 * 1024 * 1024;
+    static constexpr int ConvertersAtOnce = 2;
+
+    // Thumbnails at most `edge` pixels a side.
+    explicit ThumbnailLoader(int edge, QObject *parent = nullptr);
+    // Waits for the thumbnails being made (each takes a moment); stops every converter.
+    ~ThumbnailLoader() override;
+
+    // What makes a thumbnail, on a worker thread; makeThumbnail unless a test says otherwise.
+    void setMaker(Maker maker) { m_maker = std::move(maker); }
+
+    // Forgets all of the folder shown before: its thumbnails, what was asked for, and what is
+    // being made (which is dropped when it comes).
+    void setFolder(const QString &folder);
+    // Drops what was asked for but not begun; for new rows, kept thumbnails stay.
+    void forgetRequests();
+    // The rows in view. What was asked for farther away than a screen is dropped.
+    void setView(int first, int last);
+    // While a run lasts no converter is started; those running end their thumbnail.
+    void setConvertersPaused(bool paused);
+
+    // The row's decoration: its thumbnail, a plain icon when it has none, or an empty picture
+    // while it is being made (then it is asked for).
+    QVariant decoration(int row, const QString &name);
+    // Why the file has no thumbnail, once that is known; empty otherwise.
+    QString problem(const QString &name) const;
+
+    int requestCount() const { return int(m_requests.size() + m_converterRequests.size()); }
+    int busyCount() const { return m_working + int(m_converters.size()); }
+
+signals:
+    // The thumbnail of the row's file is made (or known not to be).
+    void made(int row, const QString &name);
+
+private:
+    struct Thumbnail {
+        QPixmap pixmap;
+        QString problem;
+    };
+    using Requests = QHash<QString, int>; // file name to the row it was asked for
+    struct Conversion {
+        int row;
+        QString name;
+    };
+
+    int distanceFromView(int row) const;
+    QString nearest(const Requests &requests) const;
+    void queueStart();
+    void dropFarRequests(Requests &requests);
+    void startWork();
+    void workDone(quint64 generation, int row, const QString &name, const ThumbnailResult &result);
+    void startConverters();
+    void converterDone(ConverterProcess *process);
+    void stopConverter(ConverterProcess *process);
+    void keep(int row, const QString &name, const QImage &image, const QString &problem);
+
+    const int m_edge;
+    QString m_folder;
+    Maker m_maker;
+    QThreadPool m_pool;
+    QCache<QString, Thumbnail> m_cache;
+    Requests m_requests;          // for the pool
+    Requests m_converterRequests; // for the converter
+    QHash<QString, int> m_inWork; // being made by the pool or a converter
+    QHash<ConverterProcess *, Conversion> m_converters;
+    int m_working = 0;
+    int m_first = 0;
+    int m_last = -1;
+    quint64 m_generation = 0; // a new folder's
+    bool m_convertersPaused = false;
+    bool m_startQueued = false;
+    QPixmap m_empty;
+    QVariant m_plainIcon;
+};

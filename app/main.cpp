@@ -7,6 +7,7 @@
 #include "app/qtoptions.h"
 #include "app/startup.h"
 #include "engine/files/nativename.h"
+#include "engine/files/privatefolders.h"
 #include "engine/run/endsignals.h"
 #include "host/host.h"
 #include "ui/mainwindow/form1.h"
@@ -34,6 +35,8 @@ int main(int argc, char *argv[])
     // A signal to end (logout, kill, Ctrl+C) leaves the event loops: the run's converters are
     // then ended and its temporary outputs removed as the window goes, and the program ends.
     quitOnEndSignals(&app);
+    // What a start that was killed outright left in the temporary folder.
+    removeStalePrivateFolders();
     try {
         Main();
     } catch (const std::exception &error) {

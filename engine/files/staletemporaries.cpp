@@ -24,12 +24,6 @@ QString machineTag()
     return tag.isEmpty() ? QStringLiteral("_") : tag;
 }
 
-const QString &thisMachine()
-{
-    static const QString tag = machineTag();
-    return tag;
-}
-
 bool processExists(qint64 pid)
 {
     if (pid <= 0 || pid > INT_MAX)
@@ -45,9 +39,20 @@ bool isFolder(const QString &path)
 
 } // namespace
 
+QString thisMachineTag()
+{
+    static const QString tag = machineTag();
+    return tag;
+}
+
+bool ownerIsGone(const QString &machine, qint64 pid)
+{
+    return machine == thisMachineTag() && !processExists(pid);
+}
+
 QString temporaryNamePrefix()
 {
-    return QStringLiteral(".pictomill-%1-%2-").arg(thisMachine()).arg(::getpid());
+    return QStringLiteral(".pictomill-%1-%2-").arg(thisMachineTag()).arg(::getpid());
 }
 
 int removeStaleTemporaries(const QString &folder)
@@ -57,8 +62,7 @@ int removeStaleTemporaries(const QString &folder)
     int removed = 0;
     for (const QString &name : entryNames(folder)) {
         const QRegularExpressionMatch match = temporary.match(name);
-        if (!match.hasMatch() || match.captured(1) != thisMachine()
-            || processExists(match.captured(2).toLongLong()))
+        if (!match.hasMatch() || !ownerIsGone(match.captured(1), match.captured(2).toLongLong()))
             continue;
         const QString path = folder + QLatin1Char('/') + name;
         if (!isFolder(path) && ::unlink(encodeFileName(path).constData()) == 0)

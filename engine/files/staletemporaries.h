@@ -10,6 +10,12 @@
 // The beginning of this process's temporary names.
 QString temporaryNamePrefix();
 
+// This machine as these names carry it: letters, digits and "_" only.
+QString thisMachineTag();
+
+// Whether the process of a name is one of this machine that no longer exists.
+bool ownerIsGone(const QString &machine, qint64 pid);
+
 // Removes, from the folder, the temporary outputs of processes of this machine that no longer
 // exist; never those of a living process or of another machine. Returns how many it removed.
 int removeStaleTemporaries(const QString &folder);

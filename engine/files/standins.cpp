@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include "engine/files/nativename.h"
+#include "engine/files/privatefolders.h"
 
 namespace {
 
@@ -33,13 +34,6 @@ void makeLink(const QString &target, const QString &link)
 }
 
 } // namespace
-
-QString privateFolderBase()
-{
-    const QString temp = QDir::tempPath();
-    return temp.startsWith(QLatin1Char('/')) && !holdsInterpretedCharacters(temp) ? temp
-                                                                                  : QStringLiteral("/tmp");
-}
 
 bool holdsInterpretedCharacters(const QString &path)
 {
@@ -66,7 +60,7 @@ StandIns::StandIns(const QString &sourcePath, const QString &destinationPath, co
     , m_destinationFolder(QFileInfo(destinationPath).absolutePath())
     , m_output(destinationPath, format)
 {
-    QTemporaryDir folder(privateFolderBase() + QStringLiteral("/pictomill-XXXXXX"));
+    QTemporaryDir folder(privateFolderTemplate());
     if (!folder.isValid())
         throw std::runtime_error("Cannot make a temporary folder: " + folder.errorString().toStdString());
     folder.setAutoRemove(false); // removed by hand: it holds a link to the destination folder

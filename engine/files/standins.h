@@ -10,10 +10,6 @@
 // files or frames ("a[1]" overwrites "a1"), and "{ } * ?" are expanded against the folder.
 bool holdsInterpretedCharacters(const QString &path);
 
-// Where private temporary folders go: the temporary folder, or /tmp where its path is not
-// absolute or holds a character the converter would read as a pattern.
-QString privateFolderBase();
-
 // Whether a conversion must be handed to the converter under stand-in names: when either
 // path holds an interpreted character, or the source path is not absolute (a leading "-"
 // reads as an option, "@" as a file listing other files).

@@ -14,7 +14,7 @@
 #include "engine/converter/converterprocess.h"
 #include "engine/converter/converterprogram.h"
 #include "engine/files/outputfiles.h"
-#include "engine/files/standins.h"
+#include "engine/files/privatefolders.h"
 
 namespace {
 
@@ -86,8 +86,7 @@ void FormatProbe::start(const QStringList &formats)
     m_converter = QStandardPaths::findExecutable(m_name);
     m_result.converterFound = !m_converter.isEmpty();
     if (m_result.converterFound)
-        m_folder = std::make_unique<QTemporaryDir>(privateFolderBase()
-                                                   + QStringLiteral("/pictomill-formats-XXXXXX"));
+        m_folder = std::make_unique<QTemporaryDir>(privateFolderTemplate(QStringLiteral("formats")));
     m_input = m_folder ? m_folder->filePath(QStringLiteral("trial.ppm")) : QString();
     if (m_folder && m_folder->isValid() && writeTrialImage(m_input)) {
         m_environment = std::make_unique<ChildEnvironment>();

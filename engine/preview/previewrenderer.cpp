@@ -3,6 +3,9 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
+#include <QPromise>
+#include <QThreadPool>
+
 #include <algorithm>
 
 #include <unistd.h>
@@ -11,16 +14,40 @@
 #include "engine/converter/converterprogram.h"
 #include "engine/files/filechecks.h"
 #include "engine/files/nativename.h"
+#include "engine/files/privatefolders.h"
 #include "engine/files/standins.h"
 #include "engine/preview/previewplan.h"
 #include "engine/run/converterjob.h"
 #include "engine/run/runrecord.h"
 
-PreviewRender::PreviewRender(const ConversionSettings &settings, const QString &fileName, Copies copies,
+namespace {
+
+// Never waited for at the end of the program: a look held by a slow disk must not hold it.
+QThreadPool &checkPool()
+{
+    static auto *pool = new QThreadPool;
+    return *pool;
+}
+
+template <typename Work> QFuture<QString> inBackground(Work work)
+{
+    auto promise = std::make_shared<QPromise<QString>>();
+    QFuture<QString> future = promise->future();
+    promise->start();
+    checkPool().start([promise, work] {
+        promise->addResult(work());
+        promise->finish();
+    });
+    return future;
+}
+
+} // namespace
+
+PreviewRender::PreviewRender(const ConversionSettings &settings, const QString &fileName, bool copyResult,
                              int timeoutMs, QObject *parent)
     : QObject(parent)
     , m_settings(settings)
-    , m_copies(copies)
+    , m_copyResult(copyResult)
     , m_timeoutMs(timeoutMs)
 {
     m_result.fileName = fileName;
@@ -36,18 +63,31 @@ PreviewRender::~PreviewRender()
 
 void PreviewRender::start()
 {
-    m_folder =
-        std::make_unique<QTemporaryDir>(privateFolderBase() + QStringLiteral("/pictomill-preview-XXXXXX"));
+    m_folder = std::make_unique<QTemporaryDir>(privateFolderTemplate(QStringLiteral("preview")));
     const PreviewPlan plan = planPreview(m_settings, m_result.fileName, m_folder->path());
     m_result.commandLine = plan.logged.commandLine;
     m_result.sourcePath = plan.logged.sourcePath;
+    m_privateOutput = plan.resultPath;
+    m_runOutput = plan.logged.destinationPath;
     if (!m_folder->isValid())
         return fail(QStringLiteral("cannot make a temporary folder: ") + m_folder->errorString());
-    // A FIFO or a device would hold the converter for good.
-    if (const QString problem = sourceProblem(plan.logged.sourcePath); !problem.isEmpty())
+    m_target = plan.target;
+    // A FIFO or a device would hold the converter for good; a slow disk would hold the window
+    // on the way, so the source is looked at off its thread.
+    connect(&m_check, &QFutureWatcher<QString>::finished, this, &PreviewRender::checked);
+    m_check.setFuture(inBackground([source = plan.logged.sourcePath] { return sourceProblem(source); }));
+}
+
+void PreviewRender::checked()
+{
+    if (m_stopped) {
+        emit ended();
+        return;
+    }
+    if (const QString problem = m_check.result(); !problem.isEmpty())
         return fail(problem);
     try {
-        m_job = std::make_unique<ConverterJob>(plan.target, trimmedFormat(m_settings.format));
+        m_job = std::make_unique<ConverterJob>(m_target, trimmedFormat(m_settings.format));
     } catch (const std::exception &error) { // no stand-in names could be made
         return fail(QString::fromLocal8Bit(error.what()));
     }
@@ -92,6 +132,12 @@ void PreviewRender::fail(const QString &why)
     QMetaObject::invokeMethod(this, &PreviewRender::done, Qt::QueuedConnection);
 }
 
+// The converter's words and ours name the output the run would write, not the private one.
+QString PreviewRender::asTheRunSays(QString text) const
+{
+    return text.replace(m_privateOutput, m_runOutput);
+}
+
 void PreviewRender::converted(const ProcessOutcome &outcome)
 {
     m_process->deleteLater();
@@ -104,46 +150,31 @@ void PreviewRender::converted(const ProcessOutcome &outcome)
     const JobReport report = m_job->finish(outcome, {});
     m_job.reset();
     m_result.failed = report.failed;
-    m_result.reason = report.failed ? notConvertedLine(m_result.fileName, report.reason) : QString();
-    m_result.messageLines = report.errorLines;
+    m_result.reason =
+        report.failed ? notConvertedLine(m_result.fileName, asTheRunSays(report.reason)) : QString();
+    for (const QString &line : report.errorLines)
+        m_result.messageLines += asTheRunSays(line);
     for (const QString &output : report.outputs)
         m_result.resultBytes += QFileInfo(output).size();
     m_result.resultFiles = static_cast<int>(report.outputs.size());
     m_result.resultPath = report.outputs.value(0);
-    m_result.originalDisplayPath = m_result.sourcePath;
     if (m_result.failed || m_result.resultPath.isEmpty())
-        m_copies.result = false;
+        m_copyResult = false;
     else
         m_result.displayPath = m_result.resultPath;
     copyNext();
 }
 
-// The result's copy, then the original's, one after the other.
+// Where Qt cannot read the result's format: a PNG copy of its first frame.
 void PreviewRender::copyNext()
 {
-    QStringList arguments;
-    if (std::exchange(m_copies.result, false)) {
-        m_copyPath = m_folder->filePath(QStringLiteral("result-display.png"));
-        m_result.displayPath.clear();
-        arguments =
-            displayCopyArguments(converterProgram(), m_settings.format, m_result.resultPath, m_copyPath);
-    } else if (std::exchange(m_copies.original, false)) {
-        // Through a link under a plain name that keeps the extension: the converter would read
-        // parts of the real name as patterns.
-        const QString link = m_folder->filePath(standInInputName(m_result.sourcePath));
-        // Not QFile::link, which would mangle a name that is not UTF-8.
-        m_result.originalDisplayPath.clear();
-        if (::symlink(encodeFileName(QFileInfo(m_result.sourcePath).absoluteFilePath()).constData(),
-                      encodeFileName(link).constData())
-            != 0)
-            return copyNext(); // the original says it cannot be shown
-        m_copyPath = m_folder->filePath(QStringLiteral("original-display.png"));
-        arguments = displayCopyArguments(converterProgram(), QString(), link, m_copyPath);
-    } else {
+    if (!std::exchange(m_copyResult, false))
         return done();
-    }
+    m_copyPath = m_folder->filePath(QStringLiteral("result-display.png"));
+    m_result.displayPath.clear();
     QString error;
-    if (launch(arguments, &error)) {
+    if (launch(displayCopyArguments(converterProgram(), m_settings.format, m_result.resultPath, m_copyPath),
+               &error)) {
         connect(m_process, &ConverterProcess::finished, this, &PreviewRender::copied);
         return;
     }
@@ -159,10 +190,9 @@ void PreviewRender::copied(const ProcessOutcome &outcome)
         emit ended();
         return;
     }
-    const bool original = m_copyPath.endsWith(u"original-display.png");
     if (outcome.exitedWithZero() && QFileInfo(m_copyPath).size() > 0) {
-        (original ? m_result.originalDisplayPath : m_result.displayPath) = m_copyPath;
-    } else if (!original) {
+        m_result.displayPath = m_copyPath;
+    } else {
         QStringList lines = messageLines(outcome, 3);
         if (lines.isEmpty())
             lines += converterProgram() + QLatin1Char(' ') + outcome.describe();
@@ -170,7 +200,7 @@ void PreviewRender::copied(const ProcessOutcome &outcome)
             QStringLiteral("The result cannot be shown: ImageMagick cannot read it back (%1)")
                 .arg(lines.join(QStringLiteral("; ")));
     }
-    copyNext();
+    done();
 }
 
 void PreviewRender::done()
@@ -198,11 +228,11 @@ PreviewRenderer::~PreviewRenderer()
         delete render;
 }
 
-void PreviewRenderer::render(const ConversionSettings &settings, const QString &fileName, bool sourceReadable)
+void PreviewRenderer::render(const ConversionSettings &settings, const QString &fileName)
 {
     stopCurrent();
-    const PreviewRender::Copies copies{!qtReadsFormat(settings.format, m_qtFormats), !sourceReadable};
-    auto *render = new PreviewRender(settings, fileName, copies, m_timeoutMs, this);
+    auto *render = new PreviewRender(settings, fileName, !qtReadsFormat(settings.format, m_qtFormats),
+                                     m_timeoutMs, this);
     m_current = render;
     connect(render, &PreviewRender::finished, this, [this, render] { finished(render); });
     connect(render, &PreviewRender::timedOut, this, &PreviewRenderer::timedOut);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QFutureWatcher>
 #include <QList>
 #include <QMetaType>
 #include <QObject>
@@ -23,29 +24,25 @@ struct PreviewResult {
     QString commandLine; // the line the run logs for this file
     QString sourcePath;
     bool failed = false;
-    QString reason;              // why the run would not convert it, worded as the run words it
-    QStringList messageLines;    // the converter's first lines: its error, or its warnings
-    QString resultPath;          // the result as the chosen format writes it
-    qint64 resultBytes = 0;      // every file the conversion wrote
-    int resultFiles = 0;         // more than one: numbered frames; the first is shown
-    QString displayPath;         // what the window reads: the result, or its PNG copy
-    QString displayProblem;      // why there is nothing to show although the conversion went well
-    QString originalDisplayPath; // the source, or its PNG copy
+    QString reason;           // why the run would not convert it, worded as the run words it
+    QStringList messageLines; // the converter's first lines: its error, or its warnings
+    QString resultPath;       // the result as the chosen format writes it
+    qint64 resultBytes = 0;   // every file the conversion wrote
+    int resultFiles = 0;      // more than one: numbered frames; the first is shown
+    QString displayPath;      // what the window reads: the result, or its PNG copy
+    QString displayProblem;   // why there is nothing to show although the conversion went well
 };
 Q_DECLARE_METATYPE(PreviewResult)
 
 // One file's preview: the run's conversion of it, written into a private folder, and where
 // Qt cannot read that format a PNG copy of it. The folder and everything in it go with it.
+// The source is looked at off the window thread before the converter starts.
 class PreviewRender : public QObject {
     Q_OBJECT
 
 public:
-    // The copies for display are made where Qt cannot read the result's format, or the source.
-    struct Copies {
-        bool result = false;
-        bool original = false;
-    };
-    PreviewRender(const ConversionSettings &settings, const QString &fileName, Copies copies, int timeoutMs,
+    // copyResult: where Qt cannot read the result's format, a PNG copy is made for display.
+    PreviewRender(const ConversionSettings &settings, const QString &fileName, bool copyResult, int timeoutMs,
                   QObject *parent = nullptr);
     // A converter still running is killed and reaped first; then its files are removed.
     ~PreviewRender() override;
@@ -62,21 +59,27 @@ signals:
     void ended(); // no converter of it runs any more
 
 private:
+    void checked();
     bool launch(const QStringList &arguments, QString *error);
     void fail(const QString &why);
     void converted(const ProcessOutcome &outcome);
+    QString asTheRunSays(QString text) const;
     void copyNext();
     void copied(const ProcessOutcome &outcome);
     void done();
 
     ConversionSettings m_settings;
-    Copies m_copies;
+    bool m_copyResult;
+    FileCommand m_target;
+    QFutureWatcher<QString> m_check;
     int m_timeoutMs;
     bool m_stopped = false;
     std::unique_ptr<QTemporaryDir> m_folder;
     std::unique_ptr<ConverterJob> m_job;
     ConverterProcess *m_process = nullptr;
-    QString m_copyPath; // of the copy being made
+    QString m_copyPath;      // of the copy being made
+    QString m_privateOutput; // what the converter writes
+    QString m_runOutput;     // what the run would write
     PreviewResult m_result;
 };
 
@@ -91,8 +94,7 @@ public:
     explicit PreviewRenderer(QList<QByteArray> qtFormats, QObject *parent = nullptr);
     ~PreviewRenderer() override; // kills what still runs; removes every file
 
-    // sourceReadable: whether the window's image reader takes the source as it is.
-    void render(const ConversionSettings &settings, const QString &fileName, bool sourceReadable = true);
+    void render(const ConversionSettings &settings, const QString &fileName);
     // Stops the render under way; the finished one stays.
     void stopRendering() { stopCurrent(); }
     // Stops every render and drops the finished one; nothing of the preview stays once the

@@ -11,6 +11,8 @@
 #include "engine/run/existingoutputs.h"
 #include "engine/run/runsummary.h"
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 // What the script does with each conversion line. It is a program of its own, handed to
@@ -23,7 +25,7 @@ reserved=; tmp=;
 fail() { printf "pictomill: %s was not converted: %s\n" "$name" "$1" >&2; exit 1; };
 cleanup() {
   if [ -n "$reserved" ]; then rm -f -- "$reserved" "$reserved.$format" "$reserved"-[0-9]*".$format"; fi;
-  if [ -n "$tmp" ]; then rm -f -- "$tmp/$link" "$tmp/out"; rmdir -- "$tmp"; fi;
+  if [ -n "$tmp" ]; then rm -f -- "$tmp/$link" "$tmp/out"; rm -r -f -- "$tmp"; fi;
 };
 trap cleanup EXIT; trap "exit 129" HUP; trap "exit 130" INT; trap "exit 143" TERM;
 if [ "$folder" != - ]; then cd -- "$folder" || fail "cannot enter the folder $folder"; fi;
@@ -34,14 +36,25 @@ if [ ! -f "$src" ]; then fail "\"$src\" is not a regular file"; fi;
 if [ "$src" -ef "$dest" ]; then fail "it would be written over itself"; fi;
 case $dest in */*) dir=${dest%/*}/;; *) dir=;; esac;
 case $dir in /*) absdir=$dir;; *) absdir=$PWD/$dir;; esac;
-reserved=$(mktemp -- "${dir}.pictomill-XXXXXXXXXX") || fail "cannot make a temporary file in the destination folder";
+if [ -n "$dir" ] && [ ! -d "$dir" ]; then mkdir -p -- "$dir" || fail "cannot make the folder $dir"; fi;
+k=0;
+while try=${dir}.pictomill-sh$$-${job_id:-0}-$k; ! (set -C; : >"$try") 2>/dev/null; do
+  k=$((k + 1));
+  if [ $k -ge 100 ]; then fail "cannot make a temporary file in the destination folder"; fi;
+done;
+reserved=$try;
 out=$reserved.$format;
 if [ "$link" != - ]; then
   base=${TMPDIR:-/tmp};
   case $base in /*) ;; *) base=/tmp;; esac;
   case $base in *[][%{}*?]*) base=/tmp;; esac;
   if [ ! -d "$base" ] || [ ! -w "$base" ]; then base=/tmp; fi;
-  tmp=$(mktemp -d -- "$base/pictomill-XXXXXX") || fail "cannot make a temporary folder";
+  k=0;
+  while try=$base/pictomill-sh$$-${job_id:-0}-$k; ! mkdir -m 700 -- "$try" 2>/dev/null; do
+    k=$((k + 1));
+    if [ $k -ge 100 ]; then fail "cannot make a temporary folder in $base"; fi;
+  done;
+  tmp=$try;
   case $src in /*) abssrc=$src;; *) abssrc=$PWD/$src;; esac;
   ln -s -- "$abssrc" "$tmp/$link" && ln -s -- "$absdir" "$tmp/out" || fail "cannot make links in $tmp";
   out=$tmp/out/${reserved##*/}.$format;
@@ -57,13 +70,14 @@ shift $n;
 status=0; "$@" </dev/null || status=$?;
 if [ $status -gt 128 ]; then fail "convert was killed by signal $((status - 128))"; fi;
 if [ $status -ne 0 ]; then fail "convert exited with status $status"; fi;
-stem=${dest%".$format"};
+case ${dest##*/} in ?*.*) ext=.${dest##*.};; *) ext=;; esac;
+stem=${dest%"$ext"};
 if [ -s "$reserved.$format" ]; then numbered=no; set -- "$reserved.$format";
 else numbered=yes; set --; k=0;
   while [ -s "$reserved-$k.$format" ]; do set -- "$@" "$reserved-$k.$format"; k=$((k + 1)); done;
 fi;
 if [ $# -eq 0 ]; then fail "convert exited with status 0 but wrote no \"$dest\""; fi;
-target() { if [ $numbered = yes ]; then to=$stem-$1.$format; else to=$dest; fi; };
+target() { if [ $numbered = yes ]; then to=$stem-$1$ext; else to=$dest; fi; };
 k=0;
 for made in "$@"; do
   target $k; k=$((k + 1));
@@ -127,7 +141,14 @@ esac
 # A line may hold "$nl" for a newline in a name, so that each conversion stays one line.
 nl_definition='nl=$(printf "\nx"); nl=${nl%x}; '
 eval "$nl_definition"
-job_line=$(printf '%s' "$job" | tr '\n' ' ')
+job_line=
+rest=$job
+while :; do
+    case $rest in
+        *"$nl"*) job_line="$job_line${rest%%"$nl"*} "; rest=${rest#*"$nl"} ;;
+        *) job_line=$job_line$rest; break ;;
+    esac
+done
 
 # The conversion lines alone.
 lines() {
@@ -178,13 +199,34 @@ total=${counts% *}
 left_out=${counts#* }
 
 if [ -n "$at_once" ]; then
-    # Each command is passed whole to "sh -c"; xargs fails when any of them failed, and
-    # with -r runs nothing when there is nothing to run.
-    printf '%s' "$todo" | print_commands | tr '\n' '\0' | xargs -r -0 -n 1 -P "$at_once" sh -c && [ $left_out -eq 0 ] || {
-        echo "pictomill: not every file was converted" >&2
-        exit 1
+    # At most N at once: once N run, the oldest is waited for before the next starts. Each
+    # job has a number of its own for its temporary names.
+    printf '%s' "$todo" | {
+        failed=$left_out
+        job_id=0
+        running=
+        while IFS= read -r line; do
+            [ -n "$line" ] || continue
+            eval "set -- $line"
+            job_id=$((job_id + 1))
+            (set -- "$replace" one "$@"; eval "$job") </dev/null &
+            running="$running $!"
+            set -- $running
+            if [ $# -ge "$at_once" ]; then
+                wait "$1" || failed=$((failed + 1))
+                shift
+                running="$*"
+            fi
+        done
+        for pid in $running; do
+            wait "$pid" || failed=$((failed + 1))
+        done
+        if [ $failed -gt 0 ]; then
+            echo "pictomill: not every file was converted" >&2
+            exit 1
+        fi
     }
-    exit 0
+    exit
 fi
 
 printf '%s' "$todo" | {
@@ -192,7 +234,7 @@ printf '%s' "$todo" | {
     while IFS= read -r line; do
         [ -n "$line" ] || continue
         eval "set -- $line"
-        sh -c "$job" pictomill-job "$replace" any "$@" </dev/null || failed=$((failed + 1))
+        (set -- "$replace" any "$@"; eval "$job") </dev/null || failed=$((failed + 1))
     done
     if [ $failed -gt 0 ]; then
         echo "pictomill: not converted: $failed of the $total files" >&2
@@ -310,7 +352,7 @@ QByteArray header(const RunRecord &record)
             "#\n"
             "# Usage: sh SCRIPT [--replace] [-j N] [--jobs]\n"
             "#   --replace  replace output files that exist already\n"
-            "#   -j N       run N conversions at once (with xargs -P), each with one\n"
+            "#   -j N       run N conversions at once, each with one\n"
             "#              ImageMagick thread (MAGICK_THREAD_LIMIT=1 unless set)\n"
             "#   --jobs     print one self-contained shell command per conversion, one per\n"
             "#              line, instead of running them, for sh, xargs or GNU parallel, also\n"
@@ -346,18 +388,45 @@ QByteArray header(const RunRecord &record)
     return text;
 }
 
-QByteArray conversions(const RunRecord &record)
+// The programs the script runs, each looked up once before anything is done: everything else
+// it does is the shell's own.
+QByteArray toolCheck(const RunRecord &record, const CommandComposer &composer)
 {
-    QByteArray text = "# The run's conversions, one per line: the file's name, its output, the format, the\n"
-                      "# name of the link that stands in for the input (- when the names need none), the\n"
-                      "# folder that relative names count from (- when every name is absolute), the other\n"
-                      "# outputs of the run that its numbered frames must not replace (each name ended by\n"
-                      "# /, or -), then the argument vector given to convert. Lines starting with # are\n"
-                      "# skipped.\n"
-                      "conversions() {\n"
-                      "    cat <<'END_OF_CONVERSIONS'\n";
+    QStringList programs;
+    for (const FileRecord &file : record.files)
+        if (const QString program = commandOf(file, composer).arguments.value(0); !programs.contains(program))
+            programs += program;
+    if (programs.isEmpty())
+        programs += composer.compose(QStringLiteral("x")).arguments.first();
+    QByteArray words;
+    for (const QString &program :
+         std::as_const(programs) + QStringList{u"mkdir"_s, u"mv"_s, u"ln"_s, u"rm"_s})
+        words += ' ' + shellWord(program);
+    return "\n# Besides the shell's own commands, the script runs only these: it stops before doing\n"
+           "# anything when one of them is missing.\n"
+           "for program in"
+           + words
+           + "; do\n"
+             "    command -v \"$program\" >/dev/null 2>&1 || {\n"
+             "        printf 'pictomill: %s is missing: this script needs it (is it on PATH?)\\n' "
+             "\"$program\" >&2\n"
+             "        exit 2\n"
+             "    }\n"
+             "done\n";
+}
+
+QByteArray conversions(const RunRecord &record, const CommandComposer &composer)
+{
+    QByteArray text =
+        "# The run's conversions, one per line: the file's name, its output, the format, the\n"
+        "# name of the link that stands in for the input (- when the names need none), the\n"
+        "# folder that relative names count from (- when every name is absolute), the other\n"
+        "# outputs of the run that its numbered frames must not replace (each name ended by\n"
+        "# /, or -), then the argument vector given to convert. Lines starting with # are\n"
+        "# skipped.\n"
+        "conversions() {\n"
+        "    while IFS= read -r line; do printf '%s\\n' \"$line\"; done <<'END_OF_CONVERSIONS'\n";
     // Every output is in the one folder, in the one format.
-    const CommandComposer composer(record.settings); // once: it looks the converter up on PATH
     QSet<QString> names;
     for (const FileRecord &file : record.files)
         names.insert(QFileInfo(commandOf(file, composer).destinationPath).fileName());
@@ -375,12 +444,15 @@ QByteArray conversions(const RunRecord &record)
 
 QByteArray runScript(const RunRecord &record)
 {
+    const CommandComposer composer(record.settings); // once: it looks the converter up on PATH
     QByteArray script = header(record);
+    script += toolCheck(record, composer);
     script += "\n# One file's conversion, a program of its own for \"sh -c\" so that each command\n"
               "# line printed by --jobs carries it whole. Its arguments: keep or replace, one or\n"
               "# any (ImageMagick threads), then the fields of one conversion line below.\n"
               "# Its steps: enter the run's folder when names are relative to it; reserve a\n"
-              "# temporary output name beside the real one (mktemp) and, for names convert would\n"
+              "# temporary output name beside the real one (a file made only where none is) and,\n"
+              "# for names convert would\n"
               "# misread, make a private temporary folder with links to the input and to the\n"
               "# destination folder; run convert with the vector, the source and the output\n"
               "# swapped for those names; then give the output, or each numbered frame, its real\n"
@@ -392,7 +464,7 @@ QByteArray runScript(const RunRecord &record)
               "job='";
     script += jobProgramFor(record.settings);
     script += "'\n\n";
-    script += conversions(record);
+    script += conversions(record, composer);
     script += runner;
     return script;
 }

@@ -6,15 +6,26 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QImageReader>
 #include <QLabel>
 #include <QListWidget>
+#include <QScopeGuard>
+#include <QScreen>
+#include <QSemaphore>
 #include <QSignalSpy>
 #include <QTest>
+#include <QThread>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "engine/commands/setupchecks.h"
+#include "engine/files/filechecks.h"
 #include "engine/files/nativename.h"
 #include "engine/preview/previewrenderer.h"
 #include "support/convertergate.h"
+#include "support/exiforientation.h"
 #include "support/modalscript.h"
 #include "support/nativefiles.h"
 #include "support/processes.h"
@@ -64,10 +75,17 @@ private slots:
     void actualSizeShowsTheSameSpot();
     void formatQtCannotReadShowsItsCopy();
     void magickAloneMakesTheCopies();
-    void originalNamedInBytesNotUtf8IsShown();
+    void originalQtRefusesIsShownThroughACopy_data();
+    void originalQtRefusesIsShownThroughACopy();
+    void originalIsShownUpright();
+    void newFileShowsRenderingMeanwhile();
+    void framesOfTheResultAreCounted();
+    void fifoSwappedInNeverBlocksTheWindow();
+    void failureNamesTheRunsOutput();
+    void opensBesideTheMainWindowWithinTheScreen();
     void failingFileShowsTheConverterMessage();
     void warningsShowUnderTheResult();
-    void burstOfChangesRendersOnce();
+    void singleChangeRendersAtOnceBurstRendersOnce();
     void newerRenderEndsTheSlowOne();
     void closingMidRenderLeavesNothing();
     void programEndMidRenderLeavesNothing();
@@ -82,6 +100,7 @@ private:
     void useStandIn(ScopedEnvironment &environment);
     bool onePngOnTheStandIn(ScopedEnvironment &environment, const QString &format = u"PNG"_s);
     PreviewWindow *openRendered();
+    PreviewWindow *openOnTwoPngs(ScopedEnvironment &environment);
 };
 
 void tst_Preview::initTestCase()
@@ -162,6 +181,17 @@ PreviewWindow *tst_Preview::openRendered()
     return preview && !firstRender(preview).fileName.isEmpty() ? preview : nullptr;
 }
 
+// a.png (8 x 8) and b.png (16 x 8) selected, to PNG by the stand-in; the preview opened on the first.
+PreviewWindow *tst_Preview::openOnTwoPngs(ScopedEnvironment &environment)
+{
+    if (!m_tools->make(in(u"a.png"_s), u"PNG"_s, QSize(8, 8))
+        || !m_tools->make(in(u"b.png"_s), u"PNG"_s, QSize(16, 8)))
+        return nullptr;
+    useStandIn(environment);
+    setUp({u"a.png"_s, u"b.png"_s}, u"PNG"_s);
+    return QTest::currentTestFailed() ? nullptr : openRendered();
+}
+
 // The preview's command line is the run's logged line, and its result has the pixels the run
 // writes for the same settings.
 void tst_Preview::previewIsWhatTheRunWrites_data()
@@ -191,7 +221,7 @@ void tst_Preview::previewIsWhatTheRunWrites()
     QVERIFY(!shown.fileName.isEmpty());
     QVERIFY2(!shown.failed, qPrintable(shown.reason));
     QCOMPARE(preview->commandLine->text(), shown.commandLine);
-    QCOMPARE(preview->result->imageSize(), QSize(64, 48));
+    QTRY_COMPARE(preview->result->imageSize(), QSize(64, 48));
     const QString previewPixels = m_tools->identify(shown.resultPath, u"%#"_s);
     QVERIFY(!previewPixels.isEmpty());
 
@@ -261,14 +291,16 @@ void tst_Preview::stepsThroughTheSelection()
 void tst_Preview::actualSizeShowsTheSameSpot()
 {
     QVERIFY(m_tools->make(in(u"large.png"_s), u"PNG"_s, QSize(2400, 1800)));
+    QVERIFY(m_tools->make(in(u"large2.png"_s), u"PNG"_s, QSize(2400, 1800)));
     QVERIFY(m_tools->make(in(u"small.png"_s), u"PNG"_s, QSize(20, 10)));
-    setUp({u"large.png"_s, u"small.png"_s}, u"JPEG"_s);
+    setUp({u"large.png"_s, u"large2.png"_s, u"small.png"_s}, u"JPEG"_s);
     checkOperation(u"-flip"_s);
     PreviewWindow *preview = openRendered();
     QVERIFY(preview);
     const QSize pane = preview->result->size();
     for (PreviewPane *side : {preview->original, preview->result}) {
-        QCOMPARE(side->imageSize(), QSize(2400, 1800));
+        QTRY_COMPARE(side->imageSize(), QSize(2400, 1800));
+        QTRY_VERIFY(!side->shownImage().isNull());
         QVERIFY(side->shownImage().width() <= pane.width() && side->shownImage().height() <= pane.height());
     }
     QTest::mouseClick(preview->actualSize, Qt::LeftButton);
@@ -280,15 +312,28 @@ void tst_Preview::actualSizeShowsTheSameSpot()
     QCOMPARE(preview->original->centre(), preview->result->centre());
     QVERIFY(preview->result->centre().x() > before.x());
     // Only the part in view and a margin around it is read.
-    const QImage original = preview->original->shownImage();
-    const QImage result = preview->result->shownImage();
-    QVERIFY(!original.isNull() && !result.isNull());
-    QVERIFY(original.width() < 2400 && original.height() < 1800);
+    QTRY_VERIFY(preview->original->shownImage().width() > preview->original->fittedSize().width());
+    QVERIFY(preview->original->shownImage().width() < 2400
+            && preview->original->shownImage().height() < 1800);
+    const QRectF spot = preview->original->shownPart();
+    QCOMPARE(preview->result->shownPart(), spot);
 
+    // A resize and a step keep both sides on the same spot.
+    preview->resize(preview->size() + QSize(120, 80));
+    QTRY_VERIFY(preview->original->shownPart() != spot);
+    QCOMPARE(preview->original->shownPart().center(), spot.center());
+    QCOMPARE(preview->result->shownPart(), preview->original->shownPart());
     QSignalSpy spy(&preview->renderer(), &PreviewRenderer::rendered);
     QTest::keyClick(preview, Qt::Key_Right);
+    QCOMPARE(waitForRender(spy).fileName, u"large2.png"_s);
+    QTRY_COMPARE(preview->result->imageSize(), QSize(2400, 1800));
+    QTRY_COMPARE(preview->original->imageSize(), QSize(2400, 1800));
+    QCOMPARE(preview->original->shownPart().center(), spot.center());
+    QCOMPARE(preview->result->shownPart(), preview->original->shownPart());
+
+    QTest::keyClick(preview, Qt::Key_Right);
     QCOMPARE(waitForRender(spy).fileName, u"small.png"_s);
-    QCOMPARE(preview->result->shownImage().size(), QSize(20, 10)); // never beyond 100%
+    QTRY_COMPARE(preview->result->shownImage().size(), QSize(20, 10)); // never beyond 100%
 }
 
 // AVIF: shown through its PNG copy, with the size the AVIF itself has.
@@ -305,9 +350,9 @@ void tst_Preview::formatQtCannotReadShowsItsCopy()
     QVERIFY(shown.displayPath.endsWith(u".png"_s));
     QCOMPARE(shown.resultBytes, QFileInfo(shown.resultPath).size());
     QCOMPARE(preview->result->path(), shown.displayPath);
-    QCOMPARE(preview->result->imageSize(), QSize(40, 30));
+    QTRY_COMPARE(preview->result->imageSize(), QSize(40, 30));
     QVERIFY(!preview->result->shownImage().isNull());
-    QVERIFY(preview->resultInfo->text().contains(fileSizeText(shown.resultBytes)));
+    QTRY_VERIFY(preview->resultInfo->text().contains(fileSizeText(shown.resultBytes)));
 }
 
 // Where ImageMagick 7 comes without "convert", the copy Qt can read is made by "magick" too.
@@ -333,24 +378,47 @@ void tst_Preview::magickAloneMakesTheCopies()
         QCOMPARE(QFileInfo(call.value(0)).fileName(), u"magick"_s);
 }
 
-// A source Qt cannot read is shown through ImageMagick's copy, whatever bytes its name holds.
-void tst_Preview::originalNamedInBytesNotUtf8IsShown()
+// A source Qt cannot read is shown through ImageMagick's copy, whatever bytes its name holds;
+// so is one Qt refuses for its size (here under a limit lowered for the test). The copy goes
+// when the preview closes.
+void tst_Preview::originalQtRefusesIsShownThroughACopy_data()
 {
-    const QString name = decodeFileName("caf\xe9.miff");
-    QVERIFY(m_tools->make(in(name), u"MIFF"_s, QSize(12, 8)));
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("format");
+    QTest::addColumn<int>("allocationLimitMb");
+    QTest::newRow("format Qt cannot read") << decodeFileName("caf\xe9.miff") << u"MIFF"_s << 0;
+    QTest::newRow("larger than Qt's limit") << u"large.png"_s << u"PNG"_s << 1;
+}
+
+void tst_Preview::originalQtRefusesIsShownThroughACopy()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, format);
+    QFETCH(int, allocationLimitMb);
+    const int limit = QImageReader::allocationLimit();
+    const auto restore = qScopeGuard([limit] { QImageReader::setAllocationLimit(limit); });
+    if (allocationLimitMb > 0)
+        QImageReader::setAllocationLimit(allocationLimitMb);
+    const QSize size = allocationLimitMb > 0 ? QSize(1200, 900) : QSize(12, 8);
+    QVERIFY(m_tools->make(in(name), format, size));
     setUp({name}, u"PNG"_s);
-    PreviewWindow *preview = openPreview();
+    checkOperation(u"-flip"_s);
+    PreviewWindow *preview = openRendered();
     QVERIFY(preview);
-    const PreviewResult shown = firstRender(preview);
-    QVERIFY(!shown.fileName.isEmpty());
-    QVERIFY2(!shown.failed, qPrintable(shown.reason));
-    QVERIFY(shown.originalDisplayPath.endsWith(u"original-display.png"_s));
-    QCOMPARE(preview->original->imageSize(), QSize(12, 8));
-    // Without a format there is no render, and the copy goes with the last one.
-    m_form->List2->clearSelection();
-    QTRY_COMPARE(preview->status->text(), NoFormatProblem.toString());
-    QTRY_VERIFY(!QFile::exists(shown.originalDisplayPath));
-    QCOMPARE(preview->original->path(), QString());
+    QTRY_VERIFY(preview->original->isRefused());
+    QTRY_COMPARE(preview->original->imageSize(), size);
+    QTRY_VERIFY(!preview->original->shownImage().isNull());
+    // At the size shown, never larger.
+    QVERIFY(preview->original->shownImage().width() <= preview->original->width());
+    QVERIFY(preview->original->shownImage().height() <= preview->original->height());
+    QTRY_VERIFY(
+        preview->originalInfo->text().startsWith(u"%1 × %2 pixels"_s.arg(size.width()).arg(size.height())));
+    if (allocationLimitMb > 0) { // the result is as large: it too comes through a copy
+        QTRY_VERIFY(!preview->result->shownImage().isNull());
+        QCOMPARE(preview->result->imageSize(), size);
+    }
+    preview->close();
+    QTRY_COMPARE(filesUnder(m_root->filePath(u"tmp"_s)), QStringList());
 }
 
 void tst_Preview::failingFileShowsTheConverterMessage()
@@ -383,8 +451,9 @@ void tst_Preview::warningsShowUnderTheResult()
     QCOMPARE(preview->status->text(), u"convert warned:\nconvert: a warning of some kind"_s);
 }
 
-// Typing and picking start no converter per change: one render follows the last.
-void tst_Preview::burstOfChangesRendersOnce()
+// A single change renders at once, whatever the pause; typing and picking in a burst start no
+// converter per change: one render follows the last.
+void tst_Preview::singleChangeRendersAtOnceBurstRendersOnce()
 {
     ScopedEnvironment fake;
     QVERIFY(onePngOnTheStandIn(fake));
@@ -392,21 +461,24 @@ void tst_Preview::burstOfChangesRendersOnce()
     QVERIFY(preview);
     QSignalSpy spy(&preview->renderer(), &PreviewRenderer::rendered);
     QFile::remove(m_scratch->filePath(u"calls"_s));
-    preview->setPause(24 * 3600 * 1000); // the burst ends before the pause, however slow it is
+    preview->setPause(24 * 3600 * 1000); // every later change is part of the burst, however slow
 
-    for (const QString &format : {u"BMP"_s, u"GIF"_s, u"TGA"_s, u"PPM"_s})
+    pickFormat(u"BMP"_s);
+    QVERIFY(waitForRender(spy).commandLine.endsWith(u".BMP\""_s));
+    for (const QString &format : {u"GIF"_s, u"TGA"_s, u"PPM"_s})
         pickFormat(format);
     QTest::keyClicks(m_form->Text2, u"/sub"_s);
+    QTRY_COMPARE(preview->settings().destinationFolder, out(u"sub"_s));
     QVERIFY(preview->renderPending());
-    QVERIFY(readArgumentLog(m_scratch->filePath(u"calls"_s)).isEmpty());
+    QCOMPARE(readArgumentLog(m_scratch->filePath(u"calls"_s)).size(), 1);
     preview->setPause(0); // restarts the pause, which now ends at once
     const PreviewResult shown = waitForRender(spy);
     QVERIFY(shown.commandLine.endsWith(u"PPM:\"%1/sub/a.PPM\""_s.arg(out())));
     QVERIFY(!preview->renderPending()); // nothing more follows
     QCOMPARE(spy.size(), 0);
     const QList<QStringList> calls = readArgumentLog(m_scratch->filePath(u"calls"_s));
-    QCOMPARE(calls.size(), 1);
-    QVERIFY(calls.first().last().startsWith(u"PPM:"_s));
+    QCOMPARE(calls.size(), 2);
+    QVERIFY(calls.last().last().startsWith(u"PPM:"_s));
 }
 
 void tst_Preview::newerRenderEndsTheSlowOne()
@@ -477,16 +549,16 @@ void tst_Preview::nothingStartsWhileARunLasts()
     QTest::mouseClick(m_form->zq_button1, Qt::LeftButton);
     QTRY_VERIFY(m_form->isRunning());
     m_form->List2->findItems(u"BMP"_s, Qt::MatchExactly).first()->setSelected(true);
-    QVERIFY(preview->renderPending());
+    QTRY_COMPARE(preview->settings().saveFormat, u"BMP"_s);
     QTRY_VERIFY(!preview->renderPending());
     QCOMPARE(preview->renderer().convertersRunning(), 0);
-    QCOMPARE(readArgumentLog(m_scratch->filePath(u"calls"_s)).size(), 1); // the run's alone
+    QTRY_COMPARE(readArgumentLog(m_scratch->filePath(u"calls"_s)).size(), 1); // the run's alone
     QVERIFY(gate.open());
     QTRY_VERIFY(!m_form->isRunning());
-    QCOMPARE(spy.size(), 0);
     // The run reads the file list again, which drops the selection.
     QTRY_COMPARE(preview->status->text(), u"No file is selected."_s);
     QVERIFY(!m_form->zq_button6->isEnabled());
+    spy.clear();
     selectFiles({u"a.png"_s});
     const PreviewResult shown = waitForRender(spy);
     QVERIFY(shown.commandLine.endsWith(u".BMP\""_s));
@@ -513,6 +585,149 @@ void tst_Preview::aRunStopsTheRenderUnderWay()
     const PreviewResult shown = waitForRender(spy);
     QCOMPARE(shown.fileName, u"a.png"_s);
     QVERIFY(!shown.failed);
+}
+
+namespace {
+
+// Gives a JPEG an EXIF orientation tag, as a camera held upright writes it.
+bool setExifOrientation(const QString &path, int orientation)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray jpeg = file.readAll();
+    file.close();
+    return file.open(QIODevice::WriteOnly) && file.write(withExifOrientation(jpeg, orientation)) > 0;
+}
+
+} // namespace
+
+// As a viewer shows it: turned by its orientation tag, the size line saying both.
+void tst_Preview::originalIsShownUpright()
+{
+    QVERIFY(m_tools->make(in(u"portrait.jpg"_s), u"JPEG"_s, QSize(40, 30)));
+    QVERIFY(setExifOrientation(in(u"portrait.jpg"_s), 6));
+    setUp({u"portrait.jpg"_s}, u"PNG"_s);
+    checkOperation(u"-auto-orient"_s);
+    PreviewWindow *preview = openRendered();
+    QVERIFY(preview);
+    QTRY_COMPARE(preview->original->imageSize(), QSize(30, 40));
+    QCOMPARE(preview->original->storedSize(), QSize(40, 30));
+    QTRY_VERIFY(
+        preview->originalInfo->text().startsWith(u"30 × 40 pixels (40 × 30 stored, shown upright), "_s));
+    QTRY_COMPARE(preview->result->imageSize(), QSize(30, 40));
+    // Both sides the same way up: the gradient runs from red at the right to blue at the left.
+    QTRY_VERIFY(!preview->original->shownImage().isNull() && !preview->result->shownImage().isNull());
+    for (PreviewPane *side : {preview->original, preview->result}) {
+        const QImage image = side->shownImage();
+        QVERIFY(qRed(image.pixel(image.width() - 1, 0)) > qBlue(image.pixel(image.width() - 1, 0)));
+        QVERIFY(qBlue(image.pixel(0, 0)) > qRed(image.pixel(0, 0)));
+    }
+}
+
+// Stepping to a file whose render is held: neither side shows the file before.
+void tst_Preview::newFileShowsRenderingMeanwhile()
+{
+    ScopedEnvironment fake;
+    PreviewWindow *preview = openOnTwoPngs(fake);
+    QVERIFY(preview);
+    QTRY_VERIFY(!preview->resultInfo->text().isEmpty());
+    ConverterGate gate(fake, m_scratch->filePath(u"gate"_s));
+    QTest::keyClick(preview, Qt::Key_Right);
+    QCOMPARE(preview->result->message(), u"Rendering…"_s);
+    QVERIFY(preview->result->shownImage().isNull());
+    QCOMPARE(preview->resultInfo->text(), QString());
+    QCOMPARE(preview->status->text(), u"Rendering…"_s);
+    QTRY_COMPARE(preview->original->imageSize(), QSize(16, 8)); // the new original, read meanwhile
+    QSignalSpy spy(&preview->renderer(), &PreviewRenderer::rendered);
+    QVERIFY(gate.open());
+    QCOMPARE(waitForRender(spy).fileName, u"b.png"_s);
+    QTRY_VERIFY(!preview->resultInfo->text().isEmpty());
+}
+
+void tst_Preview::framesOfTheResultAreCounted()
+{
+    const QString plain = m_scratch->filePath(u"anim.gif"_s);
+    QVERIFY(
+        ImageTools::run(u"convert"_s, {u"-size"_s, u"8x8"_s, u"xc:red"_s, u"xc:lime"_s, u"xc:blue"_s, plain})
+        != "<failed>");
+    QVERIFY(QFile::copy(plain, in(u"anim.gif"_s)));
+    setUp({u"anim.gif"_s}, u"GIF"_s);
+    PreviewWindow *preview = openRendered();
+    QVERIFY(preview);
+    QTRY_COMPARE(preview->result->frames(), 3);
+    QTRY_VERIFY2(preview->resultInfo->text().endsWith(u", frame 1 of 3 shown"_s),
+                 qPrintable(preview->resultInfo->text()));
+}
+
+// A source swapped for a FIFO after the listing: refused before it is opened, in the run's
+// words, the window going on. Should the window thread open it, a writer comes after a while
+// so that the test ends, and the test fails.
+void tst_Preview::fifoSwappedInNeverBlocksTheWindow()
+{
+    ScopedEnvironment fake;
+    PreviewWindow *preview = openOnTwoPngs(fake);
+    QVERIFY(preview);
+    const QByteArray fifo = encodeFileName(in(u"b.png"_s));
+    QVERIFY(QFile::remove(in(u"b.png"_s)) && ::mkfifo(fifo.constData(), 0600) == 0);
+    QSemaphore done;
+    bool released = false;
+    QThread *writer = QThread::create([&] {
+        if (done.tryAcquire(1, 30000))
+            return;
+        released = true;
+        const int fd = ::open(fifo.constData(), O_WRONLY);
+        if (fd >= 0)
+            ::close(fd);
+    });
+    writer->start();
+    const auto stopWriter = qScopeGuard([&] {
+        done.release();
+        writer->wait();
+        delete writer;
+    });
+    QSignalSpy spy(&preview->renderer(), &PreviewRenderer::rendered);
+    QTest::keyClick(preview, Qt::Key_Right);
+    const QString reason = sourceProblem(in(u"b.png"_s));
+    QVERIFY(reason.endsWith(u"is no longer a regular file but a FIFO"_s));
+    QTRY_COMPARE(preview->original->message(), reason);
+    const PreviewResult shown = waitForRender(spy);
+    QVERIFY(shown.failed);
+    QCOMPARE(shown.reason, u"b.png was not converted: "_s + reason);
+    QTest::keyClick(preview, Qt::Key_Left); // and the window still answers
+    QCOMPARE(preview->position->text(), u"1 of 2"_s);
+    QVERIFY(!released);
+}
+
+// The words name the output the run would write, never the preview's private one.
+void tst_Preview::failureNamesTheRunsOutput()
+{
+    ScopedEnvironment fake;
+    QVERIFY(onePngOnTheStandIn(fake));
+    fake.set("FAKECONVERT_WRITE", "0");
+    fake.set("FAKECONVERT_WARN_OUTPUT", "1");
+    PreviewWindow *preview = openPreview();
+    QVERIFY(preview);
+    const PreviewResult shown = firstRender(preview);
+    QVERIFY(shown.failed);
+    QVERIFY2(shown.reason.contains(out(u"a.PNG"_s)), qPrintable(shown.reason));
+    QVERIFY(!shown.messageLines.isEmpty());
+    QVERIFY2(shown.messageLines.first().contains(out(u"a.PNG"_s)), qPrintable(shown.messageLines.first()));
+    for (const QString &text : QStringList{shown.reason} + shown.messageLines
+                                   + QStringList{preview->status->text(), preview->result->message()})
+        QVERIFY2(!text.contains(u"pictomill-preview"_s), qPrintable(text));
+}
+
+void tst_Preview::opensBesideTheMainWindowWithinTheScreen()
+{
+    ScopedEnvironment fake;
+    QVERIFY(onePngOnTheStandIn(fake));
+    PreviewWindow *preview = openPreview();
+    QVERIFY(preview);
+    const QRect screen = m_form->screen()->availableGeometry();
+    QVERIFY2(
+        screen.contains(preview->frameGeometry()),
+        qPrintable(u"%1 %2"_s.arg(QDebug::toString(screen), QDebug::toString(preview->frameGeometry()))));
 }
 
 QTEST_MAIN(tst_Preview)

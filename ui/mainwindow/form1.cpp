@@ -808,8 +808,11 @@ void Form1::zq_button5_Click()
 // Not modal: it follows this window's settings and selection while it is open.
 void Form1::zq_button6_Click()
 {
-    if (!m_preview)
-        m_preview = new PreviewWindow(*this);
+    if (!m_preview) {
+        m_preview = new PreviewWindow(this, *m_runs);
+        connect(this, &Form1::settingsChanged, m_preview, &PreviewWindow::follow);
+        m_preview->follow(settings());
+    }
     m_preview->show();
     m_preview->raise();
     m_preview->activateWindow();

@@ -1,18 +1,36 @@
 #include "ui/preview/previewpane.h"
 
-#include <QImageReader>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPromise>
+#include <QThreadPool>
 
 #include <algorithm>
 
 namespace {
 
-void openReader(QImageReader &reader, const QString &path)
+// Never waited for at the end of the program: a read held by a slow disk must not hold the
+// end. Two threads, so that one side's read never waits for the other's.
+QThreadPool &readPool()
 {
-    reader.setFileName(path);
-    // As the converter sees it: an orientation tag turns neither side.
-    reader.setAutoTransform(false);
+    static auto *pool = [] {
+        auto *created = new QThreadPool;
+        created->setMaxThreadCount(2);
+        return created;
+    }();
+    return *pool;
+}
+
+QFuture<ImageRead> readInBackground(const ImageReadRequest &request)
+{
+    auto promise = std::make_shared<QPromise<ImageRead>>();
+    QFuture<ImageRead> future = promise->future();
+    promise->start();
+    readPool().start([promise, request] {
+        promise->addResult(readImage(request));
+        promise->finish();
+    });
+    return future;
 }
 
 } // namespace
@@ -22,123 +40,203 @@ PreviewPane::PreviewPane(QWidget *parent)
 {
     setMinimumSize(160, 120);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    connect(&m_fitting, &QFutureWatcher<ImageRead>::finished, this, &PreviewPane::fittedArrived);
+    connect(&m_clipping, &QFutureWatcher<ImageRead>::finished, this, &PreviewPane::clipArrived);
 }
 
-void PreviewPane::setImage(const QString &path)
+void PreviewPane::reset(const QString &path, bool keepShown)
 {
+    ++m_generation;
     m_path = path;
+    m_copy.clear();
     m_message.clear();
-    m_clip = QImage();
-    m_clipRect = QRect();
-    m_size = QSize();
-    if (!path.isEmpty()) {
-        QImageReader reader;
-        openReader(reader, path);
-        m_size = reader.size();
+    m_loaded = false;
+    if (!keepShown) {
+        m_read = ImageRead();
+        m_fit = m_clip = QImage();
+        m_clipRect = QRect();
     }
+}
+
+void PreviewPane::setImage(const QString &path, bool keepShown)
+{
+    reset(path, keepShown && !m_fit.isNull());
     readFitted();
-    if (m_actual)
-        readAround();
     update();
+}
+
+void PreviewPane::setCopy(const QString &copyPath, QSize imageSize)
+{
+    const ImageRead before = m_read;
+    reset(m_path);
+    m_copy = copyPath;
+    m_read.upright = imageSize;
+    m_read.stored = before.upright == imageSize ? before.stored : imageSize;
+    m_read.bytes = before.bytes;
+    m_read.refused = before.refused;
+    readFitted();
+    update();
+}
+
+QString PreviewPane::message() const
+{
+    return !m_loaded && !m_path.isEmpty() && m_fit.isNull() ? QStringLiteral("Rendering…") : m_message;
 }
 
 void PreviewPane::setMessage(const QString &text)
 {
-    m_path.clear();
-    m_size = QSize();
-    m_fit = m_clip = QImage();
+    reset(QString());
     m_message = text;
+    m_loaded = true;
     update();
 }
 
 void PreviewPane::setActualSize(bool actual)
 {
     m_actual = actual;
-    if (m_actual)
-        readAround();
+    readAround();
     update();
 }
 
 void PreviewPane::setCentre(QPointF centre)
 {
     m_centre = QPointF(std::clamp(centre.x(), 0.0, 1.0), std::clamp(centre.y(), 0.0, 1.0));
-    if (m_actual) {
-        readAround();
-        update();
-    }
+    readAround();
+    update();
 }
 
+QSize PreviewPane::fittedSize() const
+{
+    return imageSize().scaled(size(), Qt::KeepAspectRatio).boundedTo(imageSize());
+}
+
+// One read at a time; what changed meanwhile is read once it has arrived.
 void PreviewPane::readFitted()
 {
-    m_fit = QImage();
-    if (m_path.isEmpty() || m_size.isEmpty())
+    if (readPath().isEmpty())
         return;
-    QImageReader reader;
-    openReader(reader, m_path);
-    const QSize shown = m_size.scaled(size(), Qt::KeepAspectRatio).boundedTo(m_size);
-    if (shown != m_size)
-        reader.setScaledSize(shown.expandedTo(QSize(1, 1)));
-    m_fit = reader.read();
-    if (m_fit.isNull())
-        m_message = reader.errorString();
+    if (m_fitting.isRunning()) {
+        m_fitAgain = true;
+        return;
+    }
+    m_fitAgain = false;
+    m_fitGeneration = m_generation;
+    m_fitting.setFuture(readInBackground({readPath(), size(), {}}));
+}
+
+void PreviewPane::fittedArrived()
+{
+    ImageRead read = m_fitting.result();
+    const bool current = m_fitGeneration == m_generation;
+    if (current) {
+        const bool first = !std::exchange(m_loaded, true);
+        if (m_copy.isEmpty())
+            m_read = read;
+        m_fit = read.image;
+        if (first) { // what was kept of the image before goes
+            m_clip = QImage();
+            m_clipRect = QRect();
+        }
+        if (m_fit.isNull())
+            m_message = read.problem;
+        update();
+        readAround();
+        if (first)
+            emit loaded();
+        if (first && read.refused && m_copy.isEmpty())
+            emit refused();
+    }
+    if (m_fitAgain || !current)
+        readFitted();
 }
 
 QRect PreviewPane::viewRect() const
 {
-    const QSize view = size().boundedTo(m_size);
-    const QPoint spot(qRound(m_centre.x() * m_size.width()), qRound(m_centre.y() * m_size.height()));
+    const QSize image = imageSize();
+    const QSize view = size().boundedTo(image);
+    const QPoint spot(qRound(m_centre.x() * image.width()), qRound(m_centre.y() * image.height()));
     QRect rect(spot - QPoint(view.width() / 2, view.height() / 2), view);
-    rect.moveLeft(std::clamp(rect.left(), 0, m_size.width() - view.width()));
-    rect.moveTop(std::clamp(rect.top(), 0, m_size.height() - view.height()));
+    rect.moveLeft(std::clamp(rect.left(), 0, image.width() - view.width()));
+    rect.moveTop(std::clamp(rect.top(), 0, image.height() - view.height()));
     return rect;
+}
+
+QRectF PreviewPane::shownPart() const
+{
+    const QSize image = imageSize();
+    if (image.isEmpty())
+        return {};
+    const QRectF part = m_actual ? QRectF(viewRect()) : QRectF(QPointF(), QSizeF(image));
+    return QRectF(part.x() / image.width(), part.y() / image.height(), part.width() / image.width(),
+                  part.height() / image.height());
 }
 
 // The part in view and as much again around it, so that a drag reads again only now and then.
 void PreviewPane::readAround()
 {
-    if (m_path.isEmpty() || m_size.isEmpty())
+    if (!m_actual || !m_copy.isEmpty() || readPath().isEmpty() || imageSize().isEmpty() || m_read.refused)
         return;
     const QRect view = viewRect();
     if (!m_clip.isNull() && m_clipRect.contains(view))
         return;
+    if (m_clipping.isRunning()) {
+        m_clipAgain = true;
+        return;
+    }
+    m_clipAgain = false;
+    m_clipGeneration = m_generation;
     const QRect wanted =
         view.adjusted(-view.width() / 2, -view.height() / 2, view.width() / 2, view.height() / 2)
-            .intersected(QRect(QPoint(), m_size));
-    QImageReader reader;
-    openReader(reader, m_path);
-    reader.setClipRect(wanted);
-    m_clip = reader.read();
-    m_clipRect = m_clip.isNull() ? QRect() : wanted;
+            .intersected(QRect(QPoint(), imageSize()));
+    m_clipping.setFuture(readInBackground({readPath(), {}, wanted}));
+}
+
+void PreviewPane::clipArrived()
+{
+    const ImageRead read = m_clipping.result();
+    if (m_clipGeneration == m_generation && !read.image.isNull()) {
+        m_clip = read.image;
+        m_clipRect = read.clip;
+        update();
+    }
+    if (m_clipAgain || m_clipGeneration != m_generation)
+        readAround();
 }
 
 void PreviewPane::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     painter.fillRect(rect(), palette().color(QPalette::Dark));
-    const QImage &image = shownImage();
-    if (!m_message.isEmpty() || image.isNull()) {
+    if (!m_message.isEmpty() || (m_fit.isNull() && m_clip.isNull())) {
         painter.setPen(palette().color(QPalette::BrightText));
-        painter.drawText(rect().adjusted(8, 8, -8, -8), Qt::AlignCenter | Qt::TextWordWrap, m_message);
+        painter.drawText(rect().adjusted(8, 8, -8, -8), Qt::AlignCenter | Qt::TextWordWrap, message());
         return;
     }
     if (!m_actual) {
-        QRect target(QPoint(), image.size());
+        QRect target(QPoint(), fittedSize());
         target.moveCenter(rect().center());
-        painter.drawImage(target, image);
+        painter.drawImage(target, m_fit);
         return;
     }
     const QRect view = viewRect();
     QRect target(QPoint(), view.size());
     target.moveCenter(rect().center());
-    painter.drawImage(target, image, view.translated(-m_clipRect.topLeft()));
+    if (!m_clip.isNull() && m_clipRect.contains(view)) {
+        painter.drawImage(target, m_clip, view.translated(-m_clipRect.topLeft()));
+        return;
+    }
+    // Until the part in view arrives: the fitted image, enlarged.
+    const double scale = double(m_fit.width()) / std::max(1, imageSize().width());
+    const QRectF source(view.x() * scale, view.y() * scale, view.width() * scale, view.height() * scale);
+    painter.drawImage(QRectF(target), m_fit, source);
 }
 
 void PreviewPane::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
-    readFitted();
-    if (m_actual)
-        readAround();
+    if (m_copy.isEmpty())
+        readFitted();
+    readAround();
 }
 
 void PreviewPane::mousePressEvent(QMouseEvent *event)
@@ -148,9 +246,10 @@ void PreviewPane::mousePressEvent(QMouseEvent *event)
 
 void PreviewPane::mouseMoveEvent(QMouseEvent *event)
 {
-    if (!m_actual || m_size.isEmpty() || !(event->buttons() & Qt::LeftButton))
+    const QSize image = imageSize();
+    if (!m_actual || image.isEmpty() || !(event->buttons() & Qt::LeftButton))
         return;
     const QPointF moved = m_lastMouse - event->position();
     m_lastMouse = event->position();
-    emit dragged(QPointF(moved.x() / m_size.width(), moved.y() / m_size.height()));
+    emit dragged(QPointF(moved.x() / image.width(), moved.y() / image.height()));
 }

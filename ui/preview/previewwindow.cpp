@@ -1,34 +1,38 @@
 #include "ui/preview/previewwindow.h"
 
-#include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
-#include <QFileInfo>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QImageReader>
-#include <QItemSelectionModel>
 #include <QLabel>
-#include <QLineEdit>
-#include <QListWidget>
 #include <QPushButton>
+#include <QScreen>
 #include <QShortcut>
 #include <QVBoxLayout>
 
 #include "engine/commands/setupchecks.h"
 #include "engine/preview/previewrenderer.h"
-#include "ui/controls/zqbutton3.h"
-#include "ui/mainwindow/filelistbox.h"
-#include "ui/mainwindow/form1.h"
+#include "engine/preview/sizedcopy.h"
 #include "ui/preview/previewpane.h"
+#include "ui/preview/previewplacement.h"
 #include "ui/run/runcontroller.h"
 
 namespace {
 
-QString pixelSizeText(QSize size)
+const QSize WantedSize(960, 640);
+
+// "3024 × 4032 pixels (4032 × 3024 stored, shown upright)".
+QString pixelSizeText(const PreviewPane &pane)
 {
-    return size.isEmpty() ? QStringLiteral("size unknown")
-                          : QStringLiteral("%1 × %2 pixels").arg(size.width()).arg(size.height());
+    const QSize shown = pane.imageSize();
+    if (shown.isEmpty())
+        return QStringLiteral("size unknown");
+    QString text = QStringLiteral("%1 × %2 pixels").arg(shown.width()).arg(shown.height());
+    const QSize stored = pane.storedSize();
+    if (stored.isValid() && stored != shown)
+        text += QStringLiteral(" (%1 × %2 stored, shown upright)").arg(stored.width()).arg(stored.height());
+    return text;
 }
 
 QLabel *selectableLabel(QWidget *parent, const QString &name)
@@ -41,20 +45,12 @@ QLabel *selectableLabel(QWidget *parent, const QString &name)
     return label;
 }
 
-QStringList selectedNames(const RunInputs &inputs)
-{
-    QStringList names;
-    for (const FileRow &file : inputs.files)
-        if (file.selected)
-            names += file.name;
-    return names;
-}
-
 } // namespace
 
-PreviewWindow::PreviewWindow(Form1 &form)
-    : QWidget(&form, Qt::Window)
-    , m_form(form)
+PreviewWindow::PreviewWindow(QWidget *mainWindow, RunController &runs)
+    : QWidget(mainWindow, Qt::Window)
+    , m_mainWindow(mainWindow)
+    , m_runs(runs)
     , m_renderer(new PreviewRenderer(QImageReader::supportedImageFormats(), this))
 {
     setObjectName(QStringLiteral("PreviewWindow"));
@@ -62,12 +58,11 @@ PreviewWindow::PreviewWindow(Form1 &form)
     createControls();
     layOut();
     m_pause.setSingleShot(true);
-    m_pause.setInterval(PauseMs);
     connect(&m_pause, &QTimer::timeout, this, &PreviewWindow::refresh);
     connect(m_renderer, &PreviewRenderer::rendered, this, &PreviewWindow::showResult);
     connect(m_renderer, &PreviewRenderer::timedOut, status, &QLabel::setText);
-    followForm();
-    resize(960, 640);
+    followRuns(runs);
+    resize(WantedSize);
 }
 
 PreviewWindow::~PreviewWindow() = default;
@@ -101,6 +96,17 @@ void PreviewWindow::createControls()
     });
     for (PreviewPane *pane : {original, result})
         connect(pane, &PreviewPane::dragged, this, &PreviewWindow::moveSpot);
+    connect(original, &PreviewPane::loaded, this, [this] {
+        updateOriginalInfo();
+        updateResultInfo(); // the change in size needs the original's
+    });
+    connect(result, &PreviewPane::loaded, this, &PreviewWindow::updateResultInfo);
+    connect(original, &PreviewPane::refused, this, [this] { copyRefused(original, m_originalCopy); });
+    // A result Qt cannot read for its format has its copy from the render; one too large, here.
+    connect(result, &PreviewPane::refused, this, [this] {
+        if (!result->imageSize().isEmpty())
+            copyRefused(result, m_resultCopy);
+    });
 }
 
 void PreviewWindow::layOut()
@@ -128,42 +134,68 @@ void PreviewWindow::layOut()
     all->addWidget(commandLine);
 }
 
-// Everything that changes what the run would do with the current file.
-void PreviewWindow::followForm()
+// The run's converters come first: a render under way stops before a run starts its own,
+// and what changed while the run lasted is rendered once it has ended.
+void PreviewWindow::followRuns(RunController &runs)
 {
-    const auto changed = [this] { schedule(); };
-    connect(m_form.file1->selectionModel(), &QItemSelectionModel::selectionChanged, this, changed);
-    connect(m_form.file1->model(), &QAbstractItemModel::modelReset, this, changed);
-    connect(m_form.file1->model(), &QAbstractItemModel::layoutChanged, this, changed);
-    // The check handler writes a row's argument before the row's tooltip follows it.
-    connect(m_form.List1->model(), &QAbstractItemModel::dataChanged, this, changed);
-    connect(m_form.List2, &QListWidget::itemSelectionChanged, this, changed);
-    connect(m_form.Text1, &QLineEdit::textChanged, this, changed);
-    connect(m_form.Text2, &QLineEdit::textChanged, this, changed);
-    connect(m_form.Check1, &QCheckBox::toggled, this, changed);
-    // The run's converters come first: a render under way stops before a run starts its own,
-    // and what changed while the run lasted is rendered once it has ended.
-    connect(&m_form.runController(), &RunController::runStarting, this, [this] {
+    connect(&runs, &RunController::runStarting, this, [this] {
         if (m_renderer->isRendering()) {
             m_renderer->stopRendering();
             m_lastRender.clear();
             status->clear();
         }
     });
-    connect(&m_form.runController(), &RunController::runEnded, this, changed);
+    connect(&runs, &RunController::runEnded, this, [this] { schedule(); });
 }
 
+void PreviewWindow::follow(const RunSettings &settings)
+{
+    if (settings == m_settings)
+        return;
+    m_settings = settings;
+    schedule();
+}
+
+void PreviewWindow::setPause(int ms)
+{
+    m_pauseMs = ms;
+    if (m_pause.isActive())
+        m_pause.start(ms);
+}
+
+// A single change renders at once (once the event loop runs, so that what one action changes
+// renders once); a change soon after another is part of a burst, which renders once it rests.
 void PreviewWindow::schedule()
 {
-    if (isVisible())
-        m_pause.start();
+    if (!isVisible())
+        return;
+    const bool burst = m_sinceChange.isValid() && m_sinceChange.elapsed() < m_pauseMs;
+    m_sinceChange.start();
+    m_pause.start(burst ? m_pauseMs : 0);
 }
 
 void PreviewWindow::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
+    if (!std::exchange(m_placed, true))
+        placeBesideMainWindow();
     m_lastRender.clear();
     refresh();
+}
+
+// The main window's borders stand for the preview's own, which are not known before it shows.
+void PreviewWindow::placeBesideMainWindow()
+{
+    if (!m_mainWindow || !m_mainWindow->screen())
+        return;
+    const QMargins borders(m_mainWindow->geometry().left() - m_mainWindow->frameGeometry().left(),
+                           m_mainWindow->geometry().top() - m_mainWindow->frameGeometry().top(),
+                           m_mainWindow->frameGeometry().right() - m_mainWindow->geometry().right(),
+                           m_mainWindow->frameGeometry().bottom() - m_mainWindow->geometry().bottom());
+    const QSize wanted = WantedSize.grownBy(borders);
+    const QRect frame =
+        placeBeside(m_mainWindow->frameGeometry(), wanted, m_mainWindow->screen()->availableGeometry());
+    setGeometry(frame.marginsRemoved(borders));
 }
 
 // Nothing of the preview stays: its converters are stopped and its files removed.
@@ -172,6 +204,9 @@ void PreviewWindow::closeEvent(QCloseEvent *event)
     m_pause.stop();
     m_renderer->clear();
     m_lastRender.clear();
+    m_shownSource.clear();
+    m_originalCopy.reset();
+    m_resultCopy.reset();
     original->setImage({});
     result->setImage({});
     QWidget::closeEvent(event);
@@ -187,75 +222,62 @@ void PreviewWindow::stepBy(int files)
 
 void PreviewWindow::refresh()
 {
-    // The run's converters come first; a value prompt may still be writing its row.
-    if (m_form.isRunning())
+    // The run's converters come first.
+    if (m_runs.isRunning())
         return;
-    if (QApplication::activeModalWidget()) {
-        m_pause.start();
-        return;
-    }
-    const RunInputs inputs = readRunInputs(m_form);
-    m_steps.setFiles(selectedNames(inputs));
+    m_steps.setFiles(m_settings.selectedFiles);
     position->setText(m_steps.position());
     previousButton->setEnabled(m_steps.hasPrevious());
     nextButton->setEnabled(m_steps.hasNext());
     fileName->setText(m_steps.current());
-    if (m_steps.isEmpty())
+    if (m_steps.isEmpty()) {
+        showFile(QString());
         return showProblem(QStringLiteral("No file is selected."));
+    }
+    const ConversionSettings conversion = m_settings.conversion();
     // What would refuse the run refuses the preview, in the same words.
-    if (const QStringList problems = setupProblems(inputs.settings); !problems.isEmpty())
+    if (const QStringList problems = setupProblems(conversion); !problems.isEmpty())
         return showProblem(problems.join(QStringLiteral("\n\n")));
 
-    const FileCommand command = CommandComposer(inputs.settings).compose(m_steps.current());
+    const FileCommand command = CommandComposer(conversion).compose(m_steps.current());
     const QStringList key = QStringList{command.commandLine} + command.arguments;
     if (key == m_lastRender)
         return;
     m_lastRender = key;
     commandLine->setText(command.commandLine);
-    const bool readable = QImageReader(command.sourcePath).canRead();
-    if (readable) {
-        showOriginal(command.sourcePath, QFileInfo(command.sourcePath).size());
-    } else if (original->path() != command.sourcePath) {
-        original->setMessage(QStringLiteral("Rendering…")); // a copy Qt can read comes with the result
-        originalInfo->clear();
-    }
+    showFile(command.sourcePath);
     status->setText(QStringLiteral("Rendering…"));
-    m_renderer->render(inputs.settings, m_steps.current(), readable);
+    m_renderer->render(conversion, m_steps.current());
+}
+
+// A new file: its original is read, and until its result comes, neither side shows another
+// file's picture or sizes.
+void PreviewWindow::showFile(const QString &sourcePath)
+{
+    if (sourcePath == m_shownSource)
+        return;
+    m_shownSource = sourcePath;
+    m_originalCopy.reset();
+    m_resultCopy.reset();
+    original->setImage(sourcePath);
+    originalInfo->setText(sourcePath.isEmpty() ? QString() : QStringLiteral("Rendering…"));
+    result->setMessage(sourcePath.isEmpty() ? QString() : QStringLiteral("Rendering…"));
+    resultInfo->clear();
 }
 
 void PreviewWindow::showProblem(const QString &text)
 {
-    // A copy of the original goes with the render that made it.
-    const PreviewResult *shown = m_renderer->shown();
-    if (shown && original->path() == shown->originalDisplayPath
-        && shown->originalDisplayPath != shown->sourcePath) {
-        original->setMessage(QString());
-        originalInfo->clear();
-    }
     m_renderer->clear();
     m_lastRender.clear();
+    m_resultCopy.reset();
     result->setMessage(text);
     resultInfo->clear();
     status->setText(text);
 }
 
-void PreviewWindow::showOriginal(const QString &path, qint64 bytes)
-{
-    if (original->path() != path)
-        original->setImage(path);
-    originalInfo->setText(pixelSizeText(original->imageSize()) + QStringLiteral(", ") + fileSizeText(bytes));
-}
-
 void PreviewWindow::showResult(const PreviewResult &shown)
 {
-    const qint64 sourceBytes = QFileInfo(shown.sourcePath).size();
-    if (!shown.originalDisplayPath.isEmpty())
-        showOriginal(shown.originalDisplayPath, sourceBytes);
-    else if (original->path() != shown.sourcePath) {
-        original->setMessage(
-            QStringLiteral("The original cannot be shown: neither Qt nor ImageMagick reads it."));
-        originalInfo->setText(fileSizeText(sourceBytes));
-    }
+    m_resultCopy.reset();
     if (shown.failed) {
         result->setMessage((QStringList{shown.reason} + shown.messageLines).join(u'\n'));
         resultInfo->clear();
@@ -265,17 +287,58 @@ void PreviewWindow::showResult(const PreviewResult &shown)
     if (shown.displayPath.isEmpty())
         result->setMessage(shown.displayProblem);
     else
-        result->setImage(shown.displayPath);
-    QString info =
-        pixelSizeText(result->imageSize()) + QStringLiteral(", ") + fileSizeText(shown.resultBytes);
-    if (const QString change = sizeChangeText(sourceBytes, shown.resultBytes); !change.isEmpty())
-        info += QStringLiteral(" (%1)").arg(change);
-    if (shown.resultFiles > 1)
-        info += QStringLiteral(", %1 files; the first is shown").arg(shown.resultFiles);
-    resultInfo->setText(info);
+        result->setImage(shown.displayPath, true);
+    updateResultInfo();
     status->setText(shown.messageLines.isEmpty()
                         ? QString()
                         : QStringLiteral("convert warned:\n") + shown.messageLines.join(u'\n'));
+}
+
+// What Qt refused to read is shown through the converter's copy, at the size it is shown.
+void PreviewWindow::copyRefused(PreviewPane *pane, std::unique_ptr<SizedCopy> &copy)
+{
+    const QSize fit = pane->imageSize().isEmpty() ? pane->size() : pane->fittedSize();
+    copy = std::make_unique<SizedCopy>(pane->path(), fit);
+    SizedCopy *made = copy.get();
+    connect(made, &SizedCopy::finished, this, [this, pane, made](bool ok) {
+        if (ok)
+            pane->setCopy(made->copyPath(),
+                          pane->imageSize().isEmpty() ? made->imageSize() : pane->imageSize());
+        else if (pane == original)
+            pane->setMessage(
+                QStringLiteral("The original cannot be shown: neither Qt nor ImageMagick reads it."));
+        else
+            pane->setMessage(
+                QStringLiteral("The result cannot be shown: ImageMagick cannot read it back (%1)")
+                    .arg(made->problem()));
+        pane == original ? updateOriginalInfo() : updateResultInfo();
+    });
+    made->start();
+}
+
+void PreviewWindow::updateOriginalInfo()
+{
+    if (m_shownSource.isEmpty() || !original->isLoaded())
+        return;
+    QString info = pixelSizeText(*original);
+    if (original->fileBytes() >= 0)
+        info += QStringLiteral(", ") + fileSizeText(original->fileBytes());
+    originalInfo->setText(info);
+}
+
+void PreviewWindow::updateResultInfo()
+{
+    const PreviewResult *shown = m_renderer->shown();
+    if (!shown || shown->failed || !result->isLoaded() || m_renderer->isRendering())
+        return;
+    QString info = pixelSizeText(*result) + QStringLiteral(", ") + fileSizeText(shown->resultBytes);
+    if (const QString change = sizeChangeText(original->fileBytes(), shown->resultBytes); !change.isEmpty())
+        info += QStringLiteral(" (%1)").arg(change);
+    if (result->frames() > 1)
+        info += QStringLiteral(", frame 1 of %1 shown").arg(result->frames());
+    if (shown->resultFiles > 1)
+        info += QStringLiteral(", %1 files; the first is shown").arg(shown->resultFiles);
+    resultInfo->setText(info);
 }
 
 void PreviewWindow::moveSpot(QPointF by)

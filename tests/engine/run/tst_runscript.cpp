@@ -60,6 +60,8 @@ private slots:
     void relativeFoldersCountFromTheRunsFolder();
     void commentsSayWhatFailedLastTime();
     void badOptionsAreRefused();
+    void needsNoProgramButItsOwn_data();
+    void needsNoProgramButItsOwn();
     void oneImageMagickThreadWhenSeveralRun_data();
     void oneImageMagickThreadWhenSeveralRun();
     void runWithoutFilesSucceeds_data();
@@ -463,6 +465,49 @@ void tst_RunScript::commentsSayWhatFailedLastTime()
     // All of them are redone: the one that failed is marked, not left out.
     QVERIFY(run(record, {}).status == 0);
     QCOMPARE(QDir(out()).entryList(QDir::Files), (QStringList{u"a.PNG"_s, u"b.PNG"_s}));
+}
+
+void tst_RunScript::needsNoProgramButItsOwn_data()
+{
+    QTest::addColumn<QString>("missing"); // empty: none
+    QTest::addColumn<QString>("how");
+    for (const QString &missing : {u"convert"_s, u"mkdir"_s, u"mv"_s, u"ln"_s, u"rm"_s})
+        QTest::addRow("without %s", qPrintable(missing)) << missing << QString();
+    QTest::newRow("all there") << QString() << QString();
+    QTest::newRow("all there, -j 2") << QString() << u"-j 2"_s;
+}
+
+// Under a PATH of only the programs it names at its top (and the shell), the script runs as
+// anywhere; without one of them it stops at once, naming it, and converts nothing.
+void tst_RunScript::needsNoProgramButItsOwn()
+{
+    QFETCH(QString, missing);
+    QFETCH(QString, how);
+    const RunRecord record = recordOf({u"a.tga"_s, u"b c.tga"_s, u"100%.tga"_s});
+    const QString bin = m_root->filePath(u"bin"_s);
+    QVERIFY(QDir().mkdir(bin));
+    const QString dash = QStandardPaths::findExecutable(u"dash"_s);
+    QVERIFY(QFile::link(dash, bin + u"/dash"_s));
+    for (const QString &program : {u"convert"_s, u"mkdir"_s, u"mv"_s, u"ln"_s, u"rm"_s}) {
+        const QString found = QStandardPaths::findExecutable(program);
+        QVERIFY2(!found.isEmpty(), qPrintable(program));
+        if (program != missing)
+            QVERIFY(QFile::link(found, bin + u'/' + program));
+    }
+    m_environment->putFirstOnPath(bin, false);
+
+    const ShellRun ended = run(record, how);
+    if (!missing.isEmpty()) {
+        QCOMPARE(ended.status, 2);
+        QCOMPARE(ended.err,
+                 "pictomill: " + missing.toUtf8() + " is missing: this script needs it (is it on PATH?)\n");
+        QCOMPARE(QDir(out()).entryList(QDir::Files | QDir::Hidden), QStringList());
+        return;
+    }
+    QVERIFY2(ended.status == 0, ended.err.constData());
+    QCOMPARE(QDir(out()).entryList(QDir::Files | QDir::Hidden),
+             (QStringList{u"100%.PNG"_s, u"a.PNG"_s, u"b c.PNG"_s}));
+    QCOMPARE(leftovers(), QStringList());
 }
 
 void tst_RunScript::badOptionsAreRefused()

@@ -30,6 +30,7 @@ namespace {
 
 constexpr int Files = 200;
 constexpr int Rounds = 2;
+constexpr int GroupedRounds = 9; // a multiple of 3: each of the three ways goes first as often
 
 class QuietHost : public RunReporter {
 public:
@@ -37,11 +38,17 @@ public:
     QElapsedTimer *clock = nullptr;
 
     void openStatus(const QString &) override {}
-    void logLine(const QString &) override
+    void logLine(const QString &line) override
     {
         if (firstLine < 0 && clock)
             firstLine = clock->nsecsElapsed();
+        // The first few failures say why a run that should convert everything did not.
+        if (echoFailures > 0 && line.contains(QStringLiteral(" was not converted: "))) {
+            --echoFailures;
+            std::fprintf(stderr, "%s\n", qPrintable(line));
+        }
     }
+    int echoFailures = 3;
     void reportProgress(double) override {}
     void closeStatus() override {}
 };
@@ -224,8 +231,40 @@ struct GroupedWork {
     QString size;
     QString format;
     QList<OperationArgument> operations;
-    const char *target;
+    const char *target; // against the split mogrify, or against xargs where that is given
+    bool againstXargs = false;
 };
+
+// The limit for any program that converts with ImageMagick: mogrify split over as many
+// processes as there are converters, each converting its share of the files in one loop, with
+// the same operations and format and one ImageMagick thread each.
+double throughMogrify(const RunInputs &inputs, int processes)
+{
+    QStringList operations;
+    for (const OperationArgument &operation : inputs.settings.operations)
+        operations += operation.arguments;
+    const qsizetype files = inputs.files.size();
+    QElapsedTimer clock;
+    clock.start();
+    std::vector<pid_t> started;
+    for (int share = 0; share < processes; ++share) {
+        const qsizetype first = files * share / processes, last = files * (share + 1) / processes;
+        if (first == last)
+            continue;
+        QStringList arguments{QStringLiteral("mogrify")};
+        arguments << operations << QStringLiteral("-format") << inputs.settings.format
+                  << QStringLiteral("-path") << inputs.settings.destinationFolder;
+        for (qsizetype file = first; file < last; ++file)
+            arguments += inputs.settings.sourceFolder + QLatin1Char('/') + inputs.files[file].name;
+        started.push_back(plainSpawn(arguments));
+    }
+    for (const pid_t pid : started) {
+        int status = 0;
+        if (::waitpid(pid, &status, 0) != pid || status != 0)
+            std::abort();
+    }
+    return elapsedMs(clock);
+}
 
 // Copies of one picture: each conversion costs the same, so the two ways compare alone.
 RunInputs groupedInputs(const QString &root, const GroupedWork &work, const QString &out)
@@ -260,64 +299,74 @@ OperationArgument operation(const char *row, int value = 0)
                                               : buildOperationArgument(found, QStringList{});
 }
 
-void groupedWork(const QString &root)
+// Three ways over the same files, each round in another order: the run, xargs -P and the
+// split mogrify. Returns their medians, in that order.
+std::vector<double> threeWays(const QString &root, const GroupedWork &work, int rounds, int cores)
 {
-    constexpr int GroupedRounds = 6; // even: each way goes first as often as the other
+    std::vector<std::vector<double>> times(3);
+    for (int round = 0; round < rounds; ++round) {
+        const QString out = root + QStringLiteral("/grouped-out%1").arg(round);
+        const QString folders[] = {out + QStringLiteral("-run"), out + QStringLiteral("-xargs"),
+                                   out + QStringLiteral("-mogrify")};
+        const auto byWay = [&](int way) {
+            const RunInputs inputs = groupedInputs(root, work, folders[way]);
+            times[way].push_back(way == 0   ? throughRun(inputs, cores, true)
+                                 : way == 1 ? throughXargs(inputs, cores, out + QStringLiteral(".args"))
+                                            : throughMogrify(inputs, cores));
+        };
+        for (int turn = 0; turn < 3; ++turn)
+            byWay((round + turn) % 3);
+        for (const QString &folder : folders)
+            QDir(folder).removeRecursively();
+    }
+    return {median(times[0]), median(times[1]), median(times[2])};
+}
+
+void groupedWork(const QString &root, int rounds, int only = 0)
+{
     const int cores = QThread::idealThreadCount();
+    // Every parallel tool gets one ImageMagick thread a converter, as the run gives its own.
+    if (qEnvironmentVariableIsEmpty("MAGICK_THREAD_LIMIT"))
+        qputenv("MAGICK_THREAD_LIMIT", "1");
     QFile load(QStringLiteral("/proc/loadavg"));
     const QByteArray loadAverage =
         load.open(QIODevice::ReadOnly) ? load.readAll().trimmed() : QByteArray("?");
     std::printf(
         "grouped work: a run on %d cores with small files grouped (up to %lld KiB a file, %d files and "
-        "%lld KiB a group) against xargs -P %d, medians of %d rounds; load %s\n",
+        "%lld KiB a group) against xargs -P %d and mogrify split %d ways, medians of %d interleaved "
+        "rounds; load %s\n",
         cores, static_cast<long long>(DefaultGroupingLimits.smallFileBytes / 1024),
         DefaultGroupingLimits.maxFiles, static_cast<long long>(DefaultGroupingLimits.maxGroupBytes / 1024),
-        cores, GroupedRounds, loadAverage.constData());
+        cores, cores, rounds, loadAverage.constData());
     const GroupedWork rows[] = {
         {200,
          QStringLiteral("tga"),
          QStringLiteral("64x64"),
          QStringLiteral("PNG"),
          {operation("-flip")},
-         "<= 0.5"},
+         "<= 1.0"},
         {600,
          QStringLiteral("jpg"),
          QStringLiteral("256x256"),
          QStringLiteral("WEBP"),
          {operation("-quality", 80)},
-         "<= 0.65"},
-        {50, QStringLiteral("jpg"), QStringLiteral("1024x768"), QStringLiteral("PNG"), {}, "<= 1.05"},
+         "<= 1.0"},
+        {2000, QStringLiteral("png"), QStringLiteral("32x32"), QStringLiteral("JPEG"), {}, "<= 1.05"},
+        {10000, QStringLiteral("png"), QStringLiteral("32x32"), QStringLiteral("JPEG"), {}, "<= 1.05"},
+        {50, QStringLiteral("jpg"), QStringLiteral("1024x768"), QStringLiteral("PNG"), {}, "<= 1.00", true},
     };
     for (const GroupedWork &work : rows) {
-        std::vector<double> run, xargs;
-        for (int round = 0; round < GroupedRounds; ++round) {
-            const QString out = root + QStringLiteral("/grouped-out%1").arg(round);
-            const auto byRun = [&] {
-                run.push_back(
-                    throughRun(groupedInputs(root, work, out + QStringLiteral("-run")), cores, true));
-            };
-            const auto byXargs = [&] {
-                xargs.push_back(throughXargs(groupedInputs(root, work, out + QStringLiteral("-xargs")), cores,
-                                             out + QStringLiteral(".args")));
-            };
-            if (round % 2 == 0) {
-                byRun();
-                byXargs();
-            } else {
-                byXargs();
-                byRun();
-            }
-            QDir(out + QStringLiteral("-run")).removeRecursively();
-            QDir(out + QStringLiteral("-xargs")).removeRecursively();
-        }
+        if (only > 0 && work.files != only)
+            continue;
+        const std::vector<double> ms = threeWays(root, work, rounds, cores);
         const QFileInfo first(
             groupedInputs(root, work, root + QStringLiteral("/grouped-none")).settings.sourceFolder
             + QStringLiteral("/image00000.") + work.extension);
-        std::printf("  %3d %s %-9s (%6lld bytes) -> %-4s: run %8.1f ms, xargs -P %d %8.1f ms, ratio %.3f "
-                    "(target %s)\n",
+        std::printf("  %5d %s %-9s (%6lld bytes) -> %-4s: run %8.1f ms, xargs %8.1f ms, mogrify %8.1f ms; "
+                    "run / xargs %.3f, run / mogrify %.3f (target %s against %s)\n",
                     work.files, qPrintable(work.extension.toUpper()), qPrintable(work.size),
-                    static_cast<long long>(first.size()), qPrintable(work.format), median(run), cores,
-                    median(xargs), median(run) / median(xargs), work.target);
+                    static_cast<long long>(first.size()), qPrintable(work.format), ms[0], ms[1], ms[2],
+                    ms[0] / ms[1], ms[0] / ms[2], work.target, work.againstXargs ? "xargs" : "mogrify");
         std::fflush(stdout);
     }
 }
@@ -331,6 +380,7 @@ void firstLaunch(const QString &root)
     QuietHost host;
     QuietWindow window;
     window.echo = false; // the converter here writes nothing, so every file "fails"
+    host.echoFailures = 0;
     QElapsedTimer clock;
     host.clock = &clock;
     clock.start();
@@ -346,15 +396,15 @@ int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
     QTemporaryDir root;
-    // "--grouped": the grouped work alone.
-    if (app.arguments().contains(QStringLiteral("--grouped"))) {
-        groupedWork(root.path());
+    // "--grouped [FILES]": the grouped work alone; only its row of that many files when given.
+    if (const qsizetype at = app.arguments().indexOf(QStringLiteral("--grouped")); at >= 0) {
+        groupedWork(root.path(), GroupedRounds, app.arguments().value(at + 1).toInt());
         return 0;
     }
     conversions(root.path());
     severalAtOnce(root.path(), QStringLiteral("64x64"), Files);
     severalAtOnce(root.path(), QStringLiteral("1024x768"), 50);
-    groupedWork(root.path());
+    groupedWork(root.path(), GroupedRounds);
     firstLaunch(root.path());
     return 0;
 }

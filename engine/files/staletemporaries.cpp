@@ -52,7 +52,9 @@ bool ownerIsGone(const QString &machine, qint64 pid)
 
 QString temporaryNamePrefix()
 {
-    return QStringLiteral(".pictomill-%1-%2-").arg(thisMachineTag()).arg(::getpid());
+    // Made once: every output of a run asks for it.
+    static const QString prefix = QStringLiteral(".pictomill-%1-%2-").arg(thisMachineTag()).arg(::getpid());
+    return prefix;
 }
 
 int removeStaleTemporaries(const QString &folder)

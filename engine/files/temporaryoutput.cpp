@@ -8,7 +8,6 @@
 #include <cstdio>
 #include <cstring>
 
-#include "engine/files/filechecks.h"
 #include "engine/files/nativename.h"
 #include "engine/files/noreplacerename.h"
 #include "engine/files/outputfiles.h"
@@ -26,28 +25,33 @@ bool removeFile(const QString &path)
 TemporaryOutput::TemporaryOutput(const QString &destinationPath, const QString &format)
     : m_destinationPath(destinationPath)
     , m_format(format)
-    , m_folder(QFileInfo(destinationPath).absolutePath())
 {
-    do {
-        m_name =
-            temporaryNamePrefix()
-            + QStringLiteral("%1").arg(QRandomGenerator::global()->generate64(), 16, 16, QLatin1Char('0'));
-    } while (nameExists(file(-1)) || nameExists(file(0)));
+    // An absolute path's folder is its text up to the last slash: no file-system call.
+    const QString folder = destinationPath.startsWith(QLatin1Char('/'))
+                               ? destinationPath.left(destinationPath.lastIndexOf(QLatin1Char('/')))
+                               : QFileInfo(destinationPath).absolutePath();
+    m_name = folder + QLatin1Char('/') + temporaryNamePrefix()
+             + QStringLiteral("%1").arg(QRandomGenerator::global()->generate64(), 16, 16, QLatin1Char('0'));
 }
 
 TemporaryOutput::~TemporaryOutput()
 {
-    removeAll();
+    if (!m_left) {
+        removeAll();
+        return;
+    }
+    for (const QString &path : std::as_const(*m_left))
+        removeFile(path);
 }
 
 QString TemporaryOutput::fileName() const
 {
-    return m_name + QLatin1Char('.') + m_format;
+    return QFileInfo(m_name).fileName() + QLatin1Char('.') + m_format;
 }
 
 QString TemporaryOutput::file(int frame) const
 {
-    const QString single = m_folder + QLatin1Char('/') + fileName();
+    const QString single = m_name + QLatin1Char('.') + m_format;
     return frame < 0 ? single : numberedOutputPath(single, m_format, frame);
 }
 
@@ -59,16 +63,29 @@ void TemporaryOutput::removeAll()
     }
 }
 
-bool TemporaryOutput::written() const
+const QStringList &TemporaryOutput::found() const
 {
-    return !outputFiles(file(-1), m_format).isEmpty();
+    if (!m_found)
+        m_found = outputFiles(file(-1), m_format);
+    return *m_found;
+}
+
+void TemporaryOutput::discard()
+{
+    removeAll();
+    m_found.reset();
+    m_left.reset();
+    m_frames = 0;
 }
 
 QStringList TemporaryOutput::commit(const ReplacePolicy &policy, QString *error)
 {
-    const QStringList produced = outputFiles(file(-1), m_format);
+    const QStringList produced = found();
     m_frames = static_cast<int>(produced.size());
     const bool numbered = !produced.isEmpty() && produced.first() != file(-1);
+    // Frames may leave an empty unnumbered file or a gap behind: those are swept for.
+    if (!numbered)
+        m_left = produced;
     QStringList targets;
     for (qsizetype frame = 0; frame < produced.size(); ++frame)
         targets += numbered ? numberedOutputPath(m_destinationPath, m_format, static_cast<int>(frame))
@@ -87,9 +104,11 @@ QStringList TemporaryOutput::commit(const ReplacePolicy &policy, QString *error)
     for (qsizetype i = 0; i < produced.size(); ++i) {
         const QString &target = targets.at(i);
         const bool replacing = policy.mayReplace && policy.mayReplace(target);
-        if (replacing ? renameReplacing(produced.at(i), target) : renameNoReplace(produced.at(i), target))
+        if (replacing ? renameReplacing(produced.at(i), target) : renameNoReplace(produced.at(i), target)) {
             written += target;
-        else if (error && errno == EEXIST && !replacing)
+            if (m_left)
+                m_left->removeOne(produced.at(i));
+        } else if (error && errno == EEXIST && !replacing)
             *error = QStringLiteral("\"%1\" appeared while the run lasted, and was kept").arg(target);
         else if (error)
             // The hidden name is the program's affair: the user asked for the real one.

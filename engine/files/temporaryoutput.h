@@ -4,6 +4,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <optional>
 
 // Why a file at this real name must not be replaced; empty when it may be.
 using ReplaceCheck = std::function<QString(const QString &realName)>;
@@ -23,6 +24,11 @@ struct ReplacePolicy {
 // then an older file of that name stays as it was, and whatever the converter left under the
 // temporary name is removed with this object. Renaming replaces a link at the real name, never
 // the file it points to, and replaces nothing the policy does not allow.
+//
+// The temporary name holds 64 random bits after the machine and the process, so it is not
+// looked for before it is handed out: no other file can have it. What the converter wrote is
+// looked for once after it has ended (one stat for a single output), and once every frame has
+// its real name nothing is left to remove.
 class TemporaryOutput {
 public:
     TemporaryOutput(const QString &destinationPath, const QString &format);
@@ -34,23 +40,27 @@ public:
     QString path() const { return file(-1); }
     QString fileName() const;
 
-    // Gives what the converter wrote its real names: nothing when it wrote nothing, or when a
-    // numbered frame would replace a file that the policy refuses (error says why). A name
-    // taken meanwhile that the policy does not let be replaced keeps its file, and error says
-    // so. Returns the real names written.
+    // Once the converter has ended: gives what it wrote its real names: nothing when it wrote
+    // nothing, or when a numbered frame would replace a file that the policy refuses (error
+    // says why). A name taken meanwhile that the policy does not let be replaced keeps its
+    // file, and error says so. Returns the real names written.
     QStringList commit(const ReplacePolicy &policy, QString *error);
-    // Whether the converter wrote anything under the temporary name, a numbered frame too.
-    bool written() const;
+    // Once the converter has ended: whether it wrote anything under the temporary name, a
+    // numbered frame too.
+    bool written() const { return !found().isEmpty(); }
     // Removes what the converter wrote, so that the name can be written again.
-    void discard() { removeAll(); }
+    void discard();
 
 private:
     QString file(int frame) const; // -1: unnumbered
+    const QStringList &found() const;
     void removeAll();
 
     QString m_destinationPath;
     QString m_format;
-    QString m_folder;
-    QString m_name;   // without the format's suffix
-    int m_frames = 0; // what the converter wrote, as commit found it
+    QString m_name;                             // in the destination folder, without the format's suffix
+    mutable std::optional<QStringList> m_found; // what the converter wrote, once looked for
+    int m_frames = 0;                           // what the converter wrote, as commit found it
+    // After a commit of one unnumbered file: what is left of it (nothing once it was renamed).
+    std::optional<QStringList> m_left;
 };

@@ -34,7 +34,6 @@ ConverterJob::ConverterJob(FileCommand command, QString format)
     if (needsStandIns(m_command.sourcePath, m_command.destinationPath)) {
         m_standIns = std::make_unique<StandIns>(m_command.sourcePath, m_command.destinationPath, m_format);
         m_arguments[1] = m_standIns->inputPath();
-        m_realNames += {m_standIns->inputPath(), m_command.sourcePath};
         output = m_standIns->outputPath();
         m_written = &m_standIns->output();
     } else {
@@ -43,16 +42,22 @@ ConverterJob::ConverterJob(FileCommand command, QString format)
         m_written = m_output.get();
     }
     m_arguments.last() = m_format + QLatin1Char(':') + output;
-    // The converter names the output as it was given, numbered frames too ("name-0.PNG"):
-    // the names without the format's suffix stand for the real ones.
-    const auto stem = [this](const QString &path) { return outputStem(path, m_format); };
-    m_realNames += {stem(output), stem(m_command.destinationPath)};
-    m_realNames +=
-        {QFileInfo(stem(output)).fileName(), QFileInfo(stem(m_command.destinationPath)).fileName()};
+    m_hiddenOutput = std::move(output);
 }
 
+// Made only for a file whose converter said something: most say nothing.
 QString ConverterJob::withRealNames(QString line) const
 {
+    if (m_realNames.isEmpty()) {
+        // The converter names the output as it was given, numbered frames too ("name-0.PNG"):
+        // the names without the format's suffix stand for the real ones.
+        const auto stem = [this](const QString &path) { return outputStem(path, m_format); };
+        m_realNames += {stem(m_hiddenOutput), stem(m_command.destinationPath)};
+        m_realNames += {QFileInfo(stem(m_hiddenOutput)).fileName(),
+                        QFileInfo(stem(m_command.destinationPath)).fileName()};
+        if (m_standIns)
+            m_realNames.prepend({m_standIns->inputPath(), m_command.sourcePath});
+    }
     for (const auto &[hidden, real] : m_realNames)
         line.replace(hidden, real);
     return line;

@@ -61,7 +61,9 @@ private:
     std::unique_ptr<TemporaryOutput> m_output; // without stand-ins
     TemporaryOutput *m_written = nullptr;      // the one or the other
     QStringList m_arguments;
-    QList<std::pair<QString, QString>> m_realNames; // hidden name, real name; longest first
+    QString m_hiddenOutput; // as the converter is given it
+    // Hidden name, real name; longest first. Made when a line first needs them.
+    mutable QList<std::pair<QString, QString>> m_realNames;
 };
 
 // The converter's lines for the console: the first MaxConsoleLines that hold text, then one

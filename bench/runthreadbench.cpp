@@ -1,0 +1,177 @@
+// The run's own work on the window's thread, where the converters cost next to nothing: runs
+// over 10,000 and 50,000 one-byte files on every core, small files grouped, with the tests'
+// stand-in converter (which only writes each output). For each: the window thread's processor
+// time per file, the event loop's longest gap (a 1 ms timer's longest wait), and the memory
+// the run takes: while it ends, and what is kept once only its record is (the window keeps
+// it for Last run and the script). Medians of the rounds.
+//   bench_runthread [FILE_COUNT...]   (10000 50000 when not given)
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QTemporaryDir>
+#include <QThread>
+#include <QTimer>
+
+#include <cstdio>
+#include <optional>
+#include <vector>
+
+#include <fcntl.h>
+#include <malloc.h>
+#include <time.h>
+#include <unistd.h>
+
+#include "bench/benchfolder.h"
+#include "benchtiming.h"
+#include "engine/run/conversionrun.h"
+
+namespace {
+
+constexpr int Rounds = 3;
+
+class QuietHost : public RunReporter {
+public:
+    void openStatus(const QString &) override {}
+    void logLine(const QString &) override {}
+    void reportProgress(double) override {}
+    void closeStatus() override {}
+};
+
+class QuietWindow : public RunView {
+public:
+    void showMessage(const QString &text) override
+    {
+        std::fprintf(stderr, "message: %s\n", qPrintable(text));
+    }
+    ExistingFiles askAboutExistingFiles(const QStringList &) override { return ExistingFiles::Replace; }
+    void rereadFileList() override {}
+};
+
+// One byte each: a source of 0 bytes is never grouped.
+RunInputs inputsFor(const QString &in, int files)
+{
+    RunInputs inputs{{in, {}, QStringLiteral("PNG"), {{QStringLiteral("-flip"), {QStringLiteral("-flip")}}}},
+                     {}};
+    QDir().mkpath(in);
+    for (int row = 0; row < files; ++row) {
+        const QString name = QStringLiteral("image%1.tga").arg(row, 6, 10, QLatin1Char('0'));
+        const int fd = ::open(QFile::encodeName(in + QLatin1Char('/') + name).constData(),
+                              O_CREAT | O_WRONLY | O_TRUNC, 0644);
+        if (fd >= 0) {
+            (void)!::write(fd, "x", 1);
+            ::close(fd);
+        }
+        inputs.files += FileRow{row, name, true};
+    }
+    inputs.convertersAtOnce = QThread::idealThreadCount();
+    inputs.groupSmallFiles = true;
+    return inputs;
+}
+
+double threadMilliseconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) / 1e6;
+}
+
+// What the program's heap holds, after handing back what it can.
+double heapMegabytes()
+{
+    malloc_trim(0);
+    return static_cast<double>(mallinfo2().uordblks) / (1024.0 * 1024.0);
+}
+
+struct Figures {
+    double wallMs, threadUsPerFile, longestGapMs, endingBytesPerFile, keptBytesPerFile;
+};
+
+Figures oneRun(const RunInputs &base, const QString &out)
+{
+    RunInputs inputs = base;
+    inputs.settings.destinationFolder = out;
+    QDir().mkpath(out);
+    QuietHost host;
+    QuietWindow window;
+    const double heapBefore = heapMegabytes();
+    QElapsedTimer clock, sinceTick;
+    qint64 longestGapNs = 0;
+    QTimer ticks;
+    ticks.setTimerType(Qt::PreciseTimer);
+    QObject::connect(&ticks, &QTimer::timeout, [&] {
+        longestGapNs = std::max(longestGapNs, sinceTick.nsecsElapsed()), sinceTick.start();
+    });
+    const double threadBefore = threadMilliseconds();
+    clock.start();
+    std::optional<RunRecord> kept;
+    double ending = 0;
+    {
+        std::optional<RunPlan> plan = planRun(inputs, window);
+        if (!plan)
+            std::abort();
+        ConversionRun run(std::move(*plan), host, window);
+        QEventLoop loop;
+        QObject::connect(&run, &ConversionRun::finished, &loop, [&](const RunRecord &record) {
+            kept = record;
+            loop.quit();
+        });
+        sinceTick.start();
+        ticks.start(1);
+        run.start();
+        if (run.isRunning())
+            loop.exec();
+        ticks.stop();
+        if (run.outcome() != RunOutcome::Finished)
+            std::abort();
+        ending = heapMegabytes();
+    }
+    const double wall = elapsedMs(clock);
+    const double thread = threadMilliseconds() - threadBefore;
+    const double files = static_cast<double>(inputs.files.size());
+    const double keptMb = heapMegabytes() - heapBefore;
+    QDir(out).removeRecursively();
+    return {wall, thread * 1e3 / files, static_cast<double>(longestGapNs) / 1e6,
+            (ending - heapBefore) * 1024 * 1024 / files, keptMb * 1024 * 1024 / files};
+}
+
+void figuresFor(const QString &root, int files)
+{
+    const RunInputs inputs = inputsFor(root + QStringLiteral("/in%1").arg(files), files);
+    std::vector<double> wall, thread, gap, ending, kept;
+    for (int round = 0; round < Rounds; ++round) {
+        const Figures f = oneRun(inputs, root + QStringLiteral("/out%1-%2").arg(files).arg(round));
+        wall.push_back(f.wallMs);
+        thread.push_back(f.threadUsPerFile);
+        gap.push_back(f.longestGapMs);
+        ending.push_back(f.endingBytesPerFile);
+        kept.push_back(f.keptBytesPerFile);
+    }
+    std::printf("%6d files: %8.1f ms, window thread %6.2f us a file (target <= 20), longest gap %6.1f ms "
+                "(target <= 50), heap at the end %6.0f bytes a file, kept %6.0f bytes a file (target <= "
+                "1024)\n",
+                files, median(wall), median(thread), median(gap), median(ending), median(kept));
+    std::fflush(stdout);
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    qputenv("PATH", QByteArrayLiteral(FAKECONVERT_DIR) + ':' + qgetenv("PATH"));
+    QList<int> counts;
+    for (const QString &argument : app.arguments().mid(1))
+        counts += argument.toInt();
+    if (counts.isEmpty())
+        counts = {10000, 50000};
+    QFile load(QStringLiteral("/proc/loadavg"));
+    std::printf("the run's own work, %d converters at once, the stand-in converter, medians of %d rounds; "
+                "load %s\n",
+                QThread::idealThreadCount(), Rounds,
+                load.open(QIODevice::ReadOnly) ? load.readAll().trimmed().constData() : "?");
+    QTemporaryDir root;
+    for (int files : counts)
+        figuresFor(root.path(), files);
+    return 0;
+}

@@ -1,9 +1,8 @@
 #include "engine/preview/previewrenderer.h"
 
 #include <QFileInfo>
-#include <QTemporaryDir>
-
 #include <QPromise>
+#include <QTemporaryDir>
 #include <QThreadPool>
 
 #include <algorithm>
@@ -71,6 +70,9 @@ void PreviewRender::start()
     m_runOutput = plan.logged.destinationPath;
     if (!m_folder->isValid())
         return fail(QStringLiteral("cannot make a temporary folder: ") + m_folder->errorString());
+    // ImageMagick's own temporary files (a large image's pixels) go where the preview's go.
+    m_environment = std::make_unique<ChildEnvironment>();
+    m_environment->set("MAGICK_TEMPORARY_PATH", encodeFileName(m_folder->path()));
     m_target = plan.target;
     // A FIFO or a device would hold the converter for good; a slow disk would hold the window
     // on the way, so the source is looked at off its thread.
@@ -101,7 +103,7 @@ void PreviewRender::checked()
 bool PreviewRender::launch(const QStringList &arguments, QString *error)
 {
     auto *process = new ConverterProcess(this);
-    if (!process->start(arguments, nullptr, m_timeoutMs)) {
+    if (!process->start(arguments, m_environment.get(), m_timeoutMs)) {
         *error = process->outcome().describe();
         delete process;
         return false;

@@ -13,6 +13,7 @@
 
 #include "engine/commands/commandline.h"
 
+class ChildEnvironment;
 class ConverterJob;
 class ConverterProcess;
 class QTemporaryDir;
@@ -75,6 +76,7 @@ private:
     int m_timeoutMs;
     bool m_stopped = false;
     std::unique_ptr<QTemporaryDir> m_folder;
+    std::unique_ptr<ChildEnvironment> m_environment;
     std::unique_ptr<ConverterJob> m_job;
     ConverterProcess *m_process = nullptr;
     QString m_copyPath;      // of the copy being made

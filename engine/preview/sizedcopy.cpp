@@ -50,10 +50,13 @@ void SizedCopy::start()
         != 0)
         return fail(QStringLiteral("cannot make a link in ") + m_folder->path());
     m_copyPath = m_folder->filePath(QStringLiteral("copy.png"));
+    // ImageMagick's own temporary files (a large image's pixels) go with the copy.
+    m_environment = std::make_unique<ChildEnvironment>();
+    m_environment->set("MAGICK_TEMPORARY_PATH", encodeFileName(m_folder->path()));
     m_process = new ConverterProcess(this);
     m_process->setKeptOutputBytes(256);
-    if (!m_process->start(sizedCopyArguments(converterProgram(), link, m_fitTo, m_copyPath), nullptr,
-                          WaitTimeoutMs))
+    if (!m_process->start(sizedCopyArguments(converterProgram(), link, m_fitTo, m_copyPath),
+                          m_environment.get(), WaitTimeoutMs))
         return fail(m_process->outcome().describe());
     connect(m_process, &ConverterProcess::finished, this, &SizedCopy::ended);
 }

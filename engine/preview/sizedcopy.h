@@ -6,6 +6,7 @@
 
 #include <memory>
 
+class ChildEnvironment;
 class ConverterProcess;
 class QTemporaryDir;
 struct ProcessOutcome;
@@ -35,6 +36,7 @@ private:
     QString m_sourcePath;
     QSize m_fitTo;
     std::unique_ptr<QTemporaryDir> m_folder;
+    std::unique_ptr<ChildEnvironment> m_environment;
     ConverterProcess *m_process = nullptr;
     QString m_copyPath;
     QSize m_imageSize;

@@ -16,12 +16,15 @@
 namespace {
 
 // The window's start: the lines for what the arguments could not give go to the console,
-// then the paths open as a file manager's "Open with" hands them over.
+// the settings file is opened (a file manager opens one this way too), then the paths open as
+// a file manager's "Open with" hands them over.
 void openArguments(const ProgramArguments &line, const QStringList &takenByQt)
 {
     if (HostApp)
         for (const QString &note : takenByQt + line.errors)
             HostApp->crv_printerror(note);
+    if (!line.settingsFile.isEmpty())
+        Form1::instance().openSettingsFile(line.settingsFile);
     if (!line.paths.isEmpty())
         Form1::instance().openPaths(line.paths);
 }

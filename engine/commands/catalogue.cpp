@@ -245,6 +245,7 @@ const CatalogueRow *findCatalogueRow(QStringView text)
 OperationArgument buildOperationArgument(const CatalogueRow &row, const QStringList &answers)
 {
     OperationArgument argument;
+    argument.answers = answers;
     argument.text = fillPattern(row.textPattern, answers);
     const QStringList forConverter = escapedAnswers(answers, row.escape);
     for (QStringView pattern : row.argumentPatterns) {

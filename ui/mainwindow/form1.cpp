@@ -238,6 +238,8 @@ void Form1::createControls()
     zq_button6 = makeControl<ZQButton3>(this, u"zq_button6");
     zq_button6->setEnabled(false);
     Check3 = makeControl<QCheckBox>(this, u"Check3");
+    zq_button7 = makeControl<ZQButton3>(this, u"zq_button7");
+    zq_button8 = makeControl<ZQButton3>(this, u"zq_button8");
     Check4 = makeControl<QCheckBox>(this, u"Check4");
 
     Image1->hide();
@@ -405,6 +407,8 @@ void Form1::connectHandlers()
     connect(zq_button4, &QAbstractButton::clicked, this, [this] { zq_button4_Click(); });
     connect(zq_button5, &QAbstractButton::clicked, this, [this] { zq_button5_Click(); });
     connect(zq_button6, &QAbstractButton::clicked, this, [this] { zq_button6_Click(); });
+    connect(zq_button7, &QAbstractButton::clicked, this, [this] { zq_button7_Click(); });
+    connect(zq_button8, &QAbstractButton::clicked, this, [this] { zq_button8_Click(); });
     // A new listing drops the selection without a word of it.
     connect(file1->selectionModel(), &QItemSelectionModel::selectionChanged, this,
             [this] { enablePreview(); });
@@ -829,7 +833,7 @@ void Form1::List1_ItemCheck(int)
 {
     const int row = List1->currentRow();
     QListWidgetItem *item = List1->item(row);
-    if (!item || item->checkState() != Qt::Checked)
+    if (!item || item->checkState() != Qt::Checked || m_tickingWithAnswers)
         return;
     const auto askValue = [this](const QString &caption, const QString &text, const QVariant &min,
                                  const QVariant &max, const QVariant &start) {

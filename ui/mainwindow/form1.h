@@ -3,6 +3,7 @@
 #include <QWidget>
 
 #include "engine/run/runsettings.h"
+#include "engine/settings/settingsfile.h"
 #include "ui/run/runwindow.h"
 #include "ui/theme/hostcolours.h"
 
@@ -102,6 +103,8 @@ public:
     ZQButton3 *zq_button5; // "Last run...": enabled once a run has ended
     ZQButton3 *zq_button6; // "Preview...": with a file selected and a save format picked
     QCheckBox *Check3;     // "Thumbnails" in the file list, off at first
+    ZQButton3 *zq_button7; // "Open settings..."
+    ZQButton3 *zq_button8; // "Save settings..."
     QCheckBox *Check4;     // each output takes its source's dates
 
     // Event handlers, each named after its control and event.
@@ -118,6 +121,8 @@ public:
     void List1_ItemCheck(int Item);
     void zq_button5_Click();
     void zq_button6_Click();
+    void zq_button7_Click();
+    void zq_button8_Click();
     PreviewWindow *previewWindow() const { return m_preview; } // once opened
 
     // Asks the converter which image formats it reads, for the wildcard box's "All images".
@@ -130,6 +135,16 @@ public:
     // The window's smallest size, and the one it opens at: every control at its designed place.
     static QSize designedSize();
     QSize sizeHint() const override;
+
+    // Settings files (form1settings.cpp). The window's choices as a file keeps them, the
+    // destination folder only when asked for.
+    SettingsFile settingsFile(bool withDestinationFolder) const;
+    // Reads a settings file's text and, when it holds no problem, applies it: ticks its rows
+    // with its answers and no prompt, picks its format and so on. Gives the problems found,
+    // each a line for the user; applies nothing when there is any.
+    QStringList applySettingsFile(const QByteArray &text);
+    // The same for a file by its path; a problem is shown in one message. True when applied.
+    bool openSettingsFile(const QString &path);
 
 signals:
     void settingsChanged(const RunSettings &settings);
@@ -175,5 +190,7 @@ private:
     // Set when Pattern1's row changed and the pick that follows is already handled.
     bool m_patternRowJustSet = false;
     PreviewWindow *m_preview = nullptr;
+    // Set while a settings file ticks rows: their answers are given, no prompt asks.
+    bool m_tickingWithAnswers = false;
     bool m_settingsChangePending = false;
 };

@@ -67,6 +67,10 @@ inline constexpr ControlDesign controlDesigns[] = {
      u"Run one converter per core; fewer when memory is short."},
     {u"Check3", 2460, 5430, 1560, 225, 0, u"&Thumbnails",
      u"Show a small picture of each file before its name; only the files in view are read."},
+    {u"zq_button7", 4080, 5370, 1410, 345, 9.75, u"&Open settings...",
+     u"Tick the operations and pick the format saved in a settings file."},
+    {u"zq_button8", 5520, 5370, 1410, 345, 9.75, u"Save s&ettings...",
+     u"Save the ticked operations with their answers and the format, to open for a later job."},
     {u"Check4", 120, 6285, 3000, 225, 0, u"&Keep the files' dates",
      u"Give each converted file the date and time of its original, so that a library sorted by "
      u"date keeps its order."},

@@ -1,0 +1,169 @@
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include "engine/commands/functionargs.h"
+#include "host/embeddedhost.h"
+#include "host/host.h"
+#include "support/modalscript.h"
+#include "ui/controls/zqbutton3.h"
+#include "ui/mainwindow/form1.h"
+
+using namespace Qt::StringLiterals;
+
+class tst_Form1Settings : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { setHostApp(std::make_unique<EmbeddedHost>()); }
+    void init();
+    void cleanup();
+    void cleanupTestCase() { releaseHostApp(); }
+
+    void savedSettingsOpenAsTheyWere();
+    void refusedFileAppliesNothing_data();
+    void refusedFileAppliesNothing();
+    void shippedSettingsOpen();
+
+private:
+    QListWidgetItem *operation(const QString &text) const
+    {
+        return m_form->List1->findItems(text, Qt::MatchExactly).value(0);
+    }
+    void pickFormat(const QString &format) const
+    {
+        m_form->List2->setCurrentItem(m_form->List2->findItems(format, Qt::MatchExactly).value(0));
+    }
+    // What a settings file holds of the window: the run's settings without the file list's
+    // part, the answers and the wildcard.
+    QString shown() const;
+
+    std::unique_ptr<QTemporaryDir> m_dir;
+    Form1 *m_form = nullptr;
+};
+
+void tst_Form1Settings::init()
+{
+    m_dir = std::make_unique<QTemporaryDir>();
+    m_form = &Form1::instance();
+    m_form->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_form));
+}
+
+void tst_Form1Settings::cleanup()
+{
+    Form1::unload();
+}
+
+QString tst_Form1Settings::shown() const
+{
+    RunSettings settings = m_form->settings();
+    QStringList lines{settings.saveFormat, m_form->Pattern1->currentText(), settings.destinationFolder,
+                      QString::number(settings.useDestinationFolder), QString::number(settings.useAllCores)};
+    for (const OperationArgument &argument : settings.operations)
+        lines << argument.arguments.join(u'|') + u" <- "_s + argument.answers.join(u'|');
+    return lines.join(u'\n');
+}
+
+// Every row with an answer, the format, the wildcard and the boxes come back from the file,
+// with no prompt; the destination folder only when its box in the save dialog was ticked.
+void tst_Form1Settings::savedSettingsOpenAsTheyWere()
+{
+    {
+        ModalScript prompts({ModalScript::slideTo(7), ModalScript::resizeTo(u"1920"_s, QString(), true),
+                             ModalScript::type(u"by me, 100%"_s), ModalScript::type(u"300"_s),
+                             ModalScript::type(u"72.5"_s)});
+        for (const QString &row : {u"-blur"_s, u"-resize"_s, u"-comment"_s, u"-density"_s, u"-flip"_s})
+            operation(row)->setCheckState(Qt::Checked);
+        QCOMPARE(prompts.answered(), 5);
+    }
+    pickFormat(u"JPEG"_s);
+    m_form->Pattern1->setCurrentText(u"*.jpg;*.jpeg"_s);
+    m_form->Check1->setChecked(true);
+    m_form->Text2->setText(m_dir->filePath(u"web"_s));
+    m_form->Check2->setChecked(!m_form->Check2->isChecked());
+    const QString before = shown();
+
+    const QString path = m_dir->filePath(u"job"_s); // the extension is added
+    {
+        ModalScript save({[path](QWidget *dialog) {
+            dialog->findChild<QCheckBox *>(u"destinationToo"_s)->setChecked(true);
+            ModalScript::chooseFile(path)(dialog);
+        }});
+        m_form->zq_button8->click();
+        QCOMPARE(save.answered(), 1);
+    }
+    QVERIFY(QFile::exists(path + u".pictomill"_s));
+
+    for (int row = 0; row < m_form->List1->count(); ++row)
+        m_form->List1->item(row)->setCheckState(Qt::Unchecked);
+    operation(u"-flop"_s)->setCheckState(Qt::Checked); // replaced by the file's rows
+    pickFormat(u"PNG"_s);
+    m_form->Pattern1->setCurrentText(u"*.*"_s);
+    m_form->Check1->setChecked(false);
+    m_form->Text2->clear();
+    m_form->Check2->setChecked(!m_form->Check2->isChecked());
+    QVERIFY(shown() != before);
+
+    ModalScript open({ModalScript::chooseFile(path + u".pictomill"_s)});
+    m_form->zq_button7->click();
+    QCOMPARE(open.answered(), 1);
+    QCOMPARE(open.unexpected(), 0); // no prompt, no message
+    QCOMPARE(shown(), before);
+}
+
+void tst_Form1Settings::refusedFileAppliesNothing_data()
+{
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<QString>("named");
+    QTest::newRow("an answer out of range")
+        << R"({"pictomill settings": 1, "operations": [{"row": "-flip"}, {"row": "-blur", "answers": [101]}],
+              "save format": "GIF"})"_ba
+        << u"from 1 to 100"_s;
+    QTest::newRow("an unknown row") << R"({"pictomill settings": 1, "operations": [{"row": "-glow"}]})"_ba
+                                    << u"\"-glow\" is no row"_s;
+    QTest::newRow("a greyed format") << R"({"pictomill settings": 1, "save format": "PDF"})"_ba
+                                     << u"PDF cannot be written"_s;
+    QTest::newRow("no settings file") << "\x89PNG\r\n"_ba << u"no settings file"_s;
+}
+
+void tst_Form1Settings::refusedFileAppliesNothing()
+{
+    QFETCH(QByteArray, text);
+    QFETCH(QString, named);
+    QListWidgetItem *pdf = m_form->List2->findItems(u"PDF"_s, Qt::MatchExactly).value(0);
+    pdf->setFlags(pdf->flags() & ~Qt::ItemIsEnabled); // as the format check greys it
+    operation(u"-flop"_s)->setCheckState(Qt::Checked);
+    pickFormat(u"PNG"_s);
+    const QString before = shown();
+    const QString path = m_dir->filePath(u"hand-edited.pictomill"_s);
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly) && file.write(text) == text.size());
+    file.close();
+
+    ModalScript message({ModalScript::press(QMessageBox::Ok)});
+    QVERIFY(!m_form->openSettingsFile(path));
+    QCOMPARE(message.seen().size(), 1);
+    QVERIFY2(message.texts().first().contains(named), qPrintable(message.texts().first()));
+    QVERIFY(message.texts().first().contains(path));
+    QCOMPARE(shown(), before);
+}
+
+// The file installed with the program opens with the rows this program has.
+void tst_Form1Settings::shippedSettingsOpen()
+{
+    QFile shipped(QStringLiteral(SHIPPED_SETTINGS));
+    QVERIFY(shipped.open(QIODevice::ReadOnly));
+    QCOMPARE(m_form->applySettingsFile(shipped.readAll()), QStringList());
+    QCOMPARE(m_form->saveFormat(), u"JPEG"_s);
+    QVERIFY(operation(u"-auto-orient"_s)->checkState() == Qt::Checked);
+    QVERIFY(operation(u"-strip"_s)->checkState() == Qt::Checked);
+}
+
+QTEST_MAIN(tst_Form1Settings)
+#include "tst_form1settings.moc"

@@ -262,12 +262,17 @@ OperationArgument buildOperationArgument(const CatalogueRow &row, qint32 value)
 
 OperationArgument buildChoiceArgument(const CatalogueRow &row, bool ticked)
 {
-    if (ticked)
-        return buildOperationArgument(row);
-    CatalogueRow unticked = row;
-    unticked.textPattern = row.untickedTextPattern;
-    unticked.argumentPatterns = row.untickedArgumentPatterns;
-    return buildOperationArgument(unticked);
+    OperationArgument argument;
+    if (ticked) {
+        argument = buildOperationArgument(row);
+    } else {
+        CatalogueRow unticked = row;
+        unticked.textPattern = row.untickedTextPattern;
+        unticked.argumentPatterns = row.untickedArgumentPatterns;
+        argument = buildOperationArgument(unticked);
+    }
+    argument.answers = {ticked ? ChoiceTicked.toString() : ChoiceUnticked.toString()};
+    return argument;
 }
 
 QString escapePropertyText(const QString &text)

@@ -75,8 +75,10 @@ const CatalogueRow *findCatalogueRow(QStringView text);
 OperationArgument buildOperationArgument(const CatalogueRow &row, const QStringList &answers = {});
 // The argument of a value row from the accepted number.
 OperationArgument buildOperationArgument(const CatalogueRow &row, qint32 value);
-// The argument of a choice row from its check box.
+// The argument of a choice row from its check box; its one answer is "yes" or "no".
 OperationArgument buildChoiceArgument(const CatalogueRow &row, bool ticked);
+inline constexpr QStringView ChoiceTicked = u"yes";
+inline constexpr QStringView ChoiceUnticked = u"no";
 
 // `text` escaped so that ImageMagick stores it as a property (a comment) exactly as given.
 QString escapePropertyText(const QString &text);

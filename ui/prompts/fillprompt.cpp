@@ -8,23 +8,17 @@
 #include <QRadioButton>
 
 #include "engine/commands/answerrule.h"
+#include "engine/commands/fillplaces.h"
 
 using namespace Qt::StringLiterals;
 
 namespace {
 
-struct Place {
-    const char16_t *caption;
-    const char16_t *gravity; // as ImageMagick names it
+// The captions of the places, in the order of FillPlaces.
+constexpr const char16_t *placeCaptions[9] = {
+    u"Top left", u"Top",         u"Top right", u"Left",         u"&Centre",
+    u"Right",    u"Bottom left", u"Bottom",    u"Bottom right",
 };
-constexpr Place places[9] = {
-    {u"Top left", u"NorthWest"},     {u"Top", u"North"},
-    {u"Top right", u"NorthEast"},    {u"Left", u"West"},
-    {u"&Centre", u"Center"},         {u"Right", u"East"},
-    {u"Bottom left", u"SouthWest"},  {u"Bottom", u"South"},
-    {u"Bottom right", u"SouthEast"},
-};
-constexpr int Centre = 4;
 constexpr int BoxWidth = 80;
 
 QLabel *labelFor(QWidget *parent, const QString &name, const QString &text, QWidget *buddy)
@@ -63,11 +57,11 @@ FillPrompt::FillPrompt(QWidget *owner, const QString &caption, const QString &te
     auto *placesGrid = new QGridLayout;
     for (int i = 0; i < 9; ++i) {
         Option[i] = makePromptControl<QRadioButton>(this, u"Option%1"_s.arg(i + 1));
-        Option[i]->setText(QString::fromUtf16(places[i].caption));
+        Option[i]->setText(QString::fromUtf16(placeCaptions[i]));
         group->addButton(Option[i], i);
         placesGrid->addWidget(Option[i], i / 3, i % 3);
     }
-    Option[Centre]->setChecked(true);
+    Option[FillCentre]->setChecked(true);
     grid->addLayout(placesGrid, 3, 0, 1, 4);
     grid->addWidget(Label5, 4, 0, 1, 4);
 
@@ -82,7 +76,7 @@ QStringList FillPrompt::answers() const
     QString gravity;
     for (int i = 0; i < 9; ++i)
         if (Option[i]->isChecked())
-            gravity = QString::fromUtf16(places[i].gravity);
+            gravity = FillPlaces[i].toString();
     return {Text1->text(), Text2->text(), gravity};
 }
 

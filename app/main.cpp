@@ -1,8 +1,10 @@
 #include <cstdlib>
 
+#include <QCoreApplication>
 #include <QStringList>
 
 #include "app/application.h"
+#include "app/headlessrun.h"
 #include "app/programarguments.h"
 #include "app/qtoptions.h"
 #include "app/startup.h"
@@ -29,10 +31,28 @@ void openArguments(const ProgramArguments &line, const QStringList &takenByQt)
         Form1::instance().openPaths(line.paths);
 }
 
+QStringList argumentsOf(int argc, char *argv[])
+{
+    QStringList arguments;
+    for (int i = 1; i < argc; ++i)
+        arguments << decodeFileName(argv[i]);
+    return arguments;
+}
+
+// A run without the window needs no display: no widget application is made for it.
+int runWithoutDisplay(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("Pictomill"));
+    return runWithoutWindow(readProgramArguments(argumentsOf(argc, argv)));
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
 {
+    if (asksForRun(argumentsOf(argc, argv)))
+        return runWithoutDisplay(argc, argv);
     QtOptions options(argc, argv);
     Application app(options.argc(), options.argv());
     // A signal to end (logout, kill, Ctrl+C) leaves the event loops: the run's converters are

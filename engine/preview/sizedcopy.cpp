@@ -12,23 +12,28 @@
 #include "engine/files/standins.h"
 #include "engine/run/converterjob.h"
 
-QStringList sizedCopyArguments(const QString &program, const QString &path, QSize fitTo,
+QStringList sizedCopyArguments(const QString &program, const QString &path, QSize fitTo, QRect crop,
                                const QString &copyPath)
 {
-    return {program,
-            path + QStringLiteral("[0]"),
-            QStringLiteral("-auto-orient"),
-            QStringLiteral("-print"),
-            QStringLiteral("%w %h\\n"),
-            QStringLiteral("-thumbnail"),
-            QStringLiteral("%1x%2>").arg(std::max(1, fitTo.width())).arg(std::max(1, fitTo.height())),
-            QStringLiteral("PNG:") + copyPath};
+    QStringList arguments{program, path + QStringLiteral("[0]"), QStringLiteral("-auto-orient"),
+                          QStringLiteral("-print"), QStringLiteral("%w %h\\n")};
+    if (crop.isValid())
+        arguments
+            << QStringLiteral("-crop")
+            << QStringLiteral("%1x%2+%3+%4").arg(crop.width()).arg(crop.height()).arg(crop.x()).arg(crop.y())
+            << QStringLiteral("+repage");
+    else
+        arguments
+            << QStringLiteral("-thumbnail")
+            << QStringLiteral("%1x%2>").arg(std::max(1, fitTo.width())).arg(std::max(1, fitTo.height()));
+    return arguments << QStringLiteral("PNG:") + copyPath;
 }
 
-SizedCopy::SizedCopy(const QString &sourcePath, QSize fitTo, QObject *parent)
+SizedCopy::SizedCopy(const QString &sourcePath, QSize fitTo, QRect crop, QObject *parent)
     : QObject(parent)
     , m_sourcePath(sourcePath)
     , m_fitTo(fitTo)
+    , m_crop(crop)
 {}
 
 SizedCopy::~SizedCopy()
@@ -55,7 +60,7 @@ void SizedCopy::start()
     m_environment->set("MAGICK_TEMPORARY_PATH", encodeFileName(m_folder->path()));
     m_process = new ConverterProcess(this);
     m_process->setKeptOutputBytes(256);
-    if (!m_process->start(sizedCopyArguments(converterProgram(), link, m_fitTo, m_copyPath),
+    if (!m_process->start(sizedCopyArguments(converterProgram(), link, m_fitTo, m_crop, m_copyPath),
                           m_environment.get(), WaitTimeoutMs))
         return fail(m_process->outcome().describe());
     connect(m_process, &ConverterProcess::finished, this, &SizedCopy::ended);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QObject>
+#include <QRect>
 #include <QSize>
 #include <QString>
 
@@ -13,12 +14,14 @@ struct ProcessOutcome;
 
 // A PNG copy of an image the window cannot read itself (its format, or its size over Qt's
 // limit on one image), made by the converter at the size it is shown: the first frame, turned
-// upright, fitted into a size. The copy lives in a private folder that goes with this object.
+// upright, fitted into a size, or at 100% a part of it. The copy lives in a private folder
+// that goes with this object.
 class SizedCopy : public QObject {
     Q_OBJECT
 
 public:
-    SizedCopy(const QString &sourcePath, QSize fitTo, QObject *parent = nullptr);
+    // With a valid crop, that part of the upright image at 100%, instead of the whole fitted.
+    SizedCopy(const QString &sourcePath, QSize fitTo, QRect crop = {}, QObject *parent = nullptr);
     ~SizedCopy() override; // the converter is killed and reaped before its folder goes
 
     void start(); // finished() follows, also when nothing could be started
@@ -35,6 +38,7 @@ private:
 
     QString m_sourcePath;
     QSize m_fitTo;
+    QRect m_crop;
     std::unique_ptr<QTemporaryDir> m_folder;
     std::unique_ptr<ChildEnvironment> m_environment;
     ConverterProcess *m_process = nullptr;

@@ -387,7 +387,7 @@ void tst_Preview::originalQtRefusesIsShownThroughACopy_data()
     QTest::addColumn<QString>("format");
     QTest::addColumn<int>("allocationLimitMb");
     QTest::newRow("format Qt cannot read") << decodeFileName("caf\xe9.miff") << u"MIFF"_s << 0;
-    QTest::newRow("larger than Qt's limit") << u"large.png"_s << u"PNG"_s << 1;
+    QTest::newRow("larger than Qt's limit") << u"large.png"_s << u"PNG"_s << 8;
 }
 
 void tst_Preview::originalQtRefusesIsShownThroughACopy()
@@ -399,7 +399,7 @@ void tst_Preview::originalQtRefusesIsShownThroughACopy()
     const auto restore = qScopeGuard([limit] { QImageReader::setAllocationLimit(limit); });
     if (allocationLimitMb > 0)
         QImageReader::setAllocationLimit(allocationLimitMb);
-    const QSize size = allocationLimitMb > 0 ? QSize(1200, 900) : QSize(12, 8);
+    const QSize size = allocationLimitMb > 0 ? QSize(2000, 1500) : QSize(12, 8);
     QVERIFY(m_tools->make(in(name), format, size));
     setUp({name}, u"PNG"_s);
     checkOperation(u"-flip"_s);
@@ -416,6 +416,16 @@ void tst_Preview::originalQtRefusesIsShownThroughACopy()
     if (allocationLimitMb > 0) { // the result is as large: it too comes through a copy
         QTRY_VERIFY(!preview->result->shownImage().isNull());
         QCOMPARE(preview->result->imageSize(), size);
+        // At 100%, the part in view and a margin, copied anew where the view goes.
+        QTest::mouseClick(preview->actualSize, Qt::LeftButton);
+        for (PreviewPane *side : {preview->original, preview->result}) {
+            QTRY_VERIFY(side->shownImage().width() > side->fittedSize().width());
+            QVERIFY(side->shownImage().width() < size.width() || side->shownImage().height() < size.height());
+        }
+        const QImage before = preview->original->shownImage();
+        preview->original->setCentre(QPointF(1, 1));
+        QTRY_VERIFY(preview->original->shownImage() != before);
+        QCOMPARE(preview->original->shownPart().bottomRight(), QPointF(1, 1));
     }
     preview->close();
     QTRY_COMPARE(filesUnder(m_root->filePath(u"tmp"_s)), QStringList());

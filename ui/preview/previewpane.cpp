@@ -51,6 +51,7 @@ void PreviewPane::reset(const QString &path, bool keepShown)
     m_copy.clear();
     m_message.clear();
     m_loaded = false;
+    m_clipReading = QRect();
     if (!keepShown) {
         m_read = ImageRead();
         m_fit = m_clip = QImage();
@@ -171,24 +172,34 @@ QRectF PreviewPane::shownPart() const
                   part.height() / image.height());
 }
 
+void PreviewPane::setClipCopy(const QString &copyPath, const QRect &part)
+{
+    if (part != m_clipReading || m_copy.isEmpty())
+        return; // asked for before the view moved on, or before another image
+    m_clipGeneration = m_generation;
+    m_clipping.setFuture(readInBackground({copyPath, part.size(), {}}));
+}
+
 // The part in view and as much again around it, so that a drag reads again only now and then.
 void PreviewPane::readAround()
 {
-    if (!m_actual || !m_copy.isEmpty() || readPath().isEmpty() || imageSize().isEmpty() || m_read.refused)
+    if (!m_actual || readPath().isEmpty() || imageSize().isEmpty() || (m_read.refused && m_copy.isEmpty()))
         return;
     const QRect view = viewRect();
     if (!m_clip.isNull() && m_clipRect.contains(view))
         return;
-    if (m_clipping.isRunning()) {
+    if (m_clipping.isRunning() || (!m_copy.isEmpty() && m_clipReading.contains(view))) {
         m_clipAgain = true;
         return;
     }
     m_clipAgain = false;
     m_clipGeneration = m_generation;
-    const QRect wanted =
-        view.adjusted(-view.width() / 2, -view.height() / 2, view.width() / 2, view.height() / 2)
-            .intersected(QRect(QPoint(), imageSize()));
-    m_clipping.setFuture(readInBackground({readPath(), {}, wanted}));
+    m_clipReading = view.adjusted(-view.width() / 2, -view.height() / 2, view.width() / 2, view.height() / 2)
+                        .intersected(QRect(QPoint(), imageSize()));
+    if (!m_copy.isEmpty())
+        emit clipWanted(m_clipReading);
+    else
+        m_clipping.setFuture(readInBackground({readPath(), {}, m_clipReading}));
 }
 
 void PreviewPane::clipArrived()
@@ -196,7 +207,7 @@ void PreviewPane::clipArrived()
     const ImageRead read = m_clipping.result();
     if (m_clipGeneration == m_generation && !read.image.isNull()) {
         m_clip = read.image;
-        m_clipRect = read.clip;
+        m_clipRect = m_clipReading;
         update();
     }
     if (m_clipAgain || m_clipGeneration != m_generation)

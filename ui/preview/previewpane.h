@@ -25,6 +25,8 @@ public:
     // What Qt refused is shown through a copy the converter made at the shown size; the image
     // itself is imageSize large.
     void setCopy(const QString &copyPath, QSize imageSize);
+    // At 100%, the part of such an image that clipWanted() asked for, copied by the converter.
+    void setClipCopy(const QString &copyPath, const QRect &part);
     void setMessage(const QString &text);
     void setActualSize(bool actual);
     // The spot at the centre at 100%, as a fraction of the image's width and height.
@@ -50,6 +52,8 @@ signals:
     void loaded();
     // Qt cannot read the image (its format, or its size): a copy made elsewhere can stand in.
     void refused();
+    // At 100%, an image shown through a copy needs this part of it copied (setClipCopy()).
+    void clipWanted(const QRect &part);
     // Dragged at 100%: the spot moves by this fraction of the image.
     void dragged(QPointF by);
 
@@ -75,7 +79,8 @@ private:
     bool m_loaded = false;
     QImage m_fit;
     QImage m_clip;
-    QRect m_clipRect; // the part of the image m_clip holds
+    QRect m_clipRect;    // the part of the image m_clip holds
+    QRect m_clipReading; // the part the clip under way reads, or the copy asked for
     QPointF m_centre{0.5, 0.5};
     QPointF m_lastMouse;
     bool m_actual = false;

@@ -102,6 +102,10 @@ void PreviewWindow::createControls()
     });
     connect(result, &PreviewPane::loaded, this, &PreviewWindow::updateResultInfo);
     connect(original, &PreviewPane::refused, this, [this] { copyRefused(original, m_originalCopy); });
+    connect(original, &PreviewPane::clipWanted, this,
+            [this](const QRect &part) { copyPart(original, part, m_originalCrop); });
+    connect(result, &PreviewPane::clipWanted, this,
+            [this](const QRect &part) { copyPart(result, part, m_resultCrop); });
     // A result Qt cannot read for its format has its copy from the render; one too large, here.
     connect(result, &PreviewPane::refused, this, [this] {
         if (!result->imageSize().isEmpty())
@@ -207,6 +211,8 @@ void PreviewWindow::closeEvent(QCloseEvent *event)
     m_shownSource.clear();
     m_originalCopy.reset();
     m_resultCopy.reset();
+    m_originalCrop.reset();
+    m_resultCrop.reset();
     original->setImage({});
     result->setImage({});
     QWidget::closeEvent(event);
@@ -259,6 +265,8 @@ void PreviewWindow::showFile(const QString &sourcePath)
     m_shownSource = sourcePath;
     m_originalCopy.reset();
     m_resultCopy.reset();
+    m_originalCrop.reset();
+    m_resultCrop.reset();
     original->setImage(sourcePath);
     originalInfo->setText(sourcePath.isEmpty() ? QString() : QStringLiteral("Rendering…"));
     result->setMessage(sourcePath.isEmpty() ? QString() : QStringLiteral("Rendering…"));
@@ -270,6 +278,7 @@ void PreviewWindow::showProblem(const QString &text)
     m_renderer->clear();
     m_lastRender.clear();
     m_resultCopy.reset();
+    m_resultCrop.reset();
     result->setMessage(text);
     resultInfo->clear();
     status->setText(text);
@@ -278,6 +287,7 @@ void PreviewWindow::showProblem(const QString &text)
 void PreviewWindow::showResult(const PreviewResult &shown)
 {
     m_resultCopy.reset();
+    m_resultCrop.reset();
     if (shown.failed) {
         result->setMessage((QStringList{shown.reason} + shown.messageLines).join(u'\n'));
         resultInfo->clear();
@@ -312,6 +322,18 @@ void PreviewWindow::copyRefused(PreviewPane *pane, std::unique_ptr<SizedCopy> &c
                 QStringLiteral("The result cannot be shown: ImageMagick cannot read it back (%1)")
                     .arg(made->problem()));
         pane == original ? updateOriginalInfo() : updateResultInfo();
+    });
+    made->start();
+}
+
+// At 100%, the part in view of what Qt refused, copied by the converter.
+void PreviewWindow::copyPart(PreviewPane *pane, const QRect &part, std::unique_ptr<SizedCopy> &copy)
+{
+    copy = std::make_unique<SizedCopy>(pane->path(), part.size(), part);
+    SizedCopy *made = copy.get();
+    connect(made, &SizedCopy::finished, this, [pane, made, part](bool ok) {
+        if (ok)
+            pane->setClipCopy(made->copyPath(), part);
     });
     made->start();
 }

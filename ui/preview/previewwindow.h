@@ -70,6 +70,7 @@ private:
     void showProblem(const QString &text);
     void showResult(const PreviewResult &shown);
     void copyRefused(PreviewPane *pane, std::unique_ptr<SizedCopy> &copy);
+    void copyPart(PreviewPane *pane, const QRect &part, std::unique_ptr<SizedCopy> &copy);
     void updateOriginalInfo();
     void updateResultInfo();
     void moveSpot(QPointF by);
@@ -87,4 +88,6 @@ private:
     QString m_shownSource;    // the source whose original is shown
     std::unique_ptr<SizedCopy> m_originalCopy;
     std::unique_ptr<SizedCopy> m_resultCopy;
+    std::unique_ptr<SizedCopy> m_originalCrop; // at 100%
+    std::unique_ptr<SizedCopy> m_resultCrop;
 };

@@ -1,0 +1,218 @@
+#include "app/headlessrun.h"
+
+#include <QDir>
+#include <QEventLoop>
+#include <QFile>
+#include <QFileInfo>
+#include <QMap>
+
+#include <cstdio>
+
+#include "app/consolereporter.h"
+#include "engine/converter/parallelism.h"
+#include "engine/files/nativename.h"
+#include "engine/formats/imageformats.h"
+#include "engine/listing/filelisting.h"
+#include "engine/listing/wildcard.h"
+#include "engine/run/conversionrun.h"
+#include "engine/run/endsignals.h"
+#include "engine/run/runplan.h"
+#include "engine/settings/settingsfile.h"
+#include "ui/mainwindow/form1design.h"
+
+namespace {
+
+void say(const QString &line)
+{
+    std::fprintf(stderr, "%s\n", encodeFileName(displayFileName(line)).constData());
+}
+
+int refuse(const QStringList &reasons)
+{
+    for (const QString &reason : reasons)
+        say(QStringLiteral("pictomill: %1").arg(reason));
+    return RunRefused;
+}
+
+// The window's questions, answered by the rules of a run that nobody watches.
+class ConsoleRunView : public RunView {
+public:
+    explicit ConsoleRunView(bool replace)
+        : m_replace(replace)
+    {}
+    // The run's messages point to the window's console; here its lines are those above.
+    void showMessage(const QString &text) override
+    {
+        QString shown = text;
+        say(shown.replace(QStringLiteral("The Error Console lists why."),
+                          QStringLiteral("The lines above say why.")));
+    }
+    ExistingFiles askAboutExistingFiles(const QStringList &) override
+    {
+        return m_replace ? ExistingFiles::Replace : ExistingFiles::Skip;
+    }
+    void rereadFileList() override {}
+
+private:
+    bool m_replace;
+};
+
+QString formatProblem(const QString &format)
+{
+    for (const char16_t *row : Form1Design::formatRows)
+        if (QString::fromUtf16(row).trimmed() == format.trimmed())
+            return {};
+    return QStringLiteral("\"%1\" is no save format of the list.").arg(format);
+}
+
+// The list's own text of the format ("TIFF " with its blank), as the window would pick it.
+QString formatRowText(const QString &format)
+{
+    for (const char16_t *row : Form1Design::formatRows)
+        if (QString::fromUtf16(row).trimmed() == format.trimmed())
+            return QString::fromUtf16(row);
+    return format;
+}
+
+QString wildcardOf(const SettingsFile &settings)
+{
+    const QString wildcard = settings.wildcard.value_or(QStringLiteral("*.*"));
+    // Without the window nobody waits for the converter's own list: the common formats.
+    if (wildcard == AllImagesRowText)
+        return extensionsWildcard(commonImageExtensions());
+    return wildcard;
+}
+
+// The files to convert, by folder: a folder given brings the files its wildcard takes, a file
+// given itself. Paths that cannot be used are problems.
+QMap<QString, QStringList> filesByFolder(const QStringList &paths, const QString &wildcard,
+                                         QStringList &problems)
+{
+    QMap<QString, QStringList> folders;
+    for (const QString &given : paths) {
+        const QFileInfo info(QDir::current().absoluteFilePath(given));
+        const QString path = QDir::cleanPath(info.absoluteFilePath());
+        if (info.isDir()) {
+            try {
+                folders[path] << listFolderFiles(path, WildcardPattern(wildcard));
+            } catch (const FolderError &error) {
+                problems << QStringLiteral("\"%1\" cannot be listed: %2")
+                                .arg(given, QString::fromUtf8(error.what()));
+            }
+        } else if (info.exists()) {
+            folders[QDir::cleanPath(info.absolutePath())] << info.fileName();
+        } else {
+            problems << QStringLiteral("\"%1\" does not exist.").arg(given);
+        }
+    }
+    return folders;
+}
+
+RunInputs inputsFor(const QString &folder, QStringList names, const SettingsFileRead &read,
+                    const ProgramArguments &arguments)
+{
+    const SettingsFile &settings = read.settings;
+    RunInputs inputs;
+    inputs.settings.sourceFolder = folder;
+    inputs.settings.destinationFolder =
+        settings.useDestinationFolder.value_or(false)
+            ? QDir::current().absoluteFilePath(settings.destinationFolder.value_or(QString()))
+            : folder;
+    inputs.settings.format = formatRowText(settings.saveFormat.value_or(QString()));
+    inputs.settings.operations = read.arguments;
+    names.removeDuplicates();
+    for (int row = 0; row < names.size(); ++row)
+        inputs.files.append({row, names.at(row), true});
+    const ConvertersAtOnce atOnce =
+        arguments.jobs > 0 ? ConvertersAtOnce{arguments.jobs, QString()} : machineConvertersAtOnce();
+    inputs.convertersAtOnce = atOnce.count;
+    inputs.atOnceNote = atOnce.note;
+    inputs.lateConvertersCount = true;
+    inputs.groupSmallFiles = atOnce.count > 1;
+    return inputs;
+}
+
+// A run's status from how each of its files ended: kept files count as done.
+int statusOf(const RunRecord &record)
+{
+    for (const FileRecord &file : record.files)
+        if (file.end != FileRecord::End::Converted && file.end != FileRecord::End::Skipped)
+            return RunHadFailures;
+    return RunConvertedAll;
+}
+
+// Runs the plan to its end, converters left running after the wait included.
+int runPlan(RunPlan plan, RunReporter &reporter, RunView &view, int &signalled)
+{
+    ConversionRun run(std::move(plan), reporter, view);
+    EndSignals endSignals;
+    QEventLoop loop;
+    QObject::connect(&endSignals, &EndSignals::received, &run, [&](int signal) {
+        signalled = signal;
+        run.stop();
+    });
+    const auto endIfDone = [&] {
+        if (!run.isRunning() && run.convertersRunning() == 0)
+            loop.quit();
+    };
+    QObject::connect(&run, &ConversionRun::finished, &loop, endIfDone, Qt::QueuedConnection);
+    QObject::connect(&run, &ConversionRun::convertersEnded, &loop, endIfDone, Qt::QueuedConnection);
+    run.start();
+    if (run.isRunning() || run.convertersRunning() > 0)
+        loop.exec();
+    if (run.outcome() == RunOutcome::Stopped)
+        return RunHadFailures;
+    return statusOf(run.record());
+}
+
+SettingsFileRead readSettings(const QString &path)
+{
+    QFile file(path);
+    const QFileInfo info(path);
+    SettingsFileRead read;
+    if (!info.isFile() || !file.open(QIODevice::ReadOnly))
+        read.problems << QStringLiteral("The settings file \"%1\" cannot be read.").arg(path);
+    else
+        read = readSettingsFile(file.read(1 << 20), formatProblem);
+    return read;
+}
+
+} // namespace
+
+int runWithoutWindow(const ProgramArguments &arguments)
+{
+    if (!arguments.errors.isEmpty())
+        return refuse(arguments.errors);
+    if (arguments.paths.isEmpty())
+        return refuse({QStringLiteral("--run needs the files or folders to convert.")});
+    const SettingsFileRead read = readSettings(arguments.settingsFile);
+    if (!read.isGood())
+        return refuse(read.problems);
+    if (read.settings.useDestinationFolder.value_or(false) && !read.settings.destinationFolder)
+        return refuse({QStringLiteral("The settings use a destination folder but do not name it: save them "
+                                      "with \"Save the destination folder too\".")});
+    QStringList problems;
+    const QMap<QString, QStringList> folders =
+        filesByFolder(arguments.paths, wildcardOf(read.settings), problems);
+    if (!problems.isEmpty())
+        return refuse(problems);
+    askConverterLimitsInBackground(); // for the memory cap, while the checks are made
+    ConsoleReporter reporter;
+    ConsoleRunView view(arguments.replace);
+    // Every folder's checks before the first conversion: a refusal starts nothing.
+    std::vector<RunPlan> plans;
+    for (auto folder = folders.cbegin(); folder != folders.cend(); ++folder) {
+        std::optional<RunPlan> plan = planRun(inputsFor(folder.key(), folder.value(), read, arguments), view);
+        if (!plan)
+            return RunRefused;
+        plans.push_back(std::move(*plan));
+    }
+    int status = RunConvertedAll;
+    int signalled = 0;
+    for (RunPlan &plan : plans) {
+        status = std::max(status, runPlan(std::move(plan), reporter, view, signalled));
+        if (signalled)
+            return 128 + signalled;
+    }
+    return status;
+}

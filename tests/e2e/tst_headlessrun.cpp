@@ -1,0 +1,169 @@
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTest>
+
+#include "engine/settings/settingsfile.h"
+#include "support/modalscript.h"
+#include "support/recordinghost.h"
+#include "ui/controls/zqbutton3.h"
+#include "ui/mainwindow/form1.h"
+#include "windowfixture.h"
+
+using namespace Qt::StringLiterals;
+
+// pictomill --settings FILE --run: the window's run with no window and no display, with the
+// real ImageMagick.
+class tst_HeadlessRun : public QObject, public WindowFixture {
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { registerRecordingHost(); }
+    void init();
+    void cleanup() { closeWindow(); }
+
+    void givesTheWindowsOutputBytes();
+    void statusTellsHowItWent_data();
+    void statusTellsHowItWent();
+    void existingOutputsAreKeptUnlessReplaceIsGiven();
+
+private:
+    struct Ran {
+        int status = -1;
+        QString errors; // standard error
+    };
+    // The program as a cron job starts it: no display, no Qt platform named.
+    Ran run(const QStringList &arguments) const;
+    QString writeSettings(const QByteArray &text) const;
+    // Flipped to BMP into out2/, a format whose bytes carry no time.
+    QString flipToBmp() const;
+};
+
+void tst_HeadlessRun::init()
+{
+    openWindow();
+    QVERIFY(m_tools->make(in(u"a.png"_s), u"PNG"_s, {64, 48}));
+    QVERIFY(m_tools->make(in(u"b.tga"_s), u"TGA"_s, {33, 20}));
+}
+
+tst_HeadlessRun::Ran tst_HeadlessRun::run(const QStringList &arguments) const
+{
+    QProcess process;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.remove(u"DISPLAY"_s);
+    environment.remove(u"WAYLAND_DISPLAY"_s);
+    environment.remove(u"QT_QPA_PLATFORM"_s);
+    process.setProcessEnvironment(environment);
+    process.setWorkingDirectory(m_root->path());
+    process.start(QStringLiteral(PICTOMILL_BINARY), arguments);
+    if (!process.waitForFinished(120000))
+        return {};
+    return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
+            QString::fromUtf8(process.readAllStandardError())};
+}
+
+QString tst_HeadlessRun::writeSettings(const QByteArray &text) const
+{
+    const QString path = m_scratch->filePath(u"run.pictomill"_s);
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(text) != text.size())
+        return {};
+    return path;
+}
+
+QString tst_HeadlessRun::flipToBmp() const
+{
+    return writeSettings(
+        R"({"pictomill settings": 1, "operations": [{"row": "-flip"}, {"row": "-blur", "answers": [2]}],
+        "save format": "BMP", "use destination folder": true, "destination folder": "out2"})"_ba);
+}
+
+void tst_HeadlessRun::givesTheWindowsOutputBytes()
+{
+    openFolder(in());
+    selectFiles({u"a.png"_s, u"b.tga"_s});
+    {
+        ModalScript blur({ModalScript::slideTo(2)});
+        checkOperation(u"-blur"_s);
+    }
+    checkOperation(u"-flip"_s);
+    pickFormat(u"BMP"_s);
+    useDestination(out());
+    QTest::mouseClick(m_form->zq_button1, Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(!m_form->isRunning(), 60000);
+
+    // The window's own settings, saved as Save settings... would, sent to out2/.
+    SettingsFile settings = m_form->settingsFile(true);
+    settings.destinationFolder = m_root->filePath(u"out2"_s);
+    const Ran ran = run({u"--settings"_s, writeSettings(writeSettingsFile(settings)), u"--run"_s, u"in"_s});
+    QCOMPARE(ran.status, 0);
+    QVERIFY2(ran.errors.contains(u"-flip"_s), qPrintable(ran.errors)); // the console's lines
+    for (const QString &name : {u"a.BMP"_s, u"b.BMP"_s}) {
+        QFile window(out(name)), headless(m_root->filePath(u"out2/"_s + name));
+        QVERIFY(window.open(QIODevice::ReadOnly) && headless.open(QIODevice::ReadOnly));
+        QVERIFY(window.size() > 0);
+        QVERIFY2(window.readAll() == headless.readAll(), qPrintable(name));
+    }
+}
+
+void tst_HeadlessRun::statusTellsHowItWent_data()
+{
+    QTest::addColumn<QByteArray>("settings");
+    QTest::addColumn<bool>("junk");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QString>("said");
+    const QByteArray good =
+        R"({"pictomill settings": 1, "operations": [{"row": "-flip"}], "save format": "BMP",
+        "use destination folder": true, "destination folder": "out2"})"_ba;
+    QTest::newRow("every file converted") << good << false << 0 << u"b.tga"_s;
+    QTest::newRow("a file failed") << good << true << 1 << u"c.png was not converted"_s;
+    QTest::newRow("an answer out of range")
+        << R"({"pictomill settings": 1, "operations": [{"row": "-blur", "answers": [900]}], "save format": "BMP"})"_ba
+        << false << 2 << u"from 1 to 100"_s;
+    QTest::newRow("no save format")
+        << R"({"pictomill settings": 1, "operations": [{"row": "-flip"}], "use destination folder": true,
+              "destination folder": "out2"})"_ba
+        << false << 2 << u"format"_s;
+}
+
+void tst_HeadlessRun::statusTellsHowItWent()
+{
+    QFETCH(QByteArray, settings);
+    QFETCH(bool, junk);
+    if (junk) {
+        QFile bad(in(u"c.png"_s));
+        QVERIFY(bad.open(QIODevice::WriteOnly) && bad.write("no image") > 0);
+    }
+    const Ran ran = run({u"--settings"_s, writeSettings(settings), u"--run"_s, u"--jobs"_s, u"2"_s, u"in"_s});
+    QTEST(ran.status, "status");
+    QFETCH(QString, said);
+    QVERIFY2(ran.errors.contains(said), qPrintable(ran.errors));
+    if (ran.status == 2) // refused before it started: nothing written
+        QVERIFY(!QDir(m_root->filePath(u"out2"_s)).exists());
+    else
+        QVERIFY(QFile::exists(m_root->filePath(u"out2/a.BMP"_s)));
+}
+
+void tst_HeadlessRun::existingOutputsAreKeptUnlessReplaceIsGiven()
+{
+    QVERIFY(QDir(m_root->path()).mkdir(u"out2"_s));
+    QFile kept(m_root->filePath(u"out2/a.BMP"_s));
+    QVERIFY(kept.open(QIODevice::WriteOnly) && kept.write("mine") == 4);
+    kept.close();
+    const QString settings = flipToBmp();
+    Ran ran = run({u"--settings"_s, settings, u"--run"_s, u"in/a.png"_s, u"in/b.tga"_s});
+    QCOMPARE(ran.status, 0);
+    QVERIFY2(ran.errors.contains(u"a.png was not converted"_s), qPrintable(ran.errors));
+    QVERIFY(kept.open(QIODevice::ReadOnly));
+    QCOMPARE(kept.readAll(), "mine"_ba);
+    kept.close();
+    QVERIFY(QFile::exists(m_root->filePath(u"out2/b.BMP"_s)));
+
+    ran = run({u"--settings"_s, settings, u"--run"_s, u"--replace"_s, u"in/a.png"_s});
+    QCOMPARE(ran.status, 0);
+    QVERIFY(kept.open(QIODevice::ReadOnly));
+    QVERIFY(kept.readAll().startsWith("BM"));
+}
+
+QTEST_MAIN(tst_HeadlessRun)
+#include "tst_headlessrun.moc"

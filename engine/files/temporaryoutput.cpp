@@ -75,11 +75,52 @@ void TemporaryOutput::discard()
     removeAll();
     m_found.reset();
     m_left.reset();
+    m_settled.reset();
     m_frames = 0;
+}
+
+namespace {
+
+// Gives one file its real name; false with error set when it cannot have it.
+bool giveName(const QString &from, const QString &target,
+              const std::function<bool(const QString &)> &mayReplace, QString *error)
+{
+    const bool replacing = mayReplace && mayReplace(target);
+    if (replacing ? renameReplacing(from, target) : renameNoReplace(from, target))
+        return true;
+    if (error && errno == EEXIST && !replacing)
+        *error = QStringLiteral("\"%1\" appeared while the run lasted, and was kept").arg(target);
+    else if (error)
+        // The hidden name is the program's affair: the user asked for the real one.
+        *error = QStringLiteral("cannot write \"%1\": %2")
+                     .arg(target, QString::fromLocal8Bit(std::strerror(errno)));
+    return false;
+}
+
+} // namespace
+
+void TemporaryOutput::settle(const std::function<bool(const QString &realName)> &mayReplace)
+{
+    const QStringList &produced = found();
+    if (produced.size() != 1 || produced.first() != file(-1))
+        return; // nothing to name, or frames: commit() weighs them
+    m_frames = 1;
+    m_left = produced;
+    Settled settled;
+    if (giveName(produced.first(), m_destinationPath, mayReplace, &settled.error)) {
+        settled.written = {m_destinationPath};
+        m_left->clear();
+    }
+    m_settled = std::move(settled);
 }
 
 QStringList TemporaryOutput::commit(const ReplacePolicy &policy, QString *error)
 {
+    if (m_settled) {
+        if (error && !m_settled->error.isEmpty())
+            *error = m_settled->error;
+        return std::exchange(m_settled, std::nullopt)->written;
+    }
     const QStringList produced = found();
     m_frames = static_cast<int>(produced.size());
     const bool numbered = !produced.isEmpty() && produced.first() != file(-1);
@@ -102,18 +143,11 @@ QStringList TemporaryOutput::commit(const ReplacePolicy &policy, QString *error)
     }
     QStringList written;
     for (qsizetype i = 0; i < produced.size(); ++i) {
-        const QString &target = targets.at(i);
-        const bool replacing = policy.mayReplace && policy.mayReplace(target);
-        if (replacing ? renameReplacing(produced.at(i), target) : renameNoReplace(produced.at(i), target)) {
-            written += target;
+        if (giveName(produced.at(i), targets.at(i), policy.mayReplace, error)) {
+            written += targets.at(i);
             if (m_left)
                 m_left->removeOne(produced.at(i));
-        } else if (error && errno == EEXIST && !replacing)
-            *error = QStringLiteral("\"%1\" appeared while the run lasted, and was kept").arg(target);
-        else if (error)
-            // The hidden name is the program's affair: the user asked for the real one.
-            *error = QStringLiteral("cannot write \"%1\": %2")
-                         .arg(target, QString::fromLocal8Bit(std::strerror(errno)));
+        }
     }
     return written;
 }

@@ -45,6 +45,11 @@ public:
     // says why). A name taken meanwhile that the policy does not let be replaced keeps its
     // file, and error says so. Returns the real names written.
     QStringList commit(const ReplacePolicy &policy, QString *error);
+    // Once the converter has ended, on any thread: looks for what it wrote and gives one
+    // unnumbered file its real name at once, which the next commit() reports. Numbered frames
+    // wait for commit(), which weighs each against the run's other outputs. mayReplace must be
+    // safe to call on that thread.
+    void settle(const std::function<bool(const QString &realName)> &mayReplace);
     // Once the converter has ended: whether it wrote anything under the temporary name, a
     // numbered frame too.
     bool written() const { return !found().isEmpty(); }
@@ -63,4 +68,9 @@ private:
     int m_frames = 0;                           // what the converter wrote, as commit found it
     // After a commit of one unnumbered file: what is left of it (nothing once it was renamed).
     std::optional<QStringList> m_left;
+    struct Settled {
+        QStringList written;
+        QString error;
+    };
+    std::optional<Settled> m_settled; // what settle() did, for commit() to report
 };

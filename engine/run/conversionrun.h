@@ -5,6 +5,7 @@
 #include <QSet>
 #include <QString>
 #include <QStringView>
+#include <QThreadPool>
 
 #include <memory>
 #include <optional>
@@ -106,6 +107,7 @@ private:
     bool launchFailed(int index, const QString &why);
     void onTimedOut(const QList<int> &files);
     void onEnded(const ConverterEnd &end);
+    void endFiles(const ConverterEnd &end);
     QString groupFailure(const ConverterEnd &end) const;
     void groupFailedLate(int index, int groupSize, const QString &how, const ProcessOutcome &outcome);
     void stopWaitingFiles();
@@ -143,6 +145,8 @@ private:
     RunOutcome m_outcome = RunOutcome::Refused;
     RunRecord m_record;
     bool m_durationFixed = false;
+    QThreadPool m_settler; // one thread: looks for and names what converters wrote
+    int m_settling = 0;    // converters whose outputs it is still working on
 };
 
 // The message at the end of a run in which some files could not be converted, are still

@@ -45,6 +45,12 @@ public:
     // Removes what a converter wrote for this file, which can then be converted again.
     void discardOutput();
 
+    // Once the converter has ended well, on any thread: gives an unnumbered output its real
+    // name now (see TemporaryOutput::settle), for finish() to report.
+    void settle(const std::function<bool(const QString &realName)> &mayReplace)
+    {
+        m_written->settle(mayReplace);
+    }
     // Once the converter has ended; the output replaces only what the policy allows.
     JobReport finish(const ProcessOutcome &outcome, const ReplacePolicy &policy);
 

@@ -6,5 +6,6 @@ ConversionSettings RunSettings::conversion() const
             .destinationFolder = useDestinationFolder ? destinationFolder : folder,
             .format = saveFormat,
             .operations = operations,
+            .nameTemplate = nameTemplate,
             .keepSourceDates = keepSourceDates};
 }

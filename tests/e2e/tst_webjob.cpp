@@ -363,7 +363,7 @@ void tst_WebJob::refusedBeforeTheStart()
 // it, also where it replaced a file; the saved script does the same. Off at first.
 void tst_WebJob::datesKeptThroughTheWindowAndTheScript()
 {
-    QVERIFY(!m_form->Check4->isChecked());
+    QVERIFY(!m_form->Check5->isChecked());
     QVERIFY(m_tools->make(in(u"old.png"_s), u"PNG"_s, {16, 16}));
     QVERIFY(m_tools->make(in(u"older.png"_s), u"PNG"_s, {16, 16}));
     const struct timespec sources[2] = {{981173106, 123456789}, {981173000, 999999999}};
@@ -382,8 +382,8 @@ void tst_WebJob::datesKeptThroughTheWindowAndTheScript()
     selectFiles({u"old.png"_s, u"older.png"_s});
     pickFormat(u"GIF"_s);
     useDestination(out());
-    QTest::mouseClick(m_form->Check4, Qt::LeftButton);
-    QVERIFY(m_form->Check4->isChecked());
+    QTest::mouseClick(m_form->Check5, Qt::LeftButton);
+    QVERIFY(m_form->Check5->isChecked());
     process({ModalScript::press(QMessageBox::Yes)}); // replace old.GIF
     const auto compareTimes = [&] {
         for (int i = 0; i < 2; ++i) {
@@ -408,7 +408,7 @@ void tst_WebJob::datesKeptThroughTheWindowAndTheScript()
     compareTimes();
 
     // Unticked, an output is as new as its conversion.
-    QTest::mouseClick(m_form->Check4, Qt::LeftButton);
+    QTest::mouseClick(m_form->Check5, Qt::LeftButton);
     selectFiles({u"old.png"_s});
     process({ModalScript::press(QMessageBox::Yes)});
     QVERIFY(modificationTime(out(u"old.GIF"_s)).tv_sec > sources[0].tv_sec + 3600);

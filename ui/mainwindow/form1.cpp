@@ -56,6 +56,7 @@
 #include "ui/mainwindow/handedover.h"
 #include "ui/mainwindow/imagewildcard.h"
 #include "ui/mainwindow/listcolumns.h"
+#include "ui/mainwindow/namebox.h"
 #include "ui/mainwindow/windowgrowth.h"
 #include "ui/preview/previewwindow.h"
 #include "ui/prompts/genericoptions.h"
@@ -241,20 +242,26 @@ void Form1::createControls()
     zq_button7 = makeControl<ZQButton3>(this, u"zq_button7");
     zq_button8 = makeControl<ZQButton3>(this, u"zq_button8");
     Check4 = makeControl<QCheckBox>(this, u"Check4");
+    Check5 = makeControl<QCheckBox>(this, u"Check5");
+    Label7 = makeControl<QLabel>(this, u"Label7");
+    Combo1 = makeControl<QComboBox>(this, u"Combo1");
+    Label8 = makeControl<QLabel>(this, u"Label8");
+    m_names = new NameBox(Combo1, Label8, this);
 
     Image1->hide();
     Pattern1->setEditable(true);
     // The wildcard box only ever holds its designed rows and what the user types.
     Pattern1->setInsertPolicy(QComboBox::NoInsert);
     Pattern1->setCompleter(nullptr);
-    for (QWidget *box : std::initializer_list<QWidget *>{Dir1, file1, List1, List2, Text1, Text2, Pattern1})
+    for (QWidget *box :
+         std::initializer_list<QWidget *>{Dir1, file1, List1, List2, Text1, Text2, Pattern1, Combo1})
         setBoxColours(box);
     // The two buttons on the band paint their own backdrop; the one beside the destination
     // box shows the window's background around its face.
     for (ZQButton3 *onBand : {zq_button1, zq_button2, zq_button4, zq_button5, zq_button6})
         onBand->setBackdropColorIsAmbient(false);
     zq_button4->setEnabled(false);
-    useLegibleStyle(this, {List1, Check1, Check2, Check3, Check4});
+    useLegibleStyle(this, {List1, Check1, Check2, Check3, Check4, Check5});
     markFocusOnTopRow({Dir1, file1, List1, List2});
     Check2->setText(QStringLiteral("Use &all %1 cores").arg(QThread::idealThreadCount()));
     m_runs = new RunController(*this, this);
@@ -267,6 +274,7 @@ void Form1::placeControls()
     Label2->setBuddy(Text1);
     Label1->setBuddy(Pattern1);
     Label5->setBuddy(Check1);
+    Label7->setBuddy(Combo1);
     for (const ControlDesign &design : controlDesigns) {
         auto *control = findChild<QWidget *>(text(design.name), Qt::FindDirectChildrenOnly);
         control->setGeometry(designedPlace(design));
@@ -781,7 +789,7 @@ bool Form1::usesAllCores() const
 
 bool Form1::keepsSourceDates() const
 {
-    return Check4->isChecked();
+    return Check5->isChecked();
 }
 
 QWidget *Form1::stopButton()
@@ -862,6 +870,9 @@ void Form1::connectSettingsChanged()
     connect(Check1, &QCheckBox::toggled, this, changed);
     connect(Check2, &QCheckBox::toggled, this, changed);
     connect(Check4, &QCheckBox::toggled, this, changed);
+    connect(Check5, &QCheckBox::toggled, this, changed);
+    connect(m_names, &NameBox::edited, this, changed);
+    connect(this, &Form1::settingsChanged, m_names, &NameBox::showSample);
 }
 
 // Selecting 100,000 handed-over files changes the selection as often: the value is made and
@@ -874,6 +885,11 @@ void Form1::noteSettingsChanged()
         m_settingsChangePending = false;
         emit settingsChanged(settings());
     });
+}
+
+QString Form1::nameTemplate() const
+{
+    return m_names->nameTemplate();
 }
 
 RunSettings Form1::settings() const
@@ -891,6 +907,8 @@ RunSettings Form1::settings() const
     now.useDestinationFolder = usesDestinationFolder();
     now.destinationFolder = destinationFolder();
     now.useAllCores = usesAllCores();
+    now.nameTemplate = nameTemplate();
+    now.includeSubfolders = Check4->isChecked();
     now.keepSourceDates = keepsSourceDates();
     return now;
 }

@@ -8,6 +8,7 @@
 #include "ui/theme/hostcolours.h"
 
 class Band;
+class NameBox;
 class FileListBox;
 class QCheckBox;
 class QComboBox;
@@ -67,6 +68,7 @@ public:
     QList<OperationArgument> checkedOperations() const override; // with their slots of FunctionArgs
     QList<FileRow> fileRows() const override;
     bool usesAllCores() const override;
+    QString nameTemplate() const override;
     bool keepsSourceDates() const override;
     QWidget *dialogParent() override { return this; }
     QWidget *stopButton() override;
@@ -105,7 +107,11 @@ public:
     QCheckBox *Check3;     // "Thumbnails" in the file list, off at first
     ZQButton3 *zq_button7; // "Open settings..."
     ZQButton3 *zq_button8; // "Save settings..."
-    QCheckBox *Check4;     // each output takes its source's dates
+    QCheckBox *Check4;     // "Include subfolders", off at first
+    QLabel *Label7;        // "Name"
+    QComboBox *Combo1;     // the Name box: how outputs are named
+    QLabel *Label8;        // a sample output name for the current file
+    QCheckBox *Check5;     // each output takes its source's dates
 
     // Event handlers, each named after its control and event.
     void Dir1_SelChanged(const QModelIndex &hOldItem, const QModelIndex &hNewItem, int CausedBy);
@@ -193,4 +199,5 @@ private:
     // Set while a settings file ticks rows: their answers are given, no prompt asks.
     bool m_tickingWithAnswers = false;
     bool m_settingsChangePending = false;
+    NameBox *m_names = nullptr;
 };

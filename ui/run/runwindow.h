@@ -24,6 +24,8 @@ public:
     virtual QList<FileRow> fileRows() const = 0;            // every row of the file list, in order
     virtual bool usesAllCores() const = 0;                  // "Use all N cores" is checked
     virtual bool keepsSourceDates() const { return false; } // "Keep the files' dates" is checked
+    // How outputs are named: the Name box's text.
+    virtual QString nameTemplate() const { return DesignedNameTemplate.toString(); }
 
     // The owner of the run's messages and questions.
     virtual QWidget *dialogParent() = 0;

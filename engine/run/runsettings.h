@@ -22,7 +22,7 @@ struct RunSettings {
     bool includeSubfolders = false;                         // the file list lists the subfolders' files too
     bool keepSourceDates = false;                           // "Keep the files' dates" is ticked
 
-    // The folders and the commands' parts, as the run composes its command lines from them.
+    // The folders ("~" expanded) and the commands' parts, as the run composes its command lines.
     ConversionSettings conversion() const;
 
     friend bool operator==(const RunSettings &, const RunSettings &) = default;

@@ -316,6 +316,7 @@ void tst_WebJob::sizeCapOnALargePhoto()
     // Checked again: the new answer replaces the old.
     checkOperation(u"-define"_s);
     check(u"-define"_s, {ModalScript::type(u"1"_s)});
+    m_form->file1->clearSelection(); // whether a run keeps the selection or not
     selectFiles({u"big.jpg"_s});
     process({ModalScript::press(QMessageBox::Yes), ModalScript::press(QMessageBox::Ok)});
     const RunRecord *record = m_form->runController().lastRunRecord();
@@ -409,6 +410,7 @@ void tst_WebJob::datesKeptThroughTheWindowAndTheScript()
 
     // Unticked, an output is as new as its conversion.
     QTest::mouseClick(m_form->Check5, Qt::LeftButton);
+    m_form->file1->clearSelection();
     selectFiles({u"old.png"_s});
     process({ModalScript::press(QMessageBox::Yes)});
     QVERIFY(modificationTime(out(u"old.GIF"_s)).tv_sec > sources[0].tv_sec + 3600);

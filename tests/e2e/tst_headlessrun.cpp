@@ -26,6 +26,7 @@ private slots:
     void statusTellsHowItWent_data();
     void statusTellsHowItWent();
     void existingOutputsAreKeptUnlessReplaceIsGiven();
+    void shippedWebSettingsWriteJpegs();
 
 private:
     struct Ran {
@@ -163,6 +164,16 @@ void tst_HeadlessRun::existingOutputsAreKeptUnlessReplaceIsGiven()
     QCOMPARE(ran.status, 0);
     QVERIFY(kept.open(QIODevice::ReadOnly));
     QVERIFY(kept.readAll().startsWith("BM"));
+}
+
+// The file shipped for the web: a photo wider than 1920 pixels comes out 1920 wide, as JPEG
+// named in lower case beside it (the file names no destination).
+void tst_HeadlessRun::shippedWebSettingsWriteJpegs()
+{
+    QVERIFY(m_tools->make(in(u"wide.png"_s), u"PNG"_s, {2400, 300}));
+    const Ran ran = run({u"--settings"_s, QStringLiteral(SHIPPED_SETTINGS), u"--run"_s, u"in/wide.png"_s});
+    QCOMPARE(ran.status, 0);
+    QCOMPARE(m_tools->identify(in(u"wide.jpg"_s), u"%m %w %Q"_s), u"JPEG 1920 82"_s);
 }
 
 QTEST_MAIN(tst_HeadlessRun)

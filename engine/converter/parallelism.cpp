@@ -1,5 +1,6 @@
 #include "engine/converter/parallelism.h"
 
+#include <QDeadlineTimer>
 #include <QEventLoop>
 #include <QFile>
 #include <QLocale>
@@ -162,4 +163,15 @@ ConvertersAtOnce machineConvertersAtOnce()
         QThread::idealThreadCount(), available,
         answer ? *answer
                : LimitsAnswer{std::nullopt, QStringLiteral("convert -list resource is still answering")});
+}
+
+bool waitForConverterLimits(int timeoutMs)
+{
+    askConverterLimitsInBackground();
+    QThread *thread = nullptr;
+    {
+        const QMutexLocker lock(&limitsQuery().mutex);
+        thread = limitsQuery().thread;
+    }
+    return thread->wait(QDeadlineTimer(timeoutMs));
 }

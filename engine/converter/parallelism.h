@@ -42,6 +42,10 @@ ConvertersAtOnce plannedConverters(int cores, qint64 available, const LimitsAnsw
 // once per program; at start-up, so that the answer is in by the first run.
 void askConverterLimitsInBackground();
 
+// For a caller with nothing else to do meanwhile (a run without the window): waits at most this
+// long for the converter's answer; true once it is in.
+bool waitForConverterLimits(int timeoutMs);
+
 // How many converters this machine runs at once: its cores, capped by its memory. Never waits
 // for the converter's answer: without it, nothing is capped, and the note says so.
 ConvertersAtOnce machineConvertersAtOnce();

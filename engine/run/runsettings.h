@@ -21,7 +21,7 @@ struct RunSettings {
     QString nameTemplate = DesignedNameTemplate.toString(); // the Name box's text
     bool includeSubfolders = false;                         // the file list lists the subfolders' files too
 
-    // The folders and the commands' parts, as the run composes its command lines from them.
+    // The folders ("~" expanded) and the commands' parts, as the run composes its command lines.
     ConversionSettings conversion() const;
 
     friend bool operator==(const RunSettings &, const RunSettings &) = default;

@@ -49,6 +49,11 @@ metainfo=$root/usr/share/metainfo/org.pictomill.Pictomill.metainfo.xml
 [ -x "$bin" ] || fail "no executable usr/bin/pictomill"
 [ -f "$desktop" ] || fail "no usr/share/applications/pictomill.desktop"
 [ -f "$icon" ] || fail "no icon usr/share/icons/hicolor/scalable/apps/pictomill.svg"
+# Settings files: their type, opened by the desktop entry, and the shipped starting places.
+[ -f "$root/usr/share/mime/packages/pictomill.xml" ] || fail "no usr/share/mime/packages/pictomill.xml"
+grep -q 'application/x-pictomill-settings' "$desktop" || fail "the desktop entry does not open settings files"
+[ -f "$root/usr/share/pictomill/settings/Photos for the web.pictomill" ] \
+    || fail "no usr/share/pictomill/settings/Photos for the web.pictomill"
 if [ -f "$metainfo" ]; then
     # Errors fail, warnings are listed, as with lintian: AppStream 1.0 (Debian 13) fails the
     # validation for a warning that 0.16 (Debian 12) does not know, a missing homepage.

@@ -13,6 +13,7 @@
 #include <QDropEvent>
 #include <QFileInfo>
 #include <QFileSystemModel>
+#include <QFileSystemWatcher>
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QKeyEvent>
@@ -24,6 +25,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QResizeEvent>
+#include <QScopedValueRollback>
 #include <QShortcut>
 #include <QShowEvent>
 #include <QThread>
@@ -35,6 +37,7 @@
 #include "engine/commands/functionargs.h"
 #include "engine/commands/operationhelp.h"
 #include "engine/files/nativename.h"
+#include "engine/files/typedfolder.h"
 #include "engine/formats/imageformats.h"
 #include "engine/listing/filelisting.h"
 #include "engine/listing/startpaths.h"
@@ -54,7 +57,9 @@
 #include "ui/mainwindow/form1design.h"
 #include "ui/mainwindow/handedover.h"
 #include "ui/mainwindow/imagewildcard.h"
+#include "ui/mainwindow/keptselection.h"
 #include "ui/mainwindow/listcolumns.h"
+#include "ui/mainwindow/listnotice.h"
 #include "ui/mainwindow/namebox.h"
 #include "ui/mainwindow/windowgrowth.h"
 #include "ui/preview/previewwindow.h"
@@ -262,6 +267,9 @@ void Form1::createControls()
     useLegibleStyle(this, {List1, Check1, Check2, Check3, Check4});
     markFocusOnTopRow({Dir1, file1, List1, List2});
     Check2->setText(QStringLiteral("Use &all %1 cores").arg(QThread::idealThreadCount()));
+    m_folderNotice = new ListNotice(file1);
+    m_folderWatch = new QFileSystemWatcher(this);
+    connect(m_folderWatch, &QFileSystemWatcher::directoryChanged, this, &Form1::shownFolderChanged);
     m_runs = new RunController(*this, this);
     connect(m_runs, &RunController::runRecordKept, zq_button5, [this] { zq_button5->setEnabled(true); });
 }
@@ -345,6 +353,14 @@ void Form1::fillLists()
 void Form1::setUpFolderTree()
 {
     Dir1Folders = new QFileSystemModel(this);
+    // Connected before the tree's own handlers, which move its selection off rows going away.
+    connect(Dir1Folders, &QAbstractItemModel::rowsAboutToBeRemoved, this, [this] { m_treeRowsGoing = true; });
+    connect(Dir1Folders, &QAbstractItemModel::rowsRemoved, this, [this] {
+        QTimer::singleShot(0, this, [this] {
+            m_treeRowsGoing = false;
+            keepTreeOnShownFolder();
+        });
+    });
     Dir1Folders->setFilter(QDir::AllDirs | QDir::NoDotAndDotDot);
     Dir1Folders->setRootPath(QDir::rootPath());
     Dir1->setModel(Dir1Folders);
@@ -617,25 +633,80 @@ void Form1::Form_Paint()
 
 void Form1::Dir1_SelChanged(const QModelIndex &, const QModelIndex &hNewItem, int)
 {
+    // The tree moving itself (to follow the folder box, or off a row that vanished) is no pick.
+    if (m_treeFollows || m_treeRowsGoing)
+        return;
     const QString path = Dir1Folders->filePath(hNewItem);
     if (path.isEmpty() || !QFileInfo(path).isDir())
         return;
     const QString folder = Dir1Folders->filePath(hNewItem);
     Text1->setText(folder);
     // Also when the text did not change: the list may still be on an earlier folder.
-    try {
-        file1->setPath(folder);
-    } catch (const FolderError &) {
-    }
+    showFolder(folder);
 }
 
 void Form1::Text1_Change()
 {
-    // Half-typed paths are the rule here: the list stays where it was, silently.
+    showFolder(Text1->text());
+}
+
+// The list shows the typed folder's files, or none with the reason in the list's place; the
+// tree follows a folder that can be listed.
+void Form1::showFolder(const QString &typed)
+{
     try {
-        file1->setPath(Text1->text());
+        file1->setPath(expandedFolder(typed));
     } catch (const FolderError &) {
+        file1->showNoFolder(expandedFolder(typed));
+        m_folderNotice->say(folderProblem(typed));
+        watchShownFolder();
+        return;
     }
+    m_folderNotice->say({});
+    watchShownFolder();
+    selectInTree(file1->path());
+}
+
+void Form1::selectInTree(const QString &folder)
+{
+    const QModelIndex index = Dir1Folders->index(folder);
+    if (!index.isValid() || Dir1->selectionModel()->isSelected(index))
+        return;
+    const QScopedValueRollback following(m_treeFollows, true);
+    Dir1->selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect);
+    openTreeAt(folder);
+}
+
+// The tree moves its selection off a row it removes: back to the shown folder, or to none.
+void Form1::keepTreeOnShownFolder()
+{
+    const QModelIndex shown = Dir1Folders->index(file1->path());
+    const QModelIndexList selected = Dir1->selectionModel()->selectedRows();
+    if (selected.size() == 1 && selected.first() == shown)
+        return;
+    const QScopedValueRollback following(m_treeFollows, true);
+    if (shown.isValid())
+        Dir1->selectionModel()->setCurrentIndex(shown, QItemSelectionModel::ClearAndSelect);
+    else
+        Dir1->selectionModel()->clearSelection();
+}
+
+// A shown folder that goes away (deleted, a card unmounted) empties the list with the reason;
+// nothing else moves until the user acts.
+void Form1::watchShownFolder()
+{
+    if (!m_folderWatch->directories().isEmpty())
+        m_folderWatch->removePaths(m_folderWatch->directories());
+    if (m_folderNotice->isHidden())
+        m_folderWatch->addPath(file1->path());
+}
+
+void Form1::shownFolderChanged(const QString &folder)
+{
+    if (folder != file1->path() || folderProblem(folder).isEmpty())
+        return;
+    file1->showNoFolder(folder);
+    m_folderNotice->say(folderProblem(Text1->text()));
 }
 
 void Form1::Pattern1_Change()
@@ -758,7 +829,7 @@ void Form1::zq_button4_Click()
 
 QString Form1::sourceFolder() const
 {
-    return Text1->text();
+    return expandedFolder(Text1->text());
 }
 
 bool Form1::usesDestinationFolder() const
@@ -768,7 +839,7 @@ bool Form1::usesDestinationFolder() const
 
 QString Form1::destinationFolder() const
 {
-    return Text2->text();
+    return expandedFolder(Text2->text());
 }
 
 QString Form1::saveFormat() const
@@ -803,7 +874,12 @@ QWidget *Form1::stopButton()
 
 void Form1::rereadFileList()
 {
-    file1->refresh();
+    rereadKeepingSelection(*file1, [this] { file1->refresh(); });
+    if (folderProblem(file1->path()).isEmpty())
+        m_folderNotice->say({});
+    else
+        m_folderNotice->say(folderProblem(Text1->text()));
+    watchShownFolder();
 }
 
 void Form1::zq_button5_Click()
@@ -898,7 +974,7 @@ QString Form1::nameTemplate() const
 RunSettings Form1::settings() const
 {
     RunSettings now;
-    now.folder = sourceFolder();
+    now.folder = Text1->text();
     for (const FileRow &row : fileRows())
         if (row.selected)
             now.selectedFiles.append(row.name);
@@ -908,7 +984,7 @@ RunSettings Form1::settings() const
     now.operations = checkedOperations();
     now.saveFormat = saveFormat();
     now.useDestinationFolder = usesDestinationFolder();
-    now.destinationFolder = destinationFolder();
+    now.destinationFolder = Text2->text();
     now.useAllCores = usesAllCores();
     now.nameTemplate = nameTemplate();
     now.includeSubfolders = Check4->isChecked();

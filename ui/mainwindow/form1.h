@@ -12,7 +12,9 @@ class NameBox;
 class FileListBox;
 class QCheckBox;
 class QComboBox;
+class ListNotice;
 class QFileSystemModel;
+class QFileSystemWatcher;
 class QLabel;
 class QLineEdit;
 class QListWidget;
@@ -166,6 +168,11 @@ private:
     void createControls();
     void placeControls();
     void followSize();
+    void showFolder(const QString &typed);
+    void selectInTree(const QString &folder);
+    void keepTreeOnShownFolder();
+    void watchShownFolder();
+    void shownFolderChanged(const QString &folder);
     void fillLists();
     void setUpFolderTree();
     void openTreeAt(const QString &folder);
@@ -197,5 +204,9 @@ private:
     // Set while a settings file ticks rows: their answers are given, no prompt asks.
     bool m_tickingWithAnswers = false;
     bool m_settingsChangePending = false;
+    ListNotice *m_folderNotice;
+    QFileSystemWatcher *m_folderWatch;
+    bool m_treeFollows = false;   // the tree is being moved to the folder box's folder
+    bool m_treeRowsGoing = false; // rows of the tree are being removed
     NameBox *m_names = nullptr;
 };

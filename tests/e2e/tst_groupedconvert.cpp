@@ -300,6 +300,7 @@ private slots:
     void sameAsAlone();
     void unreadableInTheMiddle_data();
     void unreadableInTheMiddle();
+    void largePicturesOfFewBytesAreNotGrouped();
 
 private:
     void convertAloneAgain(const std::map<QString, QString> &folders);
@@ -536,6 +537,38 @@ void tst_GroupedConvert::unreadableInTheMiddle()
     outcome.aloneNames = written;
     comparePixels(alone, out, outcome);
     QVERIFY2(outcome.differing.isEmpty(), qPrintable(outcome.differing.join(u' ')));
+}
+
+// Scans of line art: 4000x4000 in a few KB. Each is converted alone, as its pixels ask, and none
+// is said to be still running.
+void tst_GroupedConvert::largePicturesOfFewBytesAreNotGrouped()
+{
+    const QString images = m_dir.filePath(u"scans"_s);
+    QVERIFY(QDir().mkpath(images));
+    const QStringList names{u"scan1.png"_s, u"scan2.png"_s, u"scan3.png"_s, u"scan4.png"_s};
+    QCOMPARE(run(u"convert"_s, {u"-size"_s, u"6000x6000"_s, u"xc:white"_s, u"-draw"_s,
+                                u"line 0,0 5999,5999"_s, u"-monochrome"_s, images + u'/' + names.first()})
+                 .status,
+             0);
+    QVERIFY(QFileInfo(images + u'/' + names.first()).size() < 128 * 1024);
+    for (const QString &name : names.mid(1))
+        QVERIFY(QFile::copy(images + u'/' + names.first(), images + u'/' + name));
+    RecordingHost host;
+    RecordingView view;
+    std::optional<RunPlan> plan =
+        planRun(groupedRun(images, m_dir.filePath(u"scans-out"_s), u"PNG"_s, {}, names), view);
+    QVERIFY(plan);
+    ConversionRun conversion(std::move(*plan), host, view);
+    conversion.start();
+    QTRY_VERIFY_WITH_TIMEOUT(!conversion.isRunning(), 120000);
+    QCOMPARE(conversion.outcome(), RunOutcome::Finished);
+    for (const FileRecord &file : conversion.record().files) {
+        QCOMPARE(file.end, FileRecord::End::Converted);
+        QVERIFY2(!launchedInAGroup(file), qPrintable(file.fileName));
+    }
+    for (const QVariant &line : host.firstArguments(u"crv_printerror"_s))
+        QVERIFY2(!line.toString().contains(u"still running"_s), qPrintable(line.toString()));
+    QVERIFY(view.messages.isEmpty());
 }
 
 QTEST_MAIN(tst_GroupedConvert)

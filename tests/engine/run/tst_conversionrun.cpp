@@ -1378,7 +1378,9 @@ void tst_ConversionRun::groupedFilesReportAsAlone()
             QCOMPARE(launches().size(), converters);
             const FileRecord &a = conversion->record().files.at(0);
             QCOMPARE(launchedInAGroup(a), grouped);
-            QCOMPARE(a.launchedArguments.contains(a.composedArguments.at(1)), true);
+            // The group's converter had it, and so had its own when it was converted alone again.
+            QVERIFY(launches().at(0).contains(a.sourcePath));
+            QCOMPARE(a.launchedArguments.contains(a.sourcePath), !grouped);
         }
         verifyNothingLeft();
     }

@@ -120,6 +120,8 @@ RunInputs inputsFor(const QString &folder, QStringList names, const SettingsFile
             : folder;
     inputs.settings.format = formatRowText(settings.saveFormat.value_or(QString()));
     inputs.settings.operations = read.arguments;
+    if (settings.nameTemplate)
+        inputs.settings.nameTemplate = *settings.nameTemplate;
     names.removeDuplicates();
     for (int row = 0; row < names.size(); ++row)
         inputs.files.append({row, names.at(row), true});

@@ -1,5 +1,7 @@
 #include "app/programarguments.h"
 
+#include <algorithm>
+
 namespace {
 
 const QString EndOfOptions = QStringLiteral("--");
@@ -54,6 +56,17 @@ ProgramArguments readProgramArguments(const QStringList &arguments)
             readJobs(optionValue(arguments, i, argument, QStringLiteral("--jobs"), line.errors), line);
         else
             line.paths << argument; // as a file manager hands them over: names, not options
+    }
+    // A file manager opens a settings file as any other file it hands over.
+    if (!line.run && line.settingsFile.isEmpty()) {
+        const auto isSettings = [](const QString &path) {
+            return path.endsWith(QStringLiteral(".pictomill"), Qt::CaseInsensitive);
+        };
+        const auto found = std::find_if(line.paths.begin(), line.paths.end(), isSettings);
+        if (found != line.paths.end()) {
+            line.settingsFile = *found;
+            line.paths.erase(found);
+        }
     }
     if (line.run && line.settingsFile.isEmpty())
         line.errors << QStringLiteral("--run needs --settings FILE: the settings to convert with.");

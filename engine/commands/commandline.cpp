@@ -1,12 +1,15 @@
 #include "engine/commands/commandline.h"
 
 #include <QDir>
+#include <QFileInfo>
 
 #include <filesystem>
 #include <system_error>
 
 #include "engine/converter/converterprogram.h"
+#include "engine/files/filechecks.h"
 #include "engine/files/nativename.h"
+#include "engine/files/typedfolder.h"
 
 PathStyle platformPathStyle()
 {
@@ -106,7 +109,15 @@ bool sameFile(const QString &destinationPath, const QString &sourcePath, const P
     // Catches what texts cannot: links, and names that differ only by case on a disk that
     // ignores case. Fails quietly (no clash) when either file does not exist.
     std::error_code error;
-    return std::filesystem::equivalent(fileSystemPath(destinationPath), fileSystemPath(sourcePath), error);
+    if (std::filesystem::equivalent(fileSystemPath(destinationPath), fileSystemPath(sourcePath), error))
+        return true;
+    // On a disk that ignores case through FUSE, one file's two spellings may carry different
+    // inode numbers: the folder answering the destination's name with the source is the sign.
+    const QFileInfo destination(normalised(destinationPath, style)), source(normalised(sourcePath, style));
+    return destination.absolutePath() == source.absolutePath()
+           && destination.fileName().compare(source.fileName(), Qt::CaseInsensitive) == 0
+           && nameExists(destination.filePath())
+           && answersInAnotherCase(source.absolutePath(), destination.fileName());
 }
 
 namespace {
@@ -197,5 +208,6 @@ FileCommand CommandComposer::compose(const QString &fileName) const
                                         command.destinationPath);
     command.arguments = converterArguments(m_program, command.sourcePath, m_settings.operations,
                                            m_settings.format, command.destinationPath);
+    command.keepSourceDates = m_settings.keepSourceDates;
     return command;
 }

@@ -1,9 +1,9 @@
 #include "engine/converter/parallelism.h"
 
-#include <QEventLoop>
+#include <QCoreApplication>
 #include <QFile>
 #include <QLocale>
-#include <QMutex>
+#include <QPointer>
 #include <QRegularExpression>
 #include <QThread>
 
@@ -32,20 +32,10 @@ qint64 bytesOf(const QString &number, const QString &unit)
 constexpr int ListTimeoutMs = 5000;
 constexpr qsizetype KeptListBytes = 64 * 1024; // a dozen rows
 
-// On a thread that lives until the converter has ended: its parent-death signal is tied to
-// it. The thread's own event loop watches the converter.
-LimitsAnswer askConverter()
+// Why the converter's answer gave no limits, or nothing when it did.
+LimitsAnswer limitsFrom(const ConverterProcess &list)
 {
     const QString asked = converterProgram() + QStringLiteral(" -list resource");
-    ConverterProcess list;
-    list.setKeptOutputBytes(KeptListBytes);
-    QEventLoop loop;
-    QObject::connect(&list, &ConverterProcess::finished, &loop, &QEventLoop::quit);
-    QObject::connect(&list, &ConverterProcess::timedOut, &list, [&list] { list.terminate(0); });
-    if (!list.start({converterProgram(), QStringLiteral("-list"), QStringLiteral("resource")}, nullptr,
-                    ListTimeoutMs))
-        return {std::nullopt, asked + QStringLiteral(" could not be started")};
-    loop.exec();
     if (list.wasTerminated())
         return {std::nullopt,
                 asked + QStringLiteral(" did not answer within %1 s").arg(ListTimeoutMs / 1000)};
@@ -55,31 +45,41 @@ LimitsAnswer askConverter()
     return {limits, {}};
 }
 
-// The answer, once the thread that asks has it. Never destroyed: the program's end must not
-// wait for a slow answer.
-struct LimitsQuery {
-    QMutex mutex;
-    QThread *thread = nullptr;
-    std::optional<LimitsAnswer> answer;
+// The program's one question to the converter, asked on the thread that asks it (the window's),
+// where its answer comes to a slot: the converter is watched like any other, never waited for.
+// A child of the application object, so that a converter still answering when the program
+// ends is ended with its process group, like every converter.
+class LimitsQuery : public QObject {
+public:
+    explicit LimitsQuery(QObject *parent)
+        : QObject(parent)
+        , m_list(new ConverterProcess(this))
+    {
+        m_list->setKeptOutputBytes(KeptListBytes);
+        connect(m_list, &ConverterProcess::timedOut, this, [this] { m_list->terminate(0); });
+        connect(m_list, &ConverterProcess::finished, this, &LimitsQuery::answered);
+        if (!m_list->start({converterProgram(), QStringLiteral("-list"), QStringLiteral("resource")}, nullptr,
+                           ListTimeoutMs))
+            m_answer = LimitsAnswer{
+                std::nullopt, converterProgram() + QStringLiteral(" -list resource could not be started")};
+    }
+
+    const std::optional<LimitsAnswer> &answer() const { return m_answer; }
+
+private:
+    void answered() { m_answer = limitsFrom(*m_list); }
+
+    ConverterProcess *m_list;
+    std::optional<LimitsAnswer> m_answer;
 };
 
-LimitsQuery &limitsQuery()
+QPointer<LimitsQuery> &limitsQuery()
 {
-    static auto *query = new LimitsQuery;
-    return *query;
+    static QPointer<LimitsQuery> query;
+    return query;
 }
 
-// A thread of its own rather than QThread::create, whose std::async would tie the program to
-// the dynamic loader's thread-local storage.
-class LimitsThread : public QThread {
-protected:
-    void run() override
-    {
-        LimitsAnswer answer = askConverter();
-        const QMutexLocker lock(&limitsQuery().mutex);
-        limitsQuery().answer = std::move(answer);
-    }
-};
+bool limitsAsked = false; // once per program
 
 QString size(qint64 bytes)
 {
@@ -140,22 +140,16 @@ ConvertersAtOnce plannedConverters(int cores, qint64 available, const LimitsAnsw
 
 void askConverterLimitsInBackground()
 {
-    LimitsQuery &query = limitsQuery();
-    const QMutexLocker lock(&query.mutex);
-    if (query.thread)
+    if (limitsAsked || !QCoreApplication::instance())
         return;
-    query.thread = new LimitsThread;
-    query.thread->start();
+    limitsAsked = true;
+    limitsQuery() = new LimitsQuery(QCoreApplication::instance());
 }
 
 ConvertersAtOnce machineConvertersAtOnce()
 {
     askConverterLimitsInBackground();
-    std::optional<LimitsAnswer> answer;
-    {
-        const QMutexLocker lock(&limitsQuery().mutex);
-        answer = limitsQuery().answer;
-    }
+    const std::optional<LimitsAnswer> answer = limitsQuery() ? limitsQuery()->answer() : std::nullopt;
     QFile meminfo(QStringLiteral("/proc/meminfo"));
     const qint64 available = meminfo.open(QIODevice::ReadOnly) ? parseMemAvailable(meminfo.readAll()) : -1;
     return plannedConverters(

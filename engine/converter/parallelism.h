@@ -38,8 +38,9 @@ struct ConvertersAtOnce {
 // that could not be learned cap nothing, and the note says so.
 ConvertersAtOnce plannedConverters(int cores, qint64 available, const LimitsAnswer &answer);
 
-// Starts asking `convert -list resource` for the converter's limits, on a thread of its own,
-// once per program; at start-up, so that the answer is in by the first run.
+// Starts asking `convert -list resource` for the converter's limits, once per program; at
+// start-up, so that the answer is in by the first run. On the window's thread, whose event
+// loop takes the answer; the converter ends with the application object, if not before.
 void askConverterLimitsInBackground();
 
 // How many converters this machine runs at once: its cores, capped by its memory. Never waits

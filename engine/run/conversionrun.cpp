@@ -7,6 +7,7 @@
 #include "engine/files/outputfiles.h"
 #include "engine/files/staletemporaries.h"
 #include "engine/run/converterjob.h"
+#include "engine/run/sourcesurvey.h"
 
 using Figure = OrderedReport::Figure;
 
@@ -39,6 +40,7 @@ ConversionRun::ConversionRun(RunPlan plan, RunReporter &reporter, RunView &view,
 
 ConversionRun::~ConversionRun()
 {
+    m_survey.reset();        // before the plan it reads
     m_settler.waitForDone(); // it works on the files' outputs
     m_scheduler.reset();     // kills and reaps the converters
     m_files.clear();         // removes temporary outputs and stand-ins
@@ -91,17 +93,7 @@ void ConversionRun::start()
     }
     m_report.reporter()->openStatus(RunStatusCaption.toString());
     m_state = State::Running;
-    // The sizes that grouping needs, read now for a few files, otherwise as the tasks come.
-    FileTasks tasks(
-        fileCount(),
-        [this](qsizetype index) {
-            const PlannedFile &file = m_plan.files[static_cast<std::size_t>(index)];
-            return file.keepExisting
-                       ? 0
-                       : QFileInfo(m_composer.sourcePath(m_plan.inputs.files.at(file.input).name)).size();
-        },
-        m_grouping, m_atOnce);
-    m_scheduler = std::make_unique<TaskScheduler>(std::move(tasks), fileCount(), m_atOnce,
+    m_scheduler = std::make_unique<TaskScheduler>(groupingTasks(), fileCount(), m_atOnce,
                                                   m_plan.inputs.lateConvertersCount);
     connect(m_scheduler.get(), &TaskScheduler::timedOut, this, &ConversionRun::onTimedOut);
     connect(m_scheduler.get(), &TaskScheduler::ended, this, &ConversionRun::onEnded);
@@ -119,6 +111,29 @@ void ConversionRun::start()
                    .arg(stale)
                    .arg(m_composer.destinationFolder()));
     advance();
+}
+
+// With grouping, the sources' sizes come from a survey away from this thread, and the tasks
+// that need them wait for them.
+FileTasks ConversionRun::groupingTasks()
+{
+    if (!m_grouping)
+        return {fileCount(), [](qsizetype) { return SourceSize(); }, false, m_atOnce};
+    // On the survey's thread: reads the plan and the composer, which stay as they are.
+    m_survey = std::make_unique<SourceSurvey>(
+        fileCount(),
+        [this](qsizetype index) {
+            const PlannedFile &file = m_plan.files[static_cast<std::size_t>(index)];
+            return file.keepExisting ? QString()
+                                     : m_composer.sourcePath(m_plan.inputs.files.at(file.input).name);
+        },
+        DefaultGroupingLimits.smallFileBytes);
+    connect(m_survey.get(), &SourceSurvey::surveyed, this, [this] {
+        m_scheduler->setSizesKnown(m_survey->known());
+        advance();
+    });
+    m_survey->start();
+    return {fileCount(), [this](qsizetype index) { return m_survey->size(index); }, true, m_atOnce};
 }
 
 void ConversionRun::stop()
@@ -247,7 +262,8 @@ bool ConversionRun::startConverter(const QList<int> &files, const QStringList &a
     // One at a time, the command line reaches the console before its converter starts.
     m_report.flush();
     QString why;
-    if (!m_scheduler->launch(files, arguments, m_environment.get(), m_tuning.waitTimeoutMs, why)) {
+    const int wait = groupWaitMs(m_tuning.waitTimeoutMs, files.size());
+    if (!m_scheduler->launch(files, arguments, m_environment.get(), wait, why)) {
         // Its first file tells why; the others were never started.
         for (int index : files.mid(1))
             m_files[index].job.reset();

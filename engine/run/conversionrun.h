@@ -21,6 +21,7 @@
 #include "engine/run/taskscheduler.h"
 
 class ConverterJob;
+class SourceSurvey;
 
 enum class RunOutcome {
     Finished,             // every selected file was converted
@@ -98,6 +99,7 @@ private:
 
     int fileCount() const { return m_plan.fileCount(); }
     FileState &takeTurn(int index);
+    FileTasks groupingTasks();
     void advance();
     void launchMore();
     bool launchTask(const FileTask &task);
@@ -137,6 +139,7 @@ private:
     std::vector<FileState> m_files;                  // the files whose turn has come, in order
     OrderedReport m_report;
     std::unique_ptr<TaskScheduler> m_scheduler; // from the start; goes before the files
+    std::unique_ptr<SourceSurvey> m_survey;     // with grouping, from the start
     QSet<QString> m_written;
     int m_atOnce = 1;
     bool m_grouping = false; // small files several to a converter

@@ -1,6 +1,7 @@
 #include "engine/run/filegroups.h"
 
 #include <algorithm>
+#include <limits>
 
 bool operationsGroup(const QStringList &operationArguments)
 {
@@ -15,72 +16,117 @@ bool formatGroups(const QString &format)
 
 namespace {
 
-bool isSmall(qint64 size, const GroupingLimits &limits)
-{
-    return size > 0 && size <= limits.smallFileBytes;
-}
-
 qsizetype ceilDiv(qint64 a, qint64 b)
 {
     return static_cast<qsizetype>((a + b - 1) / b);
 }
 
+// Whether adding more would pass a limit of the group (0: none).
+bool passes(qint64 total, qint64 limit)
+{
+    return limit > 0 && total > limit;
+}
+
 // As many rounds of one group per converter as the limits need, the small files shared evenly
 // among them, so that no converter is left with a group once the others are done.
-qsizetype filesPerGroup(qsizetype small, qint64 smallBytes, int converters, const GroupingLimits &limits)
+qsizetype filesPerGroup(qsizetype small, qint64 smallBytes, qint64 smallPixels, int converters,
+                        const GroupingLimits &limits)
 {
     const qint64 atOnce = std::max(converters, 1);
-    const qsizetype rounds = std::max({ceilDiv(small, atOnce * limits.maxFiles),
-                                       ceilDiv(smallBytes, atOnce * limits.maxGroupBytes), qsizetype(1)});
+    qsizetype rounds = std::max({ceilDiv(small, atOnce * limits.maxFiles),
+                                 ceilDiv(smallBytes, atOnce * limits.maxGroupBytes), qsizetype(1)});
+    if (limits.maxGroupPixels > 0)
+        rounds = std::max(rounds, ceilDiv(smallPixels, atOnce * limits.maxGroupPixels));
     return std::min<qsizetype>(ceilDiv(small, atOnce * rounds), limits.maxFiles);
 }
 
 } // namespace
 
+int groupWaitMs(int waitTimeoutMs, qsizetype files)
+{
+    const qint64 wait = qint64(waitTimeoutMs) * std::max<qsizetype>(files, 1);
+    return static_cast<int>(std::min<qint64>(wait, std::numeric_limits<int>::max()));
+}
+
 FileTasks::FileTasks(qsizetype files, SizeOf sizeOf, bool grouping, int converters,
                      const GroupingLimits &limits)
     : m_sizeOf(std::move(sizeOf))
     , m_limits(limits)
-    , m_sizes(static_cast<std::size_t>(files), -1)
+    , m_sizes(static_cast<std::size_t>(files))
+    , m_read(static_cast<std::size_t>(files), false)
+    , m_converters(std::max(converters, 1))
+    , m_grouping(grouping)
 {
-    if (!grouping)
-        return;
-    if (files > qsizetype(std::max(converters, 1)) * limits.maxFiles * ReadAllRounds) {
-        m_perGroup = filesPerGroup(files, 0, converters, limits);
-        return;
-    }
+    m_shared = !grouping || files > qsizetype(m_converters) * limits.maxFiles * ReadAllRounds;
+    if (grouping && m_shared)
+        m_perGroup = filesPerGroup(files, 0, 0, m_converters, limits);
+}
+
+// A few files: every size is read, and the small files shared out evenly.
+void FileTasks::shareOut()
+{
     qsizetype small = 0;
     qint64 smallBytes = 0;
-    for (qsizetype file = 0; file < files; ++file) {
-        if (const qint64 bytes = size(file); isSmall(bytes, limits)) {
+    qint64 smallPixels = 0;
+    for (qsizetype file = 0; file < static_cast<qsizetype>(m_sizes.size()); ++file) {
+        if (const SourceSize &source = size(file); isSmall(source)) {
             ++small;
-            smallBytes += bytes;
+            smallBytes += source.bytes;
+            smallPixels += std::max<qint64>(source.pixels, 0);
         }
     }
-    m_perGroup = filesPerGroup(small, smallBytes, converters, limits);
+    m_perGroup = filesPerGroup(small, smallBytes, smallPixels, m_converters, m_limits);
+    m_shared = true;
 }
 
-qint64 FileTasks::size(qsizetype file)
+qsizetype FileTasks::sizesNeeded(qsizetype first) const
 {
-    qint64 &bytes = m_sizes[static_cast<std::size_t>(file)];
-    if (bytes < 0)
-        bytes = std::max<qint64>(m_sizeOf(file), 0);
-    return bytes;
+    if (!m_grouping)
+        return 0;
+    const auto files = static_cast<qsizetype>(m_sizes.size());
+    return m_shared ? std::min(first + std::max<qsizetype>(m_perGroup, 1), files) : files;
 }
 
-// Consecutive small sources, as many as the group and its bytes take; any other file alone.
+const SourceSize &FileTasks::size(qsizetype file)
+{
+    const auto at = static_cast<std::size_t>(file);
+    if (!m_read[at]) {
+        m_sizes[at] = m_sizeOf(file);
+        m_read[at] = true;
+    }
+    return m_sizes[at];
+}
+
+bool FileTasks::isSmall(const SourceSize &size) const
+{
+    if (size.bytes <= 0 || size.bytes > m_limits.smallFileBytes)
+        return false;
+    if (size.pixels == SourceSize::NotWeighed)
+        return true;
+    return size.pixels > 0 && !passes(size.pixels, m_limits.smallFilePixels);
+}
+
+// Consecutive small sources, as many as the group, its bytes and its pixels take; any other
+// file alone.
 FileTask FileTasks::taskAt(qsizetype first)
 {
     FileTask task{first, 1};
-    if (m_perGroup <= 1 || !isSmall(size(first), m_limits))
+    if (!m_grouping)
+        return task;
+    if (!m_shared)
+        shareOut();
+    if (m_perGroup <= 1 || !isSmall(size(first)))
         return task;
     const auto files = static_cast<qsizetype>(m_sizes.size());
-    qint64 bytes = size(first);
+    qint64 bytes = size(first).bytes;
+    qint64 pixels = std::max<qint64>(size(first).pixels, 0);
     while (first + task.count < files && task.count < m_perGroup) {
-        const qint64 next = size(first + task.count);
-        if (!isSmall(next, m_limits) || bytes + next > m_limits.maxGroupBytes)
+        const SourceSize &next = size(first + task.count);
+        if (!isSmall(next) || bytes + next.bytes > m_limits.maxGroupBytes
+            || passes(pixels + std::max<qint64>(next.pixels, 0), m_limits.maxGroupPixels))
             break;
-        bytes += next;
+        bytes += next.bytes;
+        pixels += std::max<qint64>(next.pixels, 0);
         ++task.count;
     }
     return task;
@@ -90,8 +136,8 @@ QList<FileTask> planFileTasks(const QList<qint64> &fileSizes, bool grouping, int
                               const GroupingLimits &limits)
 {
     FileTasks tasks(
-        fileSizes.size(), [&fileSizes](qsizetype file) { return fileSizes[file]; }, grouping, converters,
-        limits);
+        fileSizes.size(), [&fileSizes](qsizetype file) { return SourceSize(fileSizes[file]); }, grouping,
+        converters, limits);
     QList<FileTask> plan;
     for (qsizetype file = 0; file < fileSizes.size(); file += plan.last().count)
         plan += tasks.taskAt(file);

@@ -14,14 +14,40 @@ struct GroupingLimits {
     qint64 smallFileBytes; // larger sources are converted alone
     int maxFiles;          // the most files of one group
     qint64 maxGroupBytes;  // the most bytes of sources of one group
+    // Sources holding more pixels (width x height x frames) are converted alone: a scan of line
+    // art is small in bytes and slow to convert. 0: no limit.
+    qint64 smallFilePixels = 0;
+    qint64 maxGroupPixels = 0; // the most pixels of one group; 0: no limit
+};
+
+// What grouping knows of a source: its bytes, and the pixels its header gives.
+struct SourceSize {
+    static constexpr qint64 NotWeighed = -1; // only the bytes count
+
+    SourceSize(qint64 bytes = 0, qint64 pixels = NotWeighed) // NOLINT: bytes alone convert
+        : bytes(bytes)
+        , pixels(pixels)
+    {}
+
+    qint64 bytes;  // 0 when not known
+    qint64 pixels; // 0 when the header is not known: such a source is not grouped
 };
 
 // From the benchmark of grouped work (bench_group, its size sweep, 15 converters): JPEG files of 32
 // and 88 KB converted to PNG in groups took 0.70 and 0.92 of the time of one process each; at
 // 141 and 193 KB the same time (their processor time still 0.88), at 308 KB 1.2 times. The
 // slowest grouped row at its start value (-colors) took up to 1.2 s on a 193 KB file on a busy
-// machine, so a group of 2 MiB ends within about 13 s, well within the wait of 65.5 s.
-inline constexpr GroupingLimits DefaultGroupingLimits{128 * 1024, 40, 2 * 1024 * 1024};
+// machine, so a group of 2 MiB ends within about 13 s, well within the wait of 65.5 s. Bytes say
+// little of the work, though: a 6000x6000 scan of line art is 48 KB, and -median 3 takes 7 s on
+// it. So a source is small only up to 2 megapixels (1920x1080 among them; the sweep's files are
+// 0.8 at most), and a group holds at most 16, about 3 s of -median 3; a group's wait grows
+// with the files it holds (groupWaitMs), so that no file is late in a group that alone is not.
+inline constexpr GroupingLimits DefaultGroupingLimits{128 * 1024, 40, 2 * 1024 * 1024, 2 * 1024 * 1024,
+                                                      16 * 1024 * 1024};
+
+// How long a run waits for a converter of these many files: the wait of one file for each, so
+// that a file converted in a group is reported still running only past the wait it had alone.
+int groupWaitMs(int waitTimeoutMs, qsizetype files);
 
 // One task of a run: the files first .. first + count - 1, in file order; one file is
 // converted alone, as without grouping.
@@ -50,24 +76,33 @@ QList<FileTask> planFileTasks(const QList<qint64> &fileSizes, bool grouping, int
 
 // The run's tasks, each made when its turn comes, with the sources' sizes read as they are
 // needed: a folder of 100,000 files is not read whole before the first launch. A run of few
-// files (up to ReadAllRounds rounds of maxFiles a converter) has every size read at once and
-// shared out evenly; in a longer one every group may take maxFiles files, as even rounds
-// would give it nearly that many.
+// files (up to ReadAllRounds rounds of maxFiles a converter) has every size read before its
+// first task and shared out evenly; in a longer one every group may take maxFiles files, as
+// even rounds would give it nearly that many.
 class FileTasks {
 public:
-    using SizeOf = std::function<qint64(qsizetype file)>; // 0 when not known
+    using SizeOf = std::function<SourceSize(qsizetype file)>;
     static constexpr int ReadAllRounds = 2;
 
     FileTasks(qsizetype files, SizeOf sizeOf, bool grouping, int converters,
               const GroupingLimits &limits = DefaultGroupingLimits);
     // The task that begins at this file; the tasks are asked for in file order.
     FileTask taskAt(qsizetype first);
+    // The files from the first whose sizes taskAt(first) may read: a caller that learns the
+    // sizes as it goes asks for the task once it knows that many.
+    qsizetype sizesNeeded(qsizetype first) const;
 
 private:
-    qint64 size(qsizetype file);
+    const SourceSize &size(qsizetype file);
+    bool isSmall(const SourceSize &size) const;
+    void shareOut();
 
     SizeOf m_sizeOf;
     GroupingLimits m_limits;
-    std::vector<qint64> m_sizes; // -1: not read yet
+    std::vector<SourceSize> m_sizes;
+    std::vector<bool> m_read;
+    int m_converters = 1;
+    bool m_grouping = false;
+    bool m_shared = false; // m_perGroup is known
     qsizetype m_perGroup = 1;
 };

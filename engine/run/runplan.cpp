@@ -7,6 +7,7 @@
 #include "engine/commands/setupchecks.h"
 #include "engine/files/filechecks.h"
 #include "engine/files/outputfiles.h"
+#include "engine/files/typedfolder.h"
 #include "engine/run/existingoutputs.h"
 #include "engine/run/runchecks.h"
 
@@ -158,7 +159,10 @@ std::optional<RunPlan> planRun(RunInputs inputs, RunView &view, const RunTuning 
 
 bool settingsCanRun(const ConversionSettings &settings, RunView &view)
 {
-    const QStringList problems = setupProblems(settings);
+    // A folder that cannot be listed first: its files are not the ones the user chose.
+    QStringList problems = setupProblems(settings);
+    if (const QString problem = folderProblem(settings.sourceFolder); !problem.isEmpty())
+        problems.prepend(problem);
     if (!problems.isEmpty())
         view.showMessage(setupRefusal(problems));
     return problems.isEmpty();

@@ -1,9 +1,13 @@
 #include "engine/run/runsettings.h"
 
+#include "engine/files/typedfolder.h"
+
 ConversionSettings RunSettings::conversion() const
 {
-    return {.sourceFolder = folder,
-            .destinationFolder = useDestinationFolder ? destinationFolder : folder,
+    return {.sourceFolder = expandedFolder(folder),
+            .destinationFolder = expandedFolder(useDestinationFolder ? destinationFolder : folder),
             .format = saveFormat,
-            .operations = operations};
+            .operations = operations,
+            .nameTemplate = nameTemplate,
+            .keepSourceDates = keepSourceDates};
 }

@@ -18,8 +18,11 @@ struct RunSettings {
     bool useDestinationFolder = false;   // "Use dest folder" is ticked
     QString destinationFolder;           // as typed, used or not
     bool useAllCores = false;            // "Use all N cores" is ticked
+    QString nameTemplate = DesignedNameTemplate.toString(); // the Name box's text
+    bool includeSubfolders = false;                         // the file list lists the subfolders' files too
+    bool keepSourceDates = false;                           // "Keep the files' dates" is ticked
 
-    // The folders and the commands' parts, as the run composes its command lines from them.
+    // The folders ("~" expanded) and the commands' parts, as the run composes its command lines.
     ConversionSettings conversion() const;
 
     friend bool operator==(const RunSettings &, const RunSettings &) = default;

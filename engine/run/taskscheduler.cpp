@@ -33,6 +33,8 @@ std::optional<TaskScheduler::Next> TaskScheduler::next()
     // Earlier files than any new task's.
     if (!m_alone.empty())
         return Next{{m_alone.extract(m_alone.begin()).value(), 1}, true};
+    if (m_tasks.sizesNeeded(m_next) > m_sizesKnown)
+        return std::nullopt;
     const FileTask task = m_tasks.taskAt(m_next);
     m_next += static_cast<int>(task.count);
     return Next{task, false};

@@ -44,12 +44,15 @@ public:
     // Converters still running are killed and reaped.
     ~TaskScheduler() override;
 
-    // The next task to start; none while the cap is reached, once the run holds, or when every
-    // task has been taken.
+    // The next task to start; none while the cap is reached, once the run holds, while the
+    // sizes it needs are not known, or when every task has been taken.
     std::optional<Next> next();
     // One converter for the files. False when it cannot be started: why says why.
     bool launch(const QList<int> &files, const QStringList &arguments, const ChildEnvironment *environment,
                 int waitTimeoutMs, QString &why);
+    // The sizes of this many files, from the first, are known to the tasks' SizeOf: a task
+    // starts once the sizes it needs are.
+    void setSizesKnown(qsizetype files) { m_sizesKnown = files; }
     // Files to be converted again, each alone, before any new task.
     void convertAlone(const QList<int> &files);
 
@@ -82,6 +85,7 @@ private:
     std::vector<std::unique_ptr<Converter>> m_converters; // those running
     std::set<int> m_alone; // files of a group that did not count, to be converted alone
     int m_next = 0;        // the first file of the next task
+    qsizetype m_sizesKnown = 0;
     int m_running = 0;
     int m_late = 0;
     bool m_holding = false;

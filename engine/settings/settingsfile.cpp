@@ -5,6 +5,7 @@
 #include <QJsonObject>
 
 #include "engine/commands/catalogue.h"
+#include "engine/commands/outputname.h"
 #include "engine/settings/operationanswers.h"
 
 namespace {
@@ -16,6 +17,8 @@ const QString WildcardKey = QStringLiteral("wildcard");
 const QString UseDestinationKey = QStringLiteral("use destination folder");
 const QString DestinationKey = QStringLiteral("destination folder");
 const QString AllCoresKey = QStringLiteral("use all cores");
+const QString NameTemplateKey = QStringLiteral("name template");
+const QString SubfoldersKey = QStringLiteral("include subfolders");
 const QString RowKey = QStringLiteral("row");
 const QString AnswersKey = QStringLiteral("answers");
 
@@ -61,6 +64,8 @@ QByteArray writeSettingsFile(const SettingsFile &settings)
     insertIfSet(object, UseDestinationKey, settings.useDestinationFolder);
     insertIfSet(object, DestinationKey, settings.destinationFolder);
     insertIfSet(object, AllCoresKey, settings.useAllCores);
+    insertIfSet(object, NameTemplateKey, settings.nameTemplate);
+    insertIfSet(object, SubfoldersKey, settings.includeSubfolders);
     return QJsonDocument(object).toJson(QJsonDocument::Indented);
 }
 
@@ -173,8 +178,9 @@ void Reader::operation(const QJsonValue &entry)
 
 const QStringList &knownKeys()
 {
-    static const QStringList keys{VersionKey,        OperationsKey,  SaveFormatKey, WildcardKey,
-                                  UseDestinationKey, DestinationKey, AllCoresKey};
+    static const QStringList keys{VersionKey,  OperationsKey,     SaveFormatKey,
+                                  WildcardKey, UseDestinationKey, DestinationKey,
+                                  AllCoresKey, NameTemplateKey,   SubfoldersKey};
     return keys;
 }
 
@@ -230,5 +236,10 @@ SettingsFileRead readSettingsFile(const QByteArray &bytes,
     settings.useDestinationFolder = reader.flag(object, UseDestinationKey);
     settings.destinationFolder = reader.text(object, DestinationKey);
     settings.useAllCores = reader.flag(object, AllCoresKey);
+    settings.nameTemplate = reader.text(object, NameTemplateKey);
+    if (settings.nameTemplate)
+        if (const NameTemplate names(*settings.nameTemplate); !names.problem().isEmpty())
+            reader.problem(QStringLiteral("The name template \"%1\": %2").arg(names.text(), names.problem()));
+    settings.includeSubfolders = reader.flag(object, SubfoldersKey);
     return read;
 }

@@ -25,7 +25,9 @@
 //       "wildcard": "*.jpg;*.jpeg",
 //       "use destination folder": true,
 //       "destination folder": "/home/me/web",
-//       "use all cores": true
+//       "use all cores": true,
+//       "name template": "{base}.{ext}",
+//       "include subfolders": false
 //   }
 //
 // Rows are named by their text in the operation list and listed in its order; each has the
@@ -43,6 +45,8 @@ struct SettingsFile {
     std::optional<bool> useDestinationFolder;
     std::optional<QString> destinationFolder;
     std::optional<bool> useAllCores;
+    std::optional<QString> nameTemplate; // how outputs are named: "{name}.{FORMAT}"...
+    std::optional<bool> includeSubfolders;
 
     friend bool operator==(const SettingsFile &, const SettingsFile &) = default;
 };

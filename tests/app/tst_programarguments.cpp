@@ -32,6 +32,8 @@ void tst_ProgramArguments::argumentsAreRead_data()
                                 << QStringList{u"a.png"_s, u"-b.png"_s} << 0;
     QTest::newRow("settings then paths") << QStringList{u"--settings"_s, u"web.pictomill"_s, u"a.png"_s}
                                          << u"web.pictomill"_s << 0 << QStringList{u"a.png"_s} << 0;
+    QTest::newRow("a settings file handed over") << QStringList{u"a.png"_s, u"Web.Pictomill"_s}
+                                                 << u"Web.Pictomill"_s << 0 << QStringList{u"a.png"_s} << 0;
     QTest::newRow("joined values") << QStringList{u"--settings=w"_s, u"--run"_s, u"--jobs=3"_s, u"d"_s}
                                    << u"w"_s << 3 << QStringList{u"d"_s} << 0;
     QTest::newRow("after the end, options are paths")

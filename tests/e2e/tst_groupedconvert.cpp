@@ -96,7 +96,13 @@ OperationArgument defaultArgument(const CatalogueRow &row)
         return buildOperationArgument(row, qint32(row.start));
     if (row.rule == OperationRule::Size)
         return buildOperationArgument(row, {composeResizeGeometry(u"150", u"150", true).geometry});
+    if (row.rule == OperationRule::Fill)
+        return buildOperationArgument(row, {u"150"_s, u"100"_s, u"South"_s});
+    if (row.rule == OperationRule::Choice)
+        return buildChoiceArgument(row, false); // -strip as it is, for every format
     const QString name = row.text.toString();
+    if (name == u"-define"_s)
+        return buildOperationArgument(row, {u"8"_s}); // kilobytes
     if (name == u"-comment"_s)
         return buildOperationArgument(row, {u"grouped 100% (%w)"_s});
     if (name == u"-density"_s)
@@ -300,6 +306,7 @@ private slots:
     void sameAsAlone();
     void unreadableInTheMiddle_data();
     void unreadableInTheMiddle();
+    void largePicturesOfFewBytesAreNotGrouped();
 
 private:
     void convertAloneAgain(const std::map<QString, QString> &folders);
@@ -322,16 +329,22 @@ void tst_GroupedConvert::initTestCase()
     }
     QCOMPARE(run(u"identify"_s, {u"-format"_s, u"%n "_s, m_images + u"/frames.gif"_s}).output.left(2), "3 ");
 
+    // The size cap is refused before the start with PNG: it has its JPEG and WEBP cases below.
     for (const CatalogueRow &row : operationCatalogue())
-        m_cases[u"%1 to PNG"_s.arg(row.text)] = {u"PNG"_s, {defaultArgument(row)}};
+        if (row.text != u"-define")
+            m_cases[u"%1 to PNG"_s.arg(row.text)] = {u"PNG"_s, {defaultArgument(row)}};
     // The settings that the writers of JPEG and GIF read, each with its own format too.
     const std::pair<const char *, QString> settingsAndWriters[] = {
-        {"-quality", u"JPEG"_s}, {"-density", u"JPEG"_s},   {"-depth", u"JPEG"_s},      {"-dither", u"GIF"_s},
-        {"-colors", u"GIF"_s},   {"-monochrome", u"GIF"_s}, {"-transparent", u"GIF"_s},
+        {"-quality", u"JPEG"_s},    {"-density", u"JPEG"_s}, {"-depth", u"JPEG"_s},
+        {"-dither", u"GIF"_s},      {"-colors", u"GIF"_s},   {"-monochrome", u"GIF"_s},
+        {"-transparent", u"GIF"_s}, {"-define", u"JPEG"_s},  {"-define", u"WEBP"_s},
+        {"-profile", u"JPEG"_s},
     };
     for (const auto &[row, format] : settingsAndWriters)
         m_cases[u"%1 to %2"_s.arg(QLatin1StringView(row), format)] = {
             format, {defaultArgument(*findCatalogueRow(QString::fromLatin1(row)))}};
+    m_cases[u"-strip keeping the profile to JPEG"_s] = {
+        u"JPEG"_s, {buildChoiceArgument(*findCatalogueRow(u"-strip"), true)}};
     QListWidget *formats = Form1::instance().List2;
     for (int row = 0; row < formats->count(); ++row) {
         const QString format = trimmedFormat(formats->item(row)->text());
@@ -536,6 +549,38 @@ void tst_GroupedConvert::unreadableInTheMiddle()
     outcome.aloneNames = written;
     comparePixels(alone, out, outcome);
     QVERIFY2(outcome.differing.isEmpty(), qPrintable(outcome.differing.join(u' ')));
+}
+
+// Scans of line art: 4000x4000 in a few KB. Each is converted alone, as its pixels ask, and none
+// is said to be still running.
+void tst_GroupedConvert::largePicturesOfFewBytesAreNotGrouped()
+{
+    const QString images = m_dir.filePath(u"scans"_s);
+    QVERIFY(QDir().mkpath(images));
+    const QStringList names{u"scan1.png"_s, u"scan2.png"_s, u"scan3.png"_s, u"scan4.png"_s};
+    QCOMPARE(run(u"convert"_s, {u"-size"_s, u"6000x6000"_s, u"xc:white"_s, u"-draw"_s,
+                                u"line 0,0 5999,5999"_s, u"-monochrome"_s, images + u'/' + names.first()})
+                 .status,
+             0);
+    QVERIFY(QFileInfo(images + u'/' + names.first()).size() < 128 * 1024);
+    for (const QString &name : names.mid(1))
+        QVERIFY(QFile::copy(images + u'/' + names.first(), images + u'/' + name));
+    RecordingHost host;
+    RecordingView view;
+    std::optional<RunPlan> plan =
+        planRun(groupedRun(images, m_dir.filePath(u"scans-out"_s), u"PNG"_s, {}, names), view);
+    QVERIFY(plan);
+    ConversionRun conversion(std::move(*plan), host, view);
+    conversion.start();
+    QTRY_VERIFY_WITH_TIMEOUT(!conversion.isRunning(), 120000);
+    QCOMPARE(conversion.outcome(), RunOutcome::Finished);
+    for (const FileRecord &file : conversion.record().files) {
+        QCOMPARE(file.end, FileRecord::End::Converted);
+        QVERIFY2(!launchedInAGroup(file), qPrintable(file.fileName));
+    }
+    for (const QVariant &line : host.firstArguments(u"crv_printerror"_s))
+        QVERIFY2(!line.toString().contains(u"still running"_s), qPrintable(line.toString()));
+    QVERIFY(view.messages.isEmpty());
 }
 
 QTEST_MAIN(tst_GroupedConvert)

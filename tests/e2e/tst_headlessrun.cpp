@@ -3,7 +3,11 @@
 #include <QProcess>
 #include <QTest>
 
+#include <csignal>
+
 #include "engine/settings/settingsfile.h"
+#include "support/convertergate.h"
+#include "support/environment.h"
 #include "support/modalscript.h"
 #include "support/recordinghost.h"
 #include "ui/controls/zqbutton3.h"
@@ -26,6 +30,8 @@ private slots:
     void statusTellsHowItWent_data();
     void statusTellsHowItWent();
     void existingOutputsAreKeptUnlessReplaceIsGiven();
+    void shippedWebSettingsWriteJpegs();
+    void aSignalEndsItAsStopDoes();
 
 private:
     struct Ran {
@@ -33,6 +39,7 @@ private:
         QString errors; // standard error
     };
     // The program as a cron job starts it: no display, no Qt platform named.
+    void startProgram(QProcess &process, const QStringList &arguments) const;
     Ran run(const QStringList &arguments) const;
     QString writeSettings(const QByteArray &text) const;
     // Flipped to BMP into out2/, a format whose bytes carry no time.
@@ -46,9 +53,8 @@ void tst_HeadlessRun::init()
     QVERIFY(m_tools->make(in(u"b.tga"_s), u"TGA"_s, {33, 20}));
 }
 
-tst_HeadlessRun::Ran tst_HeadlessRun::run(const QStringList &arguments) const
+void tst_HeadlessRun::startProgram(QProcess &process, const QStringList &arguments) const
 {
-    QProcess process;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.remove(u"DISPLAY"_s);
     environment.remove(u"WAYLAND_DISPLAY"_s);
@@ -56,6 +62,12 @@ tst_HeadlessRun::Ran tst_HeadlessRun::run(const QStringList &arguments) const
     process.setProcessEnvironment(environment);
     process.setWorkingDirectory(m_root->path());
     process.start(QStringLiteral(PICTOMILL_BINARY), arguments);
+}
+
+tst_HeadlessRun::Ran tst_HeadlessRun::run(const QStringList &arguments) const
+{
+    QProcess process;
+    startProgram(process, arguments);
     if (!process.waitForFinished(120000))
         return {};
     return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
@@ -163,6 +175,40 @@ void tst_HeadlessRun::existingOutputsAreKeptUnlessReplaceIsGiven()
     QCOMPARE(ran.status, 0);
     QVERIFY(kept.open(QIODevice::ReadOnly));
     QVERIFY(kept.readAll().startsWith("BM"));
+}
+
+// The file shipped for the web: a photo wider than 1920 pixels comes out 1920 wide, as JPEG
+// named in lower case beside it (the file names no destination).
+void tst_HeadlessRun::shippedWebSettingsWriteJpegs()
+{
+    QVERIFY(m_tools->make(in(u"wide.png"_s), u"PNG"_s, {2400, 300}));
+    const Ran ran = run({u"--settings"_s, QStringLiteral(SHIPPED_SETTINGS), u"--run"_s, u"in/wide.png"_s});
+    QCOMPARE(ran.status, 0);
+    QCOMPARE(m_tools->identify(in(u"wide.jpg"_s), u"%m %w %Q"_s), u"JPEG 1920 82"_s);
+}
+
+// SIGTERM while a converter works: it is ended, what it was writing is removed, and the
+// program ends with 128 plus the signal's number.
+void tst_HeadlessRun::aSignalEndsItAsStopDoes()
+{
+    ScopedEnvironment slow;
+    slow.putFirstOnPath(QStringLiteral(FAKECONVERT_DIR));
+    const QString log = m_scratch->filePath(u"converters.log"_s);
+    slow.set("FAKECONVERT_LOG", QFile::encodeName(log));
+    ConverterGate gate(slow, m_root->filePath(u"gate"_s)); // never opened while the run lasts
+    QProcess process;
+    startProgram(process, {u"--settings"_s, flipToBmp(), u"--run"_s, u"--jobs"_s, u"1"_s, u"in"_s});
+    const auto converting = [&log] {
+        QFile file(log);
+        return file.open(QIODevice::ReadOnly) && file.readAll().contains("-flip");
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(converting(), 30000);
+    process.terminate();
+    QVERIFY(process.waitForFinished(30000));
+    QCOMPARE(process.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(process.exitCode(), 128 + SIGTERM);
+    const QDir out2(m_root->filePath(u"out2"_s));
+    QCOMPARE(out2.entryList(QDir::Files | QDir::Hidden | QDir::System), QStringList());
 }
 
 QTEST_MAIN(tst_HeadlessRun)

@@ -123,7 +123,8 @@ private slots:
     void sharedOutputsAreRefused_data();
     void sharedOutputsAreRefused();
     void failingStatusOpenLeavesNothingHalfDone();
-    void folderBoxTextIsWhatTheRunJoins();
+    void folderThatCannotBeListedRefusesTheRun_data();
+    void folderThatCannotBeListedRefusesTheRun();
     void progressFigures_data();
     void progressFigures();
     void busyPointerOnEveryPath_data();
@@ -747,26 +748,34 @@ void tst_ProcessRun::failingStatusOpenLeavesNothingHalfDone()
     QCOMPARE(m_form->Text2->text(), out() + u"/more"_s);
 }
 
-// The folder box names a folder the file list could not follow: the run joins the box's
-// text with the names that the list shows, and each such conversion fails on its own.
-void tst_ProcessRun::folderBoxTextIsWhatTheRunJoins()
+// A folder box naming a folder that cannot be listed: the list shows none of the files it
+// showed before, and Process refuses with the reason before anything starts.
+void tst_ProcessRun::folderThatCannotBeListedRefusesTheRun_data()
 {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("missing") << u"not there"_s << u"it does not exist."_s;
+    QTest::newRow("a file") << u"in/a.tga"_s << u"it is not a folder."_s;
+}
+
+void tst_ProcessRun::folderThatCannotBeListedRefusesTheRun()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, reason);
     touchInputs({u"a.tga"_s});
     openFolder(in());
     selectFiles({u"a.tga"_s});
-    const QString elsewhere = m_root->filePath(u"not there"_s);
+    const QString elsewhere = m_root->filePath(name);
     m_form->Text1->setText(elsewhere);
-    QCOMPARE(m_form->file1->path(), in());
-    QVERIFY(m_form->file1->isSelected(0));
+    QCOMPARE(m_form->file1->count(), 0);
     pickFormat(u"PNG"_s);
     useDestination(out());
 
     ModalScript messages({ModalScript::press(QMessageBox::Ok)});
     clickProcess();
-    QCOMPARE(theHost->firstArguments(u"crv_printerror"_s).value(0).toString(),
-             loggedLine(elsewhere + u"/a.tga"_s, {}, u"PNG"_s, out(u"a"_s)));
     QCOMPARE(messages.texts(),
-             QStringList{u"The selected file could not be converted. The Error Console lists why."_s});
+             QStringList{u"Nothing was converted.\n\nNo folder \"%1\": %2"_s.arg(elsewhere, reason)});
+    QCOMPARE(runCalls(), QStringList());
 }
 
 void tst_ProcessRun::progressFigures_data()
@@ -1049,7 +1058,7 @@ void tst_ProcessRun::stopInTheWindow()
     QCOMPARE(QDir(out()).entryList(QDir::Files | QDir::Hidden), QStringList{u"a.PNG"_s});
     QCOMPARE(QDir(m_root->filePath(u"tmp"_s)).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
              QStringList());
-    QVERIFY(m_form->file1->selectionModel()->selectedRows().isEmpty()); // read again
+    QCOMPARE(m_form->file1->selectionModel()->selectedRows().size(), 3); // read again, still selected
     m_form->Text2->setFocus();
     QTest::keyClicks(m_form->Text2, u"/more"_s);
     QCOMPARE(m_form->Text2->text(), out() + u"/more"_s);

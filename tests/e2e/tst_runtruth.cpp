@@ -180,7 +180,7 @@ void tst_RunTruth::truncatedJpegIsConvertedWithWarnings()
     QVERIFY(dialog.table->item(0, 1)->text().contains(u"Premature end of JPEG file"_s));
 }
 
-// Process with nothing selected (as after every run), or with settings that cannot work, is
+// Process with nothing selected, or with settings that cannot work, is
 // refused before it starts: the last run's record stays as it was.
 void tst_RunTruth::refusedProcessKeepsTheLastRecord()
 {
@@ -197,7 +197,9 @@ void tst_RunTruth::refusedProcessKeepsTheLastRecord()
 
     {
         ModalScript messages({ModalScript::press(QMessageBox::Ok)});
-        clickProcess(); // the selection was cleared when the list was read again
+        QCOMPARE(m_form->file1->selectionModel()->selectedRows().size(), 1); // the re-read kept it
+        m_form->file1->clearSelection();
+        clickProcess();
         QCOMPARE(messages.texts(), QStringList{u"No files are selected."_s});
     }
     QVERIFY(m_form->runController().lastRunRecord());

@@ -33,11 +33,17 @@ depends=$(field Depends)
 echo "Depends: $depends"
 # The names alone, one a line, without versions or alternatives.
 depends_names=$(tr ',|' '\n\n' <<<"$depends" | sed 's/(.*)//; s/:any//; s/[[:space:]]//g' | grep -v '^$')
-# The Qt libraries the program links and the converter it runs. Debian renames a library's
-# package with a "t64" suffix when its ABI changed for 64-bit time (Debian 13: libqt6core6t64).
-for p in libqt6widgets6 libqt6gui6 libqt6core6 imagemagick; do
+# The Qt libraries the program links, the converter it runs and the package of the sRGB
+# profile it converts colours with. Debian renames a library's package with a "t64" suffix
+# when its ABI changed for 64-bit time (Debian 13: libqt6core6t64).
+for p in libqt6widgets6 libqt6gui6 libqt6core6 imagemagick icc-profiles-free; do
     grep -qxE "${p}(t64)?" <<<"$depends_names" || fail "Depends does not name $p (or ${p}t64)"
 done
+# The profile is found at the path that package installs, and is no file of this one.
+srgb=/usr/share/color/icc/sRGB.icc
+if owner=$(dpkg-query -S "$srgb" 2>/dev/null); then
+    grep -qx "${owner%%:*}" <<<"$depends_names" || fail "$srgb comes from ${owner%%:*}, which Depends does not name"
+fi
 
 # Files, as dpkg would place them.
 root=$scratch/root
@@ -49,6 +55,11 @@ metainfo=$root/usr/share/metainfo/org.pictomill.Pictomill.metainfo.xml
 [ -x "$bin" ] || fail "no executable usr/bin/pictomill"
 [ -f "$desktop" ] || fail "no usr/share/applications/pictomill.desktop"
 [ -f "$icon" ] || fail "no icon usr/share/icons/hicolor/scalable/apps/pictomill.svg"
+# Settings files: their type, opened by the desktop entry, and the shipped starting places.
+[ -f "$root/usr/share/mime/packages/pictomill.xml" ] || fail "no usr/share/mime/packages/pictomill.xml"
+grep -q 'application/x-pictomill-settings' "$desktop" || fail "the desktop entry does not open settings files"
+[ -f "$root/usr/share/pictomill/settings/Photos for the web.pictomill" ] \
+    || fail "no usr/share/pictomill/settings/Photos for the web.pictomill"
 if [ -f "$metainfo" ]; then
     # Errors fail, warnings are listed, as with lintian: AppStream 1.0 (Debian 13) fails the
     # validation for a warning that 0.16 (Debian 12) does not know, a missing homepage.

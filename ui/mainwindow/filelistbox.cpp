@@ -43,6 +43,12 @@ void FileListBox::setPath(const QString &folder)
     showListing(std::move(listing));
 }
 
+void FileListBox::showNoFolder(const QString &folder)
+{
+    m_path = QDir::cleanPath(QDir::current().absoluteFilePath(folder));
+    m_model->show(nullptr, {});
+}
+
 void FileListBox::setPattern(const QString &pattern)
 {
     m_pattern = pattern;

@@ -28,6 +28,8 @@ public:
     // FolderError when the folder cannot be read; the list then keeps its previous folder
     // and rows.
     void setPath(const QString &folder);
+    // Lists nothing, for a folder that cannot be read; refresh() lists it once it can be.
+    void showNoFolder(const QString &folder);
 
     QString pattern() const { return m_pattern; }
     // Applies at once to the folder's files as they are now.

@@ -15,6 +15,7 @@ constexpr const char16_t *order[] = {
     u"List2",      // the formats
     u"Text2",      // the destination
     u"Check1",     // Use dest folder
+    u"Check5",     // Keep the files' dates
     u"zq_button1", // Process
     u"zq_button2", // Close
     u"zq_button3", // Browse...
@@ -26,6 +27,8 @@ constexpr const char16_t *order[] = {
     u"Check3",     // Thumbnails
     u"zq_button7", // Open settings...
     u"zq_button8", // Save settings...
+    u"Check4",     // Include subfolders
+    u"Combo1",     // Name
 };
 
 } // namespace

@@ -13,6 +13,7 @@
 #include <QDropEvent>
 #include <QFileInfo>
 #include <QFileSystemModel>
+#include <QFileSystemWatcher>
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QKeyEvent>
@@ -24,6 +25,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QResizeEvent>
+#include <QScopedValueRollback>
 #include <QShortcut>
 #include <QShowEvent>
 #include <QThread>
@@ -34,7 +36,9 @@
 #include "engine/commands/catalogue.h"
 #include "engine/commands/functionargs.h"
 #include "engine/commands/operationhelp.h"
+#include "engine/commands/qualitywords.h"
 #include "engine/files/nativename.h"
+#include "engine/files/typedfolder.h"
 #include "engine/formats/imageformats.h"
 #include "engine/listing/filelisting.h"
 #include "engine/listing/startpaths.h"
@@ -54,7 +58,10 @@
 #include "ui/mainwindow/form1design.h"
 #include "ui/mainwindow/handedover.h"
 #include "ui/mainwindow/imagewildcard.h"
+#include "ui/mainwindow/keptselection.h"
 #include "ui/mainwindow/listcolumns.h"
+#include "ui/mainwindow/listnotice.h"
+#include "ui/mainwindow/namebox.h"
 #include "ui/mainwindow/windowgrowth.h"
 #include "ui/preview/previewwindow.h"
 #include "ui/prompts/genericoptions.h"
@@ -239,22 +246,32 @@ void Form1::createControls()
     Check3 = makeControl<QCheckBox>(this, u"Check3");
     zq_button7 = makeControl<ZQButton3>(this, u"zq_button7");
     zq_button8 = makeControl<ZQButton3>(this, u"zq_button8");
+    Check4 = makeControl<QCheckBox>(this, u"Check4");
+    Check5 = makeControl<QCheckBox>(this, u"Check5");
+    Label7 = makeControl<QLabel>(this, u"Label7");
+    Combo1 = makeControl<QComboBox>(this, u"Combo1");
+    Label8 = makeControl<QLabel>(this, u"Label8");
+    m_names = new NameBox(Combo1, Label8, this);
 
     Image1->hide();
     Pattern1->setEditable(true);
     // The wildcard box only ever holds its designed rows and what the user types.
     Pattern1->setInsertPolicy(QComboBox::NoInsert);
     Pattern1->setCompleter(nullptr);
-    for (QWidget *box : std::initializer_list<QWidget *>{Dir1, file1, List1, List2, Text1, Text2, Pattern1})
+    for (QWidget *box :
+         std::initializer_list<QWidget *>{Dir1, file1, List1, List2, Text1, Text2, Pattern1, Combo1})
         setBoxColours(box);
     // The two buttons on the band paint their own backdrop; the one beside the destination
     // box shows the window's background around its face.
     for (ZQButton3 *onBand : {zq_button1, zq_button2, zq_button4, zq_button5, zq_button6})
         onBand->setBackdropColorIsAmbient(false);
     zq_button4->setEnabled(false);
-    useLegibleStyle(this, {List1, Check1, Check2, Check3});
+    useLegibleStyle(this, {List1, Check1, Check2, Check3, Check4, Check5});
     markFocusOnTopRow({Dir1, file1, List1, List2});
     Check2->setText(QStringLiteral("Use &all %1 cores").arg(QThread::idealThreadCount()));
+    m_folderNotice = new ListNotice(file1);
+    m_folderWatch = new QFileSystemWatcher(this);
+    connect(m_folderWatch, &QFileSystemWatcher::directoryChanged, this, &Form1::shownFolderChanged);
     m_runs = new RunController(*this, this);
     connect(m_runs, &RunController::runRecordKept, zq_button5, [this] { zq_button5->setEnabled(true); });
 }
@@ -265,6 +282,7 @@ void Form1::placeControls()
     Label2->setBuddy(Text1);
     Label1->setBuddy(Pattern1);
     Label5->setBuddy(Check1);
+    Label7->setBuddy(Combo1);
     for (const ControlDesign &design : controlDesigns) {
         auto *control = findChild<QWidget *>(text(design.name), Qt::FindDirectChildrenOnly);
         control->setGeometry(designedPlace(design));
@@ -337,6 +355,14 @@ void Form1::fillLists()
 void Form1::setUpFolderTree()
 {
     Dir1Folders = new QFileSystemModel(this);
+    // Connected before the tree's own handlers, which move its selection off rows going away.
+    connect(Dir1Folders, &QAbstractItemModel::rowsAboutToBeRemoved, this, [this] { m_treeRowsGoing = true; });
+    connect(Dir1Folders, &QAbstractItemModel::rowsRemoved, this, [this] {
+        QTimer::singleShot(0, this, [this] {
+            m_treeRowsGoing = false;
+            keepTreeOnShownFolder();
+        });
+    });
     Dir1Folders->setFilter(QDir::AllDirs | QDir::NoDotAndDotDot);
     Dir1Folders->setRootPath(QDir::rootPath());
     Dir1->setModel(Dir1Folders);
@@ -417,6 +443,7 @@ void Form1::connectHandlers()
     connect(m_runs, &RunController::runStarting, file1,
             [this] { file1->setThumbnailConvertersPaused(true); });
     connect(m_runs, &RunController::runEnded, file1, [this] { file1->setThumbnailConvertersPaused(false); });
+    connect(List2, &QListWidget::itemSelectionChanged, this, [this] { showQualityWords(); });
     Label5->installEventFilter(this);
     Label6->installEventFilter(this);
     auto *help = new QShortcut(QKeySequence::HelpContents, this);
@@ -462,6 +489,7 @@ void Form1::connectList1()
                     showOperationToolTip(row);
                 }
                 noteSettingsChanged(); // once the prompt has written the row's answer
+                showQualityWords();
             });
 }
 
@@ -470,7 +498,19 @@ void Form1::showOperationToolTip(int row)
 {
     QListWidgetItem *item = List1->item(row);
     const bool checked = item->checkState() == Qt::Checked && row < FunctionArgs.size();
-    item->setToolTip(operationToolTip(item->text(), checked ? &FunctionArgs.at(row) : nullptr));
+    item->setToolTip(operationToolTip(item->text(), checked ? &FunctionArgs.at(row) : nullptr, saveFormat()));
+}
+
+// What the quality means for the format picked, and which one the converter takes unasked.
+void Form1::showQualityWords()
+{
+    const QList<QListWidgetItem *> quality = List1->findItems(QStringLiteral("-quality"), Qt::MatchExactly);
+    if (quality.isEmpty())
+        return;
+    showOperationToolTip(List1->row(quality.first()));
+    const QString note =
+        quality.first()->checkState() == Qt::Checked ? QString() : converterQualityNote(saveFormat());
+    Label4->setText(saveFormatCaption(note));
 }
 
 void Form1::setTabOrder()
@@ -584,25 +624,80 @@ void Form1::Form_Paint()
 
 void Form1::Dir1_SelChanged(const QModelIndex &, const QModelIndex &hNewItem, int)
 {
+    // The tree moving itself (to follow the folder box, or off a row that vanished) is no pick.
+    if (m_treeFollows || m_treeRowsGoing)
+        return;
     const QString path = Dir1Folders->filePath(hNewItem);
     if (path.isEmpty() || !QFileInfo(path).isDir())
         return;
     const QString folder = Dir1Folders->filePath(hNewItem);
     Text1->setText(folder);
     // Also when the text did not change: the list may still be on an earlier folder.
-    try {
-        file1->setPath(folder);
-    } catch (const FolderError &) {
-    }
+    showFolder(folder);
 }
 
 void Form1::Text1_Change()
 {
-    // Half-typed paths are the rule here: the list stays where it was, silently.
+    showFolder(Text1->text());
+}
+
+// The list shows the typed folder's files, or none with the reason in the list's place; the
+// tree follows a folder that can be listed.
+void Form1::showFolder(const QString &typed)
+{
     try {
-        file1->setPath(Text1->text());
+        file1->setPath(expandedFolder(typed));
     } catch (const FolderError &) {
+        file1->showNoFolder(expandedFolder(typed));
+        m_folderNotice->say(folderProblem(typed));
+        watchShownFolder();
+        return;
     }
+    m_folderNotice->say({});
+    watchShownFolder();
+    selectInTree(file1->path());
+}
+
+void Form1::selectInTree(const QString &folder)
+{
+    const QModelIndex index = Dir1Folders->index(folder);
+    if (!index.isValid() || Dir1->selectionModel()->isSelected(index))
+        return;
+    const QScopedValueRollback following(m_treeFollows, true);
+    Dir1->selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect);
+    openTreeAt(folder);
+}
+
+// The tree moves its selection off a row it removes: back to the shown folder, or to none.
+void Form1::keepTreeOnShownFolder()
+{
+    const QModelIndex shown = Dir1Folders->index(file1->path());
+    const QModelIndexList selected = Dir1->selectionModel()->selectedRows();
+    if (selected.size() == 1 && selected.first() == shown)
+        return;
+    const QScopedValueRollback following(m_treeFollows, true);
+    if (shown.isValid())
+        Dir1->selectionModel()->setCurrentIndex(shown, QItemSelectionModel::ClearAndSelect);
+    else
+        Dir1->selectionModel()->clearSelection();
+}
+
+// A shown folder that goes away (deleted, a card unmounted) empties the list with the reason;
+// nothing else moves until the user acts.
+void Form1::watchShownFolder()
+{
+    if (!m_folderWatch->directories().isEmpty())
+        m_folderWatch->removePaths(m_folderWatch->directories());
+    if (m_folderNotice->isHidden())
+        m_folderWatch->addPath(file1->path());
+}
+
+void Form1::shownFolderChanged(const QString &folder)
+{
+    if (folder != file1->path() || folderProblem(folder).isEmpty())
+        return;
+    file1->showNoFolder(folder);
+    m_folderNotice->say(folderProblem(Text1->text()));
 }
 
 void Form1::Pattern1_Change()
@@ -725,7 +820,7 @@ void Form1::zq_button4_Click()
 
 QString Form1::sourceFolder() const
 {
-    return Text1->text();
+    return expandedFolder(Text1->text());
 }
 
 bool Form1::usesDestinationFolder() const
@@ -735,7 +830,7 @@ bool Form1::usesDestinationFolder() const
 
 QString Form1::destinationFolder() const
 {
-    return Text2->text();
+    return expandedFolder(Text2->text());
 }
 
 QString Form1::saveFormat() const
@@ -763,6 +858,11 @@ bool Form1::usesAllCores() const
     return Check2->isChecked();
 }
 
+bool Form1::keepsSourceDates() const
+{
+    return Check5->isChecked();
+}
+
 QWidget *Form1::stopButton()
 {
     return zq_button4;
@@ -770,7 +870,12 @@ QWidget *Form1::stopButton()
 
 void Form1::rereadFileList()
 {
-    file1->refresh();
+    rereadKeepingSelection(*file1, [this] { file1->refresh(); });
+    if (folderProblem(file1->path()).isEmpty())
+        m_folderNotice->say({});
+    else
+        m_folderNotice->say(folderProblem(Text1->text()));
+    watchShownFolder();
 }
 
 void Form1::zq_button5_Click()
@@ -818,7 +923,7 @@ void Form1::List1_ItemCheck(int)
                                  const QVariant &max, const QVariant &start) {
         return GetGenericValue(caption, text, min, max, start);
     };
-    if (const auto argument = promptOperationArgument(item->text(), this, askValue)) {
+    if (const auto argument = promptOperationArgument(item->text(), this, askValue, saveFormat())) {
         if (row < FunctionArgs.size())
             FunctionArgs[row] = *argument;
     } else if (findCatalogueRow(item->text())) {
@@ -840,6 +945,10 @@ void Form1::connectSettingsChanged()
     connect(Text2, &QLineEdit::textChanged, this, changed);
     connect(Check1, &QCheckBox::toggled, this, changed);
     connect(Check2, &QCheckBox::toggled, this, changed);
+    connect(Check4, &QCheckBox::toggled, this, changed);
+    connect(Check5, &QCheckBox::toggled, this, changed);
+    connect(m_names, &NameBox::edited, this, changed);
+    connect(this, &Form1::settingsChanged, m_names, &NameBox::showSample);
 }
 
 // Selecting 100,000 handed-over files changes the selection as often: the value is made and
@@ -854,10 +963,15 @@ void Form1::noteSettingsChanged()
     });
 }
 
+QString Form1::nameTemplate() const
+{
+    return m_names->nameTemplate();
+}
+
 RunSettings Form1::settings() const
 {
     RunSettings now;
-    now.folder = sourceFolder();
+    now.folder = Text1->text();
     for (const FileRow &row : fileRows())
         if (row.selected)
             now.selectedFiles.append(row.name);
@@ -867,7 +981,10 @@ RunSettings Form1::settings() const
     now.operations = checkedOperations();
     now.saveFormat = saveFormat();
     now.useDestinationFolder = usesDestinationFolder();
-    now.destinationFolder = destinationFolder();
+    now.destinationFolder = Text2->text();
     now.useAllCores = usesAllCores();
+    now.nameTemplate = nameTemplate();
+    now.includeSubfolders = Check4->isChecked();
+    now.keepSourceDates = keepsSourceDates();
     return now;
 }

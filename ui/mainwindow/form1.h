@@ -8,10 +8,13 @@
 #include "ui/theme/hostcolours.h"
 
 class Band;
+class NameBox;
 class FileListBox;
 class QCheckBox;
 class QComboBox;
+class ListNotice;
 class QFileSystemModel;
+class QFileSystemWatcher;
 class QLabel;
 class QLineEdit;
 class QListWidget;
@@ -67,6 +70,8 @@ public:
     QList<OperationArgument> checkedOperations() const override; // with their slots of FunctionArgs
     QList<FileRow> fileRows() const override;
     bool usesAllCores() const override;
+    QString nameTemplate() const override;
+    bool keepsSourceDates() const override;
     QWidget *dialogParent() override { return this; }
     QWidget *stopButton() override;
     void rereadFileList() override;
@@ -104,6 +109,11 @@ public:
     QCheckBox *Check3;     // "Thumbnails" in the file list, off at first
     ZQButton3 *zq_button7; // "Open settings..."
     ZQButton3 *zq_button8; // "Save settings..."
+    QCheckBox *Check4;     // "Include subfolders", off at first
+    QLabel *Label7;        // "Name"
+    QComboBox *Combo1;     // the Name box: how outputs are named
+    QLabel *Label8;        // a sample output name for the current file
+    QCheckBox *Check5;     // each output takes its source's dates
 
     // Event handlers, each named after its control and event.
     void Dir1_SelChanged(const QModelIndex &hOldItem, const QModelIndex &hNewItem, int CausedBy);
@@ -160,6 +170,11 @@ private:
     void createControls();
     void placeControls();
     void followSize();
+    void showFolder(const QString &typed);
+    void selectInTree(const QString &folder);
+    void keepTreeOnShownFolder();
+    void watchShownFolder();
+    void shownFolderChanged(const QString &folder);
     void fillLists();
     void setUpFolderTree();
     void openTreeAt(const QString &folder);
@@ -168,6 +183,7 @@ private:
     void connectPattern1();
     void connectList1();
     void showOperationToolTip(int row);
+    void showQualityWords();
     void setTabOrder();
 
     void Form_Load();
@@ -190,4 +206,9 @@ private:
     // Set while a settings file ticks rows: their answers are given, no prompt asks.
     bool m_tickingWithAnswers = false;
     bool m_settingsChangePending = false;
+    ListNotice *m_folderNotice;
+    QFileSystemWatcher *m_folderWatch;
+    bool m_treeFollows = false;   // the tree is being moved to the folder box's folder
+    bool m_treeRowsGoing = false; // rows of the tree are being removed
+    NameBox *m_names = nullptr;
 };

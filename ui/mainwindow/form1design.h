@@ -71,6 +71,15 @@ inline constexpr ControlDesign controlDesigns[] = {
      u"Tick the operations and pick the format saved in a settings file."},
     {u"zq_button8", 5520, 5370, 1410, 345, 9.75, u"Save s&ettings...",
      u"Save the ticked operations with their answers and the format, to open for a later job."},
+    {u"Check4", 6990, 5430, 1650, 225, 0, u"Include &subfolders",
+     u"List the files of the folder's subfolders too; with a destination folder, each output goes to "
+     u"the same subfolder there."},
+    {u"Label7", 7140, 6630, 420, 225, 0, u"&Name", nullptr, true},
+    {u"Combo1", 7590, 6585, 1770, 315, 9, nullptr, nullptr},
+    {u"Label8", 1860, 6300, 7440, 195, 0, nullptr, nullptr},
+    {u"Check5", 120, 6285, 1725, 225, 0, u"&Keep file dates",
+     u"Give each converted file the date and time of its original, so that a library sorted by "
+     u"date keeps its order."},
 };
 
 // How the controls follow a window made larger than designed. A control not named here keeps

@@ -62,6 +62,8 @@ SettingsFile Form1::settingsFile(bool withDestinationFolder) const
     if (withDestinationFolder)
         settings.destinationFolder = destinationFolder();
     settings.useAllCores = usesAllCores();
+    settings.nameTemplate = nameTemplate();
+    settings.includeSubfolders = Check4->isChecked();
     return settings;
 }
 
@@ -97,6 +99,10 @@ QStringList Form1::applySettingsFile(const QByteArray &text)
         Check1->setChecked(*settings.useDestinationFolder);
     if (settings.useAllCores)
         Check2->setChecked(*settings.useAllCores);
+    if (settings.nameTemplate)
+        Combo1->setCurrentText(*settings.nameTemplate);
+    if (settings.includeSubfolders)
+        Check4->setChecked(*settings.includeSubfolders);
     return {};
 }
 

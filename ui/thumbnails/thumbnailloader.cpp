@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QPainter>
 #include <QStyle>
 
 #include <algorithm>
@@ -229,9 +230,23 @@ void ThumbnailLoader::stopConverter(ConverterProcess *process)
     delete process;
 }
 
+// Centred in a square, so that the names stand in one column whatever the pictures' shapes.
+QPixmap ThumbnailLoader::squared(const QImage &image) const
+{
+    if (image.isNull())
+        return {};
+    QPixmap square = m_empty;
+    QPainter painter(&square);
+    const QImage fitted = image.width() > m_edge || image.height() > m_edge
+                              ? image.scaled(m_edge, m_edge, Qt::KeepAspectRatio)
+                              : image;
+    painter.drawImage((m_edge - fitted.width()) / 2, (m_edge - fitted.height()) / 2, fitted);
+    return square;
+}
+
 void ThumbnailLoader::keep(int row, const QString &name, const QImage &image, const QString &problem)
 {
-    auto *thumbnail = new Thumbnail{image.isNull() ? QPixmap() : QPixmap::fromImage(image), problem};
+    auto *thumbnail = new Thumbnail{squared(image), problem};
     const qsizetype bytes = qsizetype(thumbnail->pixmap.width()) * thumbnail->pixmap.height() * 4;
     m_cache.insert(name, thumbnail, std::max<qsizetype>(1, bytes / 1024));
     emit made(row, name);

@@ -78,6 +78,7 @@ private:
     void startConverters();
     void converterDone(ConverterProcess *process);
     void stopConverter(ConverterProcess *process);
+    QPixmap squared(const QImage &image) const;
     void keep(int row, const QString &name, const QImage &image, const QString &problem);
 
     const int m_edge;

@@ -55,6 +55,14 @@ QByteArray formatHint(const QString &path)
                : QByteArray();
 }
 
+// What Qt could not read goes to the converter when its name says it is an image.
+ThumbnailResult notReadByQt(const QString &path, const QString &problem)
+{
+    if (hasExtensionAmong(path, knownImageExtensions()))
+        return {{}, {}, true};
+    return {{}, problem, false};
+}
+
 ThumbnailResult readScaled(const QString &path, const ImageFile &file, int edge)
 {
     QFile device;
@@ -62,20 +70,17 @@ ThumbnailResult readScaled(const QString &path, const ImageFile &file, int edge)
         return {{}, QStringLiteral("Cannot be read: %1.").arg(device.errorString()), false};
     QImageReader reader(&device, formatHint(path));
     reader.setAutoTransform(true);
-    if (!reader.canRead()) {
-        if (hasExtensionAmong(path, knownImageExtensions()))
-            return {{}, {}, true};
-        return {
-            {}, QStringLiteral("Not an image: neither Qt nor the converter reads files like this."), false};
-    }
+    if (!reader.canRead())
+        return notReadByQt(
+            path, QStringLiteral("Not an image: neither Qt nor the converter reads files like this."));
     const QSize declared = reader.size();
     if (const QString problem = declaredSizeProblem(declared); !problem.isEmpty())
         return {{}, problem, false};
     if (declared.isValid())
         reader.setScaledSize(declared.scaled(edge, edge, Qt::KeepAspectRatio).expandedTo(QSize(1, 1)));
     const QImage image = reader.read();
-    if (image.isNull())
-        return {{}, QStringLiteral("Cannot be read: %1.").arg(reader.errorString()), false};
+    if (image.isNull()) // a reader may take a file by mistake: TGA has no signature to tell it by
+        return notReadByQt(path, QStringLiteral("Cannot be read: %1.").arg(reader.errorString()));
     return {fitted(image, edge), {}, false};
 }
 

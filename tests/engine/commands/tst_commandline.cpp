@@ -1,5 +1,9 @@
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QScopeGuard>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -8,6 +12,8 @@
 
 #include "engine/commands/commandline.h"
 #include "engine/files/nativename.h"
+
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -52,6 +58,7 @@ private slots:
     void argumentsKeepEachPieceWhole();
     void sameFile_data();
     void sameFile();
+    void sameFileOnADiskThatIgnoresCase();
     void cleanupTestCase();
 
 private:
@@ -286,6 +293,56 @@ void tst_CommandLine::sameFile()
     const FileCommand command =
         CommandComposer({sourceFolder, destinationFolder, format, {}}, style).compose(fileName);
     QCOMPARE(::sameFile(command.destinationPath, command.sourcePath, style), clash);
+}
+
+namespace {
+
+bool mounted(const QString &folder)
+{
+    QFile mounts(QStringLiteral("/proc/mounts"));
+    return mounts.open(QIODevice::ReadOnly)
+           && mounts.readAll().contains(" " + QFile::encodeName(folder) + " ");
+}
+
+bool run(const QString &program, const QStringList &arguments)
+{
+    QProcess process;
+    process.start(program, arguments);
+    return process.waitForFinished(30000) && process.exitStatus() == QProcess::NormalExit
+           && process.exitCode() == 0;
+}
+
+} // namespace
+
+// A FAT image through FUSE gives one file's two spellings different inode numbers: the
+// folder answering the other spelling is what tells the output is the input.
+void tst_CommandLine::sameFileOnADiskThatIgnoresCase()
+{
+    if (QStandardPaths::findExecutable(u"fusefat"_s).isEmpty()
+        || QStandardPaths::findExecutable(u"mkfs.fat"_s, {u"/usr/sbin"_s, u"/sbin"_s}).isEmpty())
+        QSKIP("needs Debian's fusefat and dosfstools");
+    if (!QFileInfo(u"/dev/fuse"_s).isWritable())
+        QSKIP("FUSE is not available here");
+    QTemporaryDir scratch;
+    const QString image = scratch.filePath(u"card.fat"_s), card = scratch.filePath(u"card"_s);
+    QVERIFY(QDir().mkdir(card));
+    QVERIFY(run(QStandardPaths::findExecutable(u"mkfs.fat"_s, {u"/usr/sbin"_s, u"/sbin"_s}),
+                {u"-C"_s, image, u"2048"_s}));
+    if (!run(u"fusefat"_s, {u"-o"_s, u"rw+"_s, image, card}) || !mounted(card))
+        QSKIP("the FAT image could not be mounted through FUSE");
+    const auto unmount = qScopeGuard([&] { run(u"fusermount"_s, {u"-u"_s, card}); });
+    for (const QString &name : {u"logo.png"_s, u"other.gif"_s}) {
+        QFile file(card + u'/' + name);
+        QVERIFY(file.open(QIODevice::WriteOnly) && file.write("x") == 1);
+    }
+
+    const CommandComposer composer({card, card, u"PNG"_s, {}});
+    const FileCommand logo = composer.compose(u"logo.png"_s);
+    QCOMPARE(QFileInfo(logo.destinationPath).fileName(), u"logo.PNG"_s);
+    QVERIFY(QFileInfo::exists(logo.destinationPath)); // the disk answers the other spelling
+    QVERIFY(::sameFile(logo.destinationPath, logo.sourcePath));
+    const FileCommand other = composer.compose(u"other.gif"_s);
+    QVERIFY(!::sameFile(other.destinationPath, other.sourcePath));
 }
 
 void tst_CommandLine::cleanupTestCase()

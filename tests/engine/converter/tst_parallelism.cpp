@@ -1,10 +1,14 @@
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
 
+#include <csignal>
+
 #include "engine/converter/parallelism.h"
 #include "support/convertergate.h"
 #include "support/environment.h"
+#include "support/processes.h"
 
 class tst_Parallelism : public QObject {
     Q_OBJECT
@@ -17,6 +21,7 @@ private slots:
     void plannedConvertersSayWhy_data();
     void plannedConvertersSayWhy();
     void limitsAreAskedInTheBackground();
+    void limitsQueryEndsWithTheProgram();
 };
 
 void tst_Parallelism::resourceList()
@@ -116,6 +121,30 @@ void tst_Parallelism::limitsAreAskedInTheBackground()
              qPrintable(early.note));
     QVERIFY(gate.open());
     QTRY_VERIFY(machineConvertersAtOnce().note.contains(QStringLiteral("gave no Memory or Map limit")));
+}
+
+// A converter that never answers, with a child of its own, asked at start-up by a program that
+// then ends on SIGTERM: neither outlives the program.
+void tst_Parallelism::limitsQueryEndsWithTheProgram()
+{
+    QTemporaryDir dir;
+    const QString children = dir.filePath(QStringLiteral("children"));
+    ScopedEnvironment environment;
+    environment.putFirstOnPath(QStringLiteral(FAKECONVERT_DIR));
+    environment.set("FAKECONVERT_CHILD", QFile::encodeName(children));
+    environment.set("FAKECONVERT_WAIT_FOR", QFile::encodeName(dir.filePath(QStringLiteral("never"))));
+    QProcess program;
+    program.start(QStringLiteral(LIMITSQUERY), {});
+    QVERIFY(program.waitForReadyRead(30000));
+    QTRY_COMPARE(startedChildren(children).size(), 1);
+    const StartedChild started = startedChildren(children).first();
+
+    ::kill(static_cast<pid_t>(program.processId()), SIGTERM);
+    QVERIFY(program.waitForFinished(30000));
+    QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(program.exitCode(), 128 + SIGTERM);
+    QTRY_VERIFY(processGone(started.converter));
+    QTRY_VERIFY(processGone(started.child));
 }
 
 QTEST_GUILESS_MAIN(tst_Parallelism)

@@ -140,12 +140,16 @@ void tst_ConversionRun::cleanup()
     QTRY_COMPARE(childrenOfThisProcess(), QList<qint64>()); // every converter reaped
 }
 
+// A TGA is a 1x1 picture, with "input" as its image identifier: its header says how many
+// pixels it holds, as grouping asks.
 void tst_ConversionRun::makeFiles(const QStringList &names)
 {
+    static const QByteArray tga =
+        QByteArray::fromHex("050002000000000000000000010001001800") + "input" + QByteArray(3, '\0');
     for (const QString &name : names) {
         QFile file(in(name));
         QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write("input");
+        file.write(name.endsWith(QLatin1String(".tga")) ? tga : QByteArray("input"));
     }
 }
 

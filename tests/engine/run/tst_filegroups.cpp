@@ -14,6 +14,9 @@ private slots:
     void plan_data();
     void plan();
     void manyFilesAreReadAsTheirTasksCome();
+    void pixelsKeepLargePicturesApart_data();
+    void pixelsKeepLargePicturesApart();
+    void tasksWaitForTheSizesTheyNeed();
 };
 
 // With limits of the test's own: 256 KiB a small file, 40 files and 4 MiB a group.
@@ -85,6 +88,50 @@ void tst_FileGroups::manyFilesAreReadAsTheirTasksCome()
         }
         QVERIFY(std::all_of(reads.cbegin(), reads.cend(), [](int n) { return n == 1; }));
     }
+}
+
+void tst_FileGroups::pixelsKeepLargePicturesApart_data()
+{
+    QTest::addColumn<QList<qint64>>("pixels"); // of sources of 10 KiB each
+    QTest::addColumn<int>("converters");
+    QTest::addColumn<QString>("tasks");
+    const qint64 m = 1000 * 1000;
+    QTest::newRow("small pictures group") << QList<qint64>(4, m) << 2 << u"0+2 2+2"_s;
+    QTest::newRow("a 6000x6000 scan of 48 KB alone")
+        << QList<qint64>{m, m, 36 * m, m, m} << 2 << u"0+2 2+1 3+2"_s;
+    QTest::newRow("a header not known: alone") << QList<qint64>{m, 0, m, m} << 2 << u"0+1 1+1 2+2"_s;
+    QTest::newRow("more than maxGroupPixels a converter: even rounds")
+        << QList<qint64>(20, 2 * m) << 1 << u"0+7 7+7 14+6"_s;
+}
+
+// With the run's limits: 2 megapixels a small source and 16 a group.
+void tst_FileGroups::pixelsKeepLargePicturesApart()
+{
+    QFETCH(QList<qint64>, pixels);
+    QFETCH(int, converters);
+    FileTasks tasks(
+        pixels.size(), [&pixels](qsizetype file) { return SourceSize(10 * 1024, pixels[file]); }, true,
+        converters);
+    QStringList planned;
+    for (qsizetype file = 0; file < pixels.size(); file += tasks.taskAt(file).count)
+        planned += u"%1+%2"_s.arg(file).arg(tasks.taskAt(file).count);
+    QTEST(planned.join(u' '), "tasks");
+}
+
+// A caller that learns the sizes as it goes: a few files need every size before the first
+// task, many need only the first task's.
+void tst_FileGroups::tasksWaitForTheSizesTheyNeed()
+{
+    const auto sized = [](qsizetype files) {
+        return FileTasks(
+            files, [](qsizetype) { return SourceSize(10 * 1024); }, true, 15);
+    };
+    QCOMPARE(sized(1000).sizesNeeded(0), 1000);
+    FileTasks many = sized(100000);
+    QCOMPARE(many.sizesNeeded(0), 40);
+    QCOMPARE(many.taskAt(0).count, 40);
+    QCOMPARE(many.sizesNeeded(99990), 100000);
+    QCOMPARE(FileTasks(10, {}, false, 15).sizesNeeded(0), 0);
 }
 
 QTEST_GUILESS_MAIN(tst_FileGroups)

@@ -96,6 +96,8 @@ void tst_SettingsFile::everySettingSurvivesARoundTrip()
     settings.useDestinationFolder = true;
     settings.destinationFolder = u"/srv/web out"_s;
     settings.useAllCores = true;
+    settings.nameTemplate = u"{base}_web.{ext}"_s;
+    settings.includeSubfolders = true;
     const SettingsFileRead read = readText(writeSettingsFile(settings));
     QVERIFY2(read.isGood(), qPrintable(read.problems.join(u'\n')));
     QCOMPARE(read.settings, settings);
@@ -128,6 +130,8 @@ void tst_SettingsFile::refusalsNameTheirProblem_data()
         << R"({"pictomill settings": 1, "save format": "PDF"})"_ba << u"PDF cannot be written"_s;
     QTest::newRow("format unknown") << R"({"pictomill settings": 1, "save format": "NOPE"})"_ba << u"NOPE"_s;
     QTest::newRow("misspelt key") << R"({"pictomill settings": 1, "wildcrad": "*.png"})"_ba << u"wildcrad"_s;
+    QTest::newRow("name template naming nothing")
+        << R"({"pictomill settings": 1, "name template": "{nosuch}"})"_ba << u"name template"_s;
     QTest::newRow("box not true or false")
         << R"({"pictomill settings": 1, "use all cores": "yes"})"_ba << u"use all cores"_s;
 }

@@ -26,6 +26,7 @@
 #include "host/embeddedhost.h"
 #include "host/host.h"
 #include "host/hostwindow.h"
+#include "support/environment.h"
 #include "support/modalscript.h"
 #include "support/recordinghost.h"
 #include "ui/controls/band.h"
@@ -57,6 +58,8 @@ private slots:
     void treeItemThatIsNoFolderChangesNothing();
     void treeSelectionOfTheNamedFolderStillPointsTheList();
     void typingAPathFollowsEachReadablePrefix();
+    void homeFolderIsExpanded();
+    void vanishedFolderMovesNothing();
 
     void typingAWildcardSetsThePatternAfterEachEdit();
     void keyPressComesBeforeTheCharacter();
@@ -195,6 +198,8 @@ void tst_Form1::controlsAsDesigned_data()
         "Look first: the current selected file before and after, rendered by the run's own command.");
     row("Check2", {352, 442, 120, 15}, 8.25, cores.constData(),
         "Run one converter per core; fewer when memory is short.");
+    row("Check3", {164, 362, 104, 15}, 8.25, "&Thumbnails",
+        "Show a small picture of each file before its name; only the files in view are read.");
 }
 
 void tst_Form1::controlsAsDesigned()
@@ -236,6 +241,7 @@ void tst_Form1::windowAsDesigned()
     QVERIFY(m_form->Image1->isHidden());
     QVERIFY(!m_form->zq_button4->isEnabled()); // until a run starts
     QVERIFY(!m_form->Check2->isChecked());
+    QVERIFY(!m_form->Check3->isChecked() && !m_form->file1->showsThumbnails()); // the names alone
 }
 
 // A full-HD screen's window: every operation and format in sight, the buttons as designed in
@@ -304,7 +310,8 @@ void tst_Form1::listRowsAsDesigned()
         u"-noise"_s,       u"-paint"_s,    u"-quality"_s,   u"-raise"_s,    u"-rotate"_s,     u"-sample"_s,
         u"-scale"_s,       u"-shade"_s,    u"-sharpen"_s,   u"-solarize"_s, u"-swirl"_s,      u"-threshold"_s,
         u"-transparent"_s, u"-wave"_s};
-    const QStringList added{u"-auto-orient"_s, u"-resize"_s, u"-strip"_s};
+    const QStringList added{u"-auto-orient"_s, u"-define"_s, u"-extent"_s,
+                            u"-profile"_s,     u"-resize"_s, u"-strip"_s};
     QStringList rows;
     for (int row = 0; row < m_form->List1->count(); ++row) {
         QVERIFY(m_form->List1->item(row)->flags() & Qt::ItemIsUserCheckable);
@@ -384,11 +391,11 @@ void tst_Form1::loadEndState()
     for (const OperationArgument &slot : std::as_const(FunctionArgs))
         QVERIFY(slot.text.isEmpty() && slot.arguments.isEmpty());
 
-    // The tree is open down to the current directory but selects nothing.
+    // The tree is open down to the current directory, the folder listed, and selects it.
     const QModelIndex start = m_form->Dir1Folders->index(m_dir->path());
     for (QModelIndex up = start.parent(); up.isValid(); up = up.parent())
         QVERIFY(m_form->Dir1->isExpanded(up));
-    QVERIFY(!m_form->Dir1->selectionModel()->hasSelection());
+    QCOMPARE(m_form->Dir1->selectionModel()->selectedIndexes(), QModelIndexList{start});
 }
 
 void tst_Form1::treeSelectionListsTheFolder()
@@ -422,7 +429,7 @@ void tst_Form1::treeSelectionOfTheNamedFolderStillPointsTheList()
     // The folder box names a folder that did not exist when it was typed...
     const QString later = m_dir->filePath(u"later"_s);
     m_form->Text1->setText(later);
-    QCOMPARE(m_form->file1->path(), m_dir->path());
+    QCOMPARE(m_form->file1->count(), 0);
     // ...and exists by the time the tree selects it: the text stays, the list moves.
     QVERIFY(QDir().mkdir(later));
     touch(u"later/z.png"_s);
@@ -432,24 +439,68 @@ void tst_Form1::treeSelectionOfTheNamedFolderStillPointsTheList()
     QCOMPARE(m_form->file1->names(), QStringList{u"z.png"_s});
 }
 
+// Each prefix typed that names a folder lists it and moves the tree there; one that names none
+// empties the list and says why in its place.
 void tst_Form1::typingAPathFollowsEachReadablePrefix()
 {
     const QString target = m_dir->filePath(u"sub/xyz"_s);
-    m_form->Text1->clear(); // an empty path names no folder
-    QCOMPARE(m_form->file1->path(), m_dir->path());
+    m_form->Text1->clear();
     m_form->Text1->setFocus();
+    const QLabel *notice = m_form->file1->viewport()->findChild<QLabel *>();
+    QVERIFY(notice && notice->isVisible());
+    QCOMPARE(notice->text(), u"No folder \"\": it does not exist."_s);
 
-    QString expected = m_dir->path();
     for (int i = 0; i < target.size(); ++i) {
         QTest::keyClick(m_form->Text1, target.at(i).toLatin1());
         const QString prefix = target.left(i + 1);
-        if (QFileInfo(prefix).isDir())
-            expected = QDir::cleanPath(prefix);
-        QCOMPARE(m_form->file1->path(), expected);
+        if (QFileInfo(prefix).isDir()) {
+            QCOMPARE(m_form->file1->path(), QDir::cleanPath(prefix));
+            QVERIFY(notice->isHidden());
+        } else {
+            QCOMPARE(m_form->file1->count(), 0);
+            QCOMPARE(notice->text(), u"No folder \"%1\": it does not exist."_s.arg(prefix));
+        }
     }
     QCOMPARE(m_form->Text1->text(), target);
+    QCOMPARE(m_form->file1->count(), 0);
+    // The tree is where the last folder listed was.
+    QCOMPARE(m_form->Dir1->selectionModel()->selectedIndexes(),
+             QModelIndexList{m_form->Dir1Folders->index(m_dir->filePath(u"sub"_s))});
+}
+
+// "~" stands for the home folder: the list and the run's paths use it, the box keeps the text.
+void tst_Form1::homeFolderIsExpanded()
+{
+    ScopedEnvironment home;
+    home.set("HOME", QFile::encodeName(m_dir->path()));
+    m_form->Text1->setText(u"~/sub"_s);
+    QCOMPARE(m_form->Text1->text(), u"~/sub"_s);
     QCOMPARE(m_form->file1->path(), m_dir->filePath(u"sub"_s));
-    QVERIFY(!m_form->Dir1->selectionModel()->hasSelection()); // the tree does not follow
+    QCOMPARE(m_form->sourceFolder(), m_dir->filePath(u"sub"_s));
+    QCOMPARE(m_form->settings().conversion().sourceFolder, m_dir->filePath(u"sub"_s));
+    m_form->Text1->setText(u"~"_s);
+    QCOMPARE(m_form->file1->path(), m_dir->path());
+}
+
+// A shown folder deleted from outside empties the list with the reason; the folder box and the
+// tree stay on it, even as the tree drops its row.
+void tst_Form1::vanishedFolderMovesNothing()
+{
+    const QString sub = m_dir->filePath(u"sub"_s);
+    QVERIFY(QDir(m_dir->path()).mkdir(u"beside"_s));
+    m_form->Text1->setText(sub);
+    m_form->file1->setSelected(0, true);
+    QTRY_VERIFY(m_form->Dir1Folders->index(sub).isValid());
+    QVERIFY(QDir(sub).removeRecursively());
+
+    const QLabel *notice = m_form->file1->viewport()->findChild<QLabel *>();
+    QTRY_VERIFY(notice->isVisible());
+    QCOMPARE(notice->text(), u"No folder \"%1\": it does not exist."_s.arg(sub));
+    QCOMPARE(m_form->file1->count(), 0);
+    QTRY_VERIFY(!m_form->Dir1Folders->index(sub).isValid()); // the tree has seen it go
+    QCOMPARE(m_form->Text1->text(), sub);
+    QCOMPARE(m_form->file1->path(), sub);
+    QTRY_COMPARE(m_form->Dir1->selectionModel()->selectedIndexes(), QModelIndexList());
 }
 
 // The file list's pattern after each typed key, with the handling of text edits held off, so
@@ -675,6 +726,7 @@ void tst_Form1::mnemonicsAreDistinct()
     for (ZQButton3 *button : m_form->findChildren<ZQButton3 *>())
         take(button->objectName(), button->text());
     take(u"Check2"_s, m_form->Check2->text());
+    take(u"Check3"_s, m_form->Check3->text());
     for (QLabel *label : {m_form->Label1, m_form->Label2, m_form->Label5}) {
         QVERIFY(label->buddy());
         take(label->objectName(), label->text());
@@ -682,6 +734,8 @@ void tst_Form1::mnemonicsAreDistinct()
     QTest::keyClick(m_form, Qt::Key_D, Qt::AltModifier);
     QTRY_VERIFY(m_form->Check1->isChecked()); // a label's mnemonic clicks its check box
     QCOMPARE(QApplication::focusWidget(), m_form->Check1);
+    QTest::keyClick(m_form, Qt::Key_T, Qt::AltModifier);
+    QTRY_VERIFY(m_form->file1->showsThumbnails());
 }
 
 void tst_Form1::helpNamesTheHostsConsole()

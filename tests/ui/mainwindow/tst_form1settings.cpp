@@ -63,8 +63,13 @@ void tst_Form1Settings::cleanup()
 QString tst_Form1Settings::shown() const
 {
     RunSettings settings = m_form->settings();
-    QStringList lines{settings.saveFormat, m_form->Pattern1->currentText(), settings.destinationFolder,
-                      QString::number(settings.useDestinationFolder), QString::number(settings.useAllCores)};
+    QStringList lines{settings.saveFormat,
+                      m_form->Pattern1->currentText(),
+                      settings.destinationFolder,
+                      QString::number(settings.useDestinationFolder),
+                      QString::number(settings.useAllCores),
+                      settings.nameTemplate,
+                      QString::number(settings.includeSubfolders)};
     for (const OperationArgument &argument : settings.operations)
         lines << argument.arguments.join(u'|') + u" <- "_s + argument.answers.join(u'|');
     return lines.join(u'\n');
@@ -87,6 +92,8 @@ void tst_Form1Settings::savedSettingsOpenAsTheyWere()
     m_form->Check1->setChecked(true);
     m_form->Text2->setText(m_dir->filePath(u"web"_s));
     m_form->Check2->setChecked(!m_form->Check2->isChecked());
+    m_form->Combo1->setCurrentText(u"{base}_web.{ext}"_s);
+    m_form->Check4->setChecked(true);
     const QString before = shown();
 
     const QString path = m_dir->filePath(u"job"_s); // the extension is added
@@ -108,6 +115,8 @@ void tst_Form1Settings::savedSettingsOpenAsTheyWere()
     m_form->Check1->setChecked(false);
     m_form->Text2->clear();
     m_form->Check2->setChecked(!m_form->Check2->isChecked());
+    m_form->Combo1->setCurrentText(u"{name}.{FORMAT}"_s);
+    m_form->Check4->setChecked(false);
     QVERIFY(shown() != before);
 
     ModalScript open({ModalScript::chooseFile(path + u".pictomill"_s)});
@@ -163,6 +172,7 @@ void tst_Form1Settings::shippedSettingsOpen()
     QCOMPARE(m_form->saveFormat(), u"JPEG"_s);
     QVERIFY(operation(u"-auto-orient"_s)->checkState() == Qt::Checked);
     QVERIFY(operation(u"-strip"_s)->checkState() == Qt::Checked);
+    QCOMPARE(m_form->nameTemplate(), u"{base}.{ext}"_s);
 }
 
 QTEST_MAIN(tst_Form1Settings)

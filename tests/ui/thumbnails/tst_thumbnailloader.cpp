@@ -168,7 +168,7 @@ void tst_ThumbnailLoader::onlyRowsInViewGetThumbnails()
     names.sort();
     QCOMPARE(names.first(), rowName(0));
     QCOMPARE(names.last(), rowName(last));
-    QCOMPARE(list->model()->index(0, 0).data(Qt::DecorationRole).value<QPixmap>().size(), QSize(48, 24));
+    QCOMPARE(list->model()->index(0, 0).data(Qt::DecorationRole).value<QPixmap>().size(), QSize(48, 48));
 
     // Far down, the rows then in view are made, and none of those passed over.
     list->scrollTo(list->model()->index(300, 0), QAbstractItemView::PositionAtTop);
@@ -237,9 +237,10 @@ void tst_ThumbnailLoader::formatsQtCannotReadComeFromTheConverter()
 {
     if (QStandardPaths::findExecutable(u"convert"_s).isEmpty())
         QSKIP("ImageMagick's convert is not installed");
-    QCOMPARE(
-        QProcess::execute(u"convert"_s, {u"-size"_s, u"64x32"_s, u"xc:red"_s, m_dir->filePath(u"a.miff"_s)}),
-        0);
+    // TGA has no signature: where Qt has no reader for it, another may take it by mistake.
+    for (const QString &name : {u"a.miff"_s, u"a.tga"_s})
+        QCOMPARE(
+            QProcess::execute(u"convert"_s, {u"-size"_s, u"64x32"_s, u"xc:red"_s, m_dir->filePath(name)}), 0);
     const QString fifo = m_dir->filePath(u"b-fifo.png"_s);
     for (const QString &name : {fifo, m_dir->filePath(u"c-notes.txt"_s)}) {
         QFile file(name);
@@ -252,11 +253,15 @@ void tst_ThumbnailLoader::formatsQtCannotReadComeFromTheConverter()
     list->setShowsThumbnails(true);
 
     const QAbstractItemModel *model = list->model();
-    QTRY_VERIFY(model->index(0, 0).data(Qt::DecorationRole).value<QPixmap>().size() == QSize(48, 24));
-    QCOMPARE(model->index(0, 0).data(Qt::DecorationRole).value<QPixmap>().toImage().pixel(24, 12),
-             qRgb(255, 0, 0));
+    for (int row : {0, 1}) {
+        QTRY_VERIFY(model->index(row, 0).data(Qt::DecorationRole).value<QPixmap>().toImage().pixel(24, 24)
+                    != 0);
+        const QImage made = model->index(row, 0).data(Qt::DecorationRole).value<QPixmap>().toImage();
+        QCOMPARE(made.pixel(24, 24), qRgb(255, 0, 0)); // the converter's 48x24, centred
+        QCOMPARE(qAlpha(made.pixel(24, 4)), 0);
+    }
     QTRY_VERIFY(isIdle(list->thumbnails()));
-    for (int row : {1, 2}) {
+    for (int row : {2, 3}) {
         QCOMPARE(model->index(row, 0).data(Qt::DecorationRole).typeId(), QMetaType::QIcon);
         QVERIFY(model->index(row, 0).data(Qt::ToolTipRole).toString().startsWith(u"Not an image"_s));
     }

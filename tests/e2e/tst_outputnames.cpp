@@ -1,0 +1,191 @@
+// Output names chosen by a template and trees of folders, converted by the real ImageMagick
+// through the engine's run, and again by the run's saved script under dash.
+#include <QDir>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include "engine/files/nativename.h"
+#include "engine/run/conversionrun.h"
+#include "engine/run/runscript.h"
+#include "imagetools.h"
+#include "support/nativefiles.h"
+#include "support/recordinghost.h"
+#include "support/recordingview.h"
+#include "support/shellrun.h"
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// Blanks, "%", "[", a leading "-" and bytes that are not UTF-8.
+QString hostileName()
+{
+    return decodeFileName("-a 100% [0] caf\xe9.png");
+}
+
+QStringList sampleNames()
+{
+    return {u"photo.tga"_s, u"scan.jpeg"_s, u"x.tiff"_s, u"a.b.c.png"_s, hostileName()};
+}
+
+const char *formatOf(const QString &name)
+{
+    if (name.endsWith(u".tga"))
+        return "TGA";
+    if (name.endsWith(u".jpeg") || name.endsWith(u".jpg"))
+        return "JPEG";
+    if (name.endsWith(u".tiff"))
+        return "TIFF";
+    return "PNG";
+}
+
+} // namespace
+
+class tst_OutputNames : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+    void everyTemplateOnEveryName_data();
+    void everyTemplateOnEveryName();
+    void framesAreNumberedOnTheChosenName();
+    void oneNameForTwoFilesIsRefused();
+
+private:
+    QString in(const QString &name = {}) const { return m_root->filePath(u"in/"_s + name); }
+    QString out(const QString &name = {}) const { return m_root->filePath(u"out/"_s + name); }
+    void makeInputs(const QStringList &names);
+    RunInputs inputsFor(const QStringList &names, const QString &nameTemplate, const QString &format);
+    std::optional<RunRecord> run(const RunInputs &inputs, RecordingView &view);
+
+    std::unique_ptr<QTemporaryDir> m_root;
+    std::unique_ptr<ImageTools> m_tools;
+};
+
+void tst_OutputNames::init()
+{
+    m_root = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_root->isValid());
+    for (const char *folder : {"in", "out", "scratch"})
+        QVERIFY(QDir(m_root->path()).mkdir(QString::fromLatin1(folder)));
+    m_tools = std::make_unique<ImageTools>(m_root->filePath(u"scratch"_s));
+}
+
+void tst_OutputNames::cleanup()
+{
+    removeTree(m_root->path());
+    m_root.reset();
+}
+
+void tst_OutputNames::makeInputs(const QStringList &names)
+{
+    for (const QString &name : names) {
+        QVERIFY(QDir().mkpath(QFileInfo(in(name)).path()));
+        QVERIFY(m_tools->make(in(name), QString::fromLatin1(formatOf(name)), QSize(12, 8)));
+    }
+}
+
+RunInputs tst_OutputNames::inputsFor(const QStringList &names, const QString &nameTemplate,
+                                     const QString &format)
+{
+    RunInputs inputs;
+    inputs.settings = {in().chopped(1), out().chopped(1), format, {}};
+    inputs.settings.nameTemplate = nameTemplate;
+    for (const QString &name : names)
+        inputs.files += FileRow{int(inputs.files.size()), name, true};
+    return inputs;
+}
+
+std::optional<RunRecord> tst_OutputNames::run(const RunInputs &inputs, RecordingView &view)
+{
+    RecordingHost host;
+    std::optional<RunPlan> plan = planRun(inputs, view);
+    if (!plan)
+        return std::nullopt;
+    ConversionRun conversion(std::move(*plan), host, view);
+    QSignalSpy finished(&conversion, &ConversionRun::finished);
+    conversion.start();
+    if (conversion.isRunning() && !finished.wait(60000))
+        return std::nullopt;
+    return conversion.record();
+}
+
+void tst_OutputNames::everyTemplateOnEveryName_data()
+{
+    QTest::addColumn<QString>("nameTemplate");
+    QTest::addColumn<QStringList>("outputs"); // in the order of sampleNames()
+    const QString hostile = withoutExtension(hostileName()).toString();
+    QTest::newRow("{name}.{FORMAT}") << u"{name}.{FORMAT}"_s
+                                     << QStringList{u"photo.JPEG"_s, u"scan.jpeg.JPEG"_s, u"x.tiff.JPEG"_s,
+                                                    u"a.b.c.JPEG"_s, hostile + u".JPEG"_s};
+    QTest::newRow("{base}.{ext}") << u"{base}.{ext}"_s
+                                  << QStringList{u"photo.jpg"_s, u"scan.jpg"_s, u"x.jpg"_s, u"a.b.c.jpg"_s,
+                                                 hostile + u".jpg"_s};
+    QTest::newRow("{base}_web.{ext}") << u"{base}_web.{ext}"_s
+                                      << QStringList{u"photo_web.jpg"_s, u"scan_web.jpg"_s, u"x_web.jpg"_s,
+                                                     u"a.b.c_web.jpg"_s, hostile + u"_web.jpg"_s};
+    QTest::newRow("{base}-{counter}.{ext}") << u"{base}-{counter}.{ext}"_s
+                                            << QStringList{u"photo-1.jpg"_s, u"scan-2.jpg"_s, u"x-3.jpg"_s,
+                                                           u"a.b.c-4.jpg"_s, hostile + u"-5.jpg"_s};
+}
+
+// Each output under its chosen name, a JPEG whatever its name says; and the saved script, run
+// on a clean destination, writes the same files byte for byte.
+void tst_OutputNames::everyTemplateOnEveryName()
+{
+    QFETCH(QString, nameTemplate);
+    QFETCH(QStringList, outputs);
+    makeInputs(sampleNames());
+    RecordingView view;
+    const std::optional<RunRecord> record = run(inputsFor(sampleNames(), nameTemplate, u"JPEG"_s), view);
+    QVERIFY2(record, qPrintable(view.messages.join(u'\n')));
+    QCOMPARE(record->count(FileRecord::End::Converted), 5);
+    QStringList written = nativeEntries(out().chopped(1));
+    QStringList expected = outputs;
+    written.sort();
+    expected.sort();
+    QCOMPARE(written, expected);
+    for (const QString &output : outputs)
+        QCOMPARE(m_tools->identify(out(output), u"%m"_s), u"JPEG"_s);
+
+    const TreeSnapshot byTheWindow = snapshotTree(out().chopped(1));
+    removeTree(out().chopped(1));
+    QVERIFY(QDir().mkdir(out().chopped(1)));
+    const QString script = m_root->filePath(u"run.sh"_s);
+    QVERIFY(writeNativeFile(script, runScript(*record)));
+    const ShellRun ended = runUnderDash(script, {}, m_root->path());
+    QVERIFY2(ended.status == 0, ended.err.constData());
+    QCOMPARE(snapshotTree(out().chopped(1)), byTheWindow);
+}
+
+void tst_OutputNames::framesAreNumberedOnTheChosenName()
+{
+    QVERIFY(
+        ImageTools::run(u"convert"_s, {u"-size"_s, u"8x8"_s, u"xc:red"_s, u"xc:blue"_s, in(u"anim.gif"_s)})
+        != "<failed>");
+    RecordingView view;
+    const std::optional<RunRecord> record =
+        run(inputsFor({u"anim.gif"_s}, u"{base}.{ext}"_s, u"PNG"_s), view);
+    QVERIFY(record);
+    QCOMPARE(record->files.value(0).outputs, (QStringList{out(u"anim-0.png"_s), out(u"anim-1.png"_s)}));
+    QCOMPARE(QDir(out()).entryList(QDir::Files | QDir::Hidden),
+             (QStringList{u"anim-0.png"_s, u"anim-1.png"_s}));
+}
+
+void tst_OutputNames::oneNameForTwoFilesIsRefused()
+{
+    makeInputs({u"IMG_0001.jpg"_s, u"IMG_0001.jpeg"_s, u"IMG_0002.jpg"_s});
+    RecordingView view;
+    QVERIFY(!run(
+        inputsFor({u"IMG_0001.jpg"_s, u"IMG_0001.jpeg"_s, u"IMG_0002.jpg"_s}, u"{base}.{ext}"_s, u"JPEG"_s),
+        view));
+    QCOMPARE(view.messages.size(), 1);
+    QVERIFY2(view.messages.first().contains(u"IMG_0001.jpg, IMG_0001.jpeg"),
+             qPrintable(view.messages.first()));
+    QCOMPARE(QDir(out()).entryList(QDir::Files | QDir::Hidden), QStringList());
+}
+
+QTEST_GUILESS_MAIN(tst_OutputNames)
+#include "tst_outputnames.moc"

@@ -1383,7 +1383,11 @@ void tst_ConversionRun::groupedFilesReportAsAlone()
             const FileRecord &a = conversion->record().files.at(0);
             QCOMPARE(launchedInAGroup(a), grouped);
             // The group's converter had it, and so had its own when it was converted alone again.
-            QVERIFY(launches().at(0).contains(a.sourcePath));
+            const QList<QStringList> launched = launches(); // the two groups in either order
+            QVERIFY(std::any_of(launched.cbegin(), launched.cend(), [&a](const QStringList &launch) {
+                return launch.contains(QStringLiteral("-respect-parentheses"))
+                       && launch.contains(a.sourcePath);
+            }));
             QCOMPARE(a.launchedArguments.contains(a.sourcePath), !grouped);
         }
         verifyNothingLeft();

@@ -122,9 +122,13 @@ RunInputs inputsFor(const QString &folder, QStringList names, const SettingsFile
     inputs.settings.operations = read.arguments;
     if (settings.nameTemplate)
         inputs.settings.nameTemplate = *settings.nameTemplate;
+    inputs.settings.keepSourceDates = settings.keepFileDates.value_or(false);
     names.removeDuplicates();
     for (int row = 0; row < names.size(); ++row)
         inputs.files.append({row, names.at(row), true});
+    // Nobody waits for a window here: the memory cap is worth waiting for the converter's answer.
+    if (arguments.jobs == 0)
+        waitForConverterLimits(10000);
     const ConvertersAtOnce atOnce =
         arguments.jobs > 0 ? ConvertersAtOnce{arguments.jobs, QString()} : machineConvertersAtOnce();
     inputs.convertersAtOnce = atOnce.count;

@@ -56,6 +56,7 @@
 #include "ui/mainwindow/focusorder.h"
 #include "ui/mainwindow/folderpicker.h"
 #include "ui/mainwindow/form1design.h"
+#include "ui/mainwindow/formatmarks.h"
 #include "ui/mainwindow/handedover.h"
 #include "ui/mainwindow/imagewildcard.h"
 #include "ui/mainwindow/keptselection.h"
@@ -413,6 +414,30 @@ void Form1::followStartFolder(const QString &start)
     });
 }
 
+// "Include subfolders" lists the tree, without the destination folder when it lies inside.
+void Form1::connectSubfolders()
+{
+    const auto follow = [this] {
+        const QString leftOut = usesDestinationFolder() && !destinationFolder().isEmpty()
+                                    ? QDir::current().absoluteFilePath(destinationFolder())
+                                    : QString();
+        file1->setIncludesSubfolders(Check4->isChecked(), leftOut);
+    };
+    connect(Check4, &QCheckBox::toggled, this, follow);
+    connect(Check1, &QCheckBox::toggled, this, [this, follow] {
+        if (Check4->isChecked())
+            follow();
+    });
+    connect(Text2, &QLineEdit::editingFinished, this, [this, follow] {
+        if (Check4->isChecked())
+            follow();
+    });
+    connect(file1, &FileListBox::folderSkipped, this, [](const QString &line) {
+        if (HostApp)
+            HostApp->crv_printerror(line);
+    });
+}
+
 void Form1::connectHandlers()
 {
     connect(Dir1->selectionModel(), &QItemSelectionModel::selectionChanged, this,
@@ -439,6 +464,7 @@ void Form1::connectHandlers()
     connect(file1->model(), &QAbstractItemModel::modelReset, this, [this] { enablePreview(); });
     connect(List2, &QListWidget::itemSelectionChanged, this, [this] { enablePreview(); });
     connect(Check3, &QCheckBox::toggled, file1, &FileListBox::setShowsThumbnails);
+    connectSubfolders();
     // The run has the cores: no converter starts for a thumbnail while it lasts.
     connect(m_runs, &RunController::runStarting, file1,
             [this] { file1->setThumbnailConvertersPaused(true); });
@@ -520,13 +546,14 @@ void Form1::setTabOrder()
 
 void Form1::openPaths(const QStringList &paths)
 {
-    StartPaths start = resolveStartPathsPainting(paths, QDir::currentPath());
+    StartPaths start = resolveStartPathsPainting(paths, QDir::currentPath(), Check4->isChecked());
     if (!start.folder.isEmpty()) {
         try {
             // The folder box's change handler lists the folder; the same folder is read again.
             Text1->setText(start.folder);
             file1->setPath(start.folder);
             openTreeAt(start.folder);
+            waitForTheTree(file1);
             selectNamesInList(file1, start.selected, start.notes);
         } catch (const FolderError &error) {
             start.notes << QStringLiteral("Not opened: \"%1\": %2")
@@ -723,6 +750,12 @@ void Form1::listImagesInBackground()
         if (Pattern1->currentText() == AllImagesRowText)
             file1->setPattern(wildcardOf(Pattern1, Pattern1->currentText()));
     });
+}
+
+void Form1::askConverterInBackground()
+{
+    checkFormatsInBackground(List2);
+    listImagesInBackground();
 }
 
 void Form1::zq_button3_Click()

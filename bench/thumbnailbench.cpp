@@ -10,6 +10,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QKeyEvent>
 #include <QProcess>
 #include <QScrollBar>
 #include <QTemporaryDir>
@@ -153,6 +154,35 @@ double makingAll(const QString &folder)
     return elapsedMs(clock);
 }
 
+struct BigFolder {
+    double listing = 0, keys = 0;
+};
+
+// Pointing the list at a folder of many files, then End and Home, each until painted.
+BigFolder bigFolderWith(bool thumbnails, const QString &folder, const QString &empty)
+{
+    auto list = shownList();
+    list->setShowsThumbnails(thumbnails);
+    std::vector<double> listings, keys;
+    for (int round = 0; round < Rounds; ++round) {
+        list->setPath(empty);
+        QApplication::processEvents();
+        QElapsedTimer clock;
+        clock.start();
+        list->setPath(folder);
+        list->repaint();
+        listings.push_back(elapsedMs(clock));
+        clock.restart();
+        for (const Qt::Key key : {Qt::Key_End, Qt::Key_Home}) {
+            QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+            QApplication::sendEvent(list.get(), &press);
+            list->repaint();
+        }
+        keys.push_back(elapsedMs(clock));
+    }
+    return {median(listings), median(keys)};
+}
+
 struct Scroll {
     double ms = 0, longestGap = 0, megabytes = 0;
     int made = 0;
@@ -229,6 +259,17 @@ int main(int argc, char *argv[])
     const double allExiftool = elapsedMs(clock);
     std::printf("all %d, one thread:              %7.0f ms  exiftool on the folder: %7.0f ms  ratio %.2f\n",
                 Photos, allOurs, allExiftool, allOurs / allExiftool);
+
+    {
+        QTemporaryDir many;
+        makeFiles(many.path(), 100000);
+        const BigFolder off = bigFolderWith(false, many.path(), empty.path());
+        const BigFolder on = bigFolderWith(true, many.path(), empty.path());
+        std::printf(
+            "100,000 files, thumbnails off / on: list %.1f / %.1f ms (%.2f), End and Home %.1f / %.1f ms "
+            "(%.2f)\n",
+            off.listing, on.listing, on.listing / off.listing, off.keys, on.keys, on.keys / off.keys);
+    }
 
     const Scroll photos = scrollThrough(folder);
     std::printf(

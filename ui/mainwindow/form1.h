@@ -71,6 +71,7 @@ public:
     QList<FileRow> fileRows() const override;
     bool usesAllCores() const override;
     QString nameTemplate() const override;
+    bool keepsSourceDates() const override;
     QWidget *dialogParent() override { return this; }
     QWidget *stopButton() override;
     void rereadFileList() override;
@@ -112,6 +113,7 @@ public:
     QLabel *Label7;        // "Name"
     QComboBox *Combo1;     // the Name box: how outputs are named
     QLabel *Label8;        // a sample output name for the current file
+    QCheckBox *Check5;     // each output takes its source's dates
 
     // Event handlers, each named after its control and event.
     void Dir1_SelChanged(const QModelIndex &hOldItem, const QModelIndex &hNewItem, int CausedBy);
@@ -133,6 +135,8 @@ public:
 
     // Asks the converter which image formats it reads, for the wildcard box's "All images".
     void listImagesInBackground();
+    // That, and which formats it writes, for the save-format list's greyed rows.
+    void askConverterInBackground();
 
     // Opens the folder of the paths handed over (on the command line or by a drop) and selects
     // the files among them; each path not used gets a line in the host's console.
@@ -181,6 +185,7 @@ private:
     void connectPattern1();
     void connectList1();
     void showOperationToolTip(int row);
+    void showQualityWords();
     void setTabOrder();
 
     void Form_Load();

@@ -198,6 +198,8 @@ void tst_Form1::controlsAsDesigned_data()
         "Look first: the current selected file before and after, rendered by the run's own command.");
     row("Check2", {352, 442, 120, 15}, 8.25, cores.constData(),
         "Run one converter per core; fewer when memory is short.");
+    row("Check3", {164, 362, 104, 15}, 8.25, "&Thumbnails",
+        "Show a small picture of each file before its name; only the files in view are read.");
 }
 
 void tst_Form1::controlsAsDesigned()
@@ -239,6 +241,7 @@ void tst_Form1::windowAsDesigned()
     QVERIFY(m_form->Image1->isHidden());
     QVERIFY(!m_form->zq_button4->isEnabled()); // until a run starts
     QVERIFY(!m_form->Check2->isChecked());
+    QVERIFY(!m_form->Check3->isChecked() && !m_form->file1->showsThumbnails()); // the names alone
 }
 
 // A full-HD screen's window: every operation and format in sight, the buttons as designed in
@@ -307,7 +310,8 @@ void tst_Form1::listRowsAsDesigned()
         u"-noise"_s,       u"-paint"_s,    u"-quality"_s,   u"-raise"_s,    u"-rotate"_s,     u"-sample"_s,
         u"-scale"_s,       u"-shade"_s,    u"-sharpen"_s,   u"-solarize"_s, u"-swirl"_s,      u"-threshold"_s,
         u"-transparent"_s, u"-wave"_s};
-    const QStringList added{u"-auto-orient"_s, u"-resize"_s, u"-strip"_s};
+    const QStringList added{u"-auto-orient"_s, u"-define"_s, u"-extent"_s,
+                            u"-profile"_s,     u"-resize"_s, u"-strip"_s};
     QStringList rows;
     for (int row = 0; row < m_form->List1->count(); ++row) {
         QVERIFY(m_form->List1->item(row)->flags() & Qt::ItemIsUserCheckable);
@@ -722,6 +726,7 @@ void tst_Form1::mnemonicsAreDistinct()
     for (ZQButton3 *button : m_form->findChildren<ZQButton3 *>())
         take(button->objectName(), button->text());
     take(u"Check2"_s, m_form->Check2->text());
+    take(u"Check3"_s, m_form->Check3->text());
     for (QLabel *label : {m_form->Label1, m_form->Label2, m_form->Label5}) {
         QVERIFY(label->buddy());
         take(label->objectName(), label->text());
@@ -729,6 +734,8 @@ void tst_Form1::mnemonicsAreDistinct()
     QTest::keyClick(m_form, Qt::Key_D, Qt::AltModifier);
     QTRY_VERIFY(m_form->Check1->isChecked()); // a label's mnemonic clicks its check box
     QCOMPARE(QApplication::focusWidget(), m_form->Check1);
+    QTest::keyClick(m_form, Qt::Key_T, Qt::AltModifier);
+    QTRY_VERIFY(m_form->file1->showsThumbnails());
 }
 
 void tst_Form1::helpNamesTheHostsConsole()

@@ -125,6 +125,9 @@ RunInputs inputsFor(const QString &folder, QStringList names, const SettingsFile
     names.removeDuplicates();
     for (int row = 0; row < names.size(); ++row)
         inputs.files.append({row, names.at(row), true});
+    // Nobody waits for a window here: the memory cap is worth waiting for the converter's answer.
+    if (arguments.jobs == 0)
+        waitForConverterLimits(10000);
     const ConvertersAtOnce atOnce =
         arguments.jobs > 0 ? ConvertersAtOnce{arguments.jobs, QString()} : machineConvertersAtOnce();
     inputs.convertersAtOnce = atOnce.count;

@@ -32,9 +32,10 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_RELEASE ${PICTOMILL_DEB_REVISION})
 set(CPACK_DEBIAN_PACKAGE_SECTION graphics)
 # dpkg-shlibdeps names the libraries the binary links (the Qt 6 runtime among them);
-# the converter is started by name, so it is named here.
+# the converter is started by name, so it is named here, and so is the package of the sRGB
+# profile that "-profile" converts colours with (engine/commands/srgbprofile.h).
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS imagemagick)
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "imagemagick, icc-profiles-free")
 # The window asks for Arial; this is the metric-compatible face Debian substitutes.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS fonts-liberation2)
 

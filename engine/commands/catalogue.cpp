@@ -1,11 +1,13 @@
 #include "engine/commands/catalogue.h"
 
+#include "engine/commands/srgbprofile.h"
+
 #include <algorithm>
 #include <cctype>
 
 namespace {
 
-using Arguments = std::array<QStringView, 4>;
+using Arguments = ArgumentPatterns;
 
 constexpr CatalogueRow flag(QStringView text, QStringView textPattern, Arguments arguments)
 {
@@ -58,6 +60,26 @@ constexpr CatalogueRow sizeRow(QStringView text, QStringView windowCaption, QStr
             .argumentPatterns = arguments};
 }
 
+constexpr CatalogueRow fillRow(QStringView text, QStringView windowCaption, QStringView frameCaption,
+                               QStringView textPattern, Arguments arguments)
+{
+    CatalogueRow row = sizeRow(text, windowCaption, frameCaption, textPattern, arguments);
+    row.rule = OperationRule::Fill;
+    return row;
+}
+
+constexpr CatalogueRow choiceRow(QStringView text, QStringView windowCaption, QStringView frameCaption,
+                                 QStringView choice, QStringView tickedText, Arguments ticked,
+                                 QStringView untickedText, Arguments unticked)
+{
+    CatalogueRow row = sizeRow(text, windowCaption, frameCaption, tickedText, ticked);
+    row.rule = OperationRule::Choice;
+    row.choice = choice;
+    row.untickedTextPattern = untickedText;
+    row.untickedArgumentPatterns = unticked;
+    return row;
+}
+
 // The rows of the operation list, in its order. The captions are the program's own texts,
 // spelling included.
 //
@@ -76,7 +98,17 @@ constexpr CatalogueRow sizeRow(QStringView text, QStringView windowCaption, QStr
 //   is no colour, and ImageMagick replaced it by black whatever the value;
 // - "-resize" and "-transparent" show their answer quoted in the logged line, where the
 //   "only shrink" mark ">" and the colour's parentheses would mean something else to a shell
-//   that runs the line.
+//   that runs the line;
+// - "-define" caps the file size: ImageMagick's JPEG and WEBP writers each read their own
+//   define and ignore the other's, so the row works whichever of the two is picked later.
+//   "%1000" is the answer in kilobytes followed by three zeros: the cap in bytes;
+// - "-extent" resizes the image to cover the size, then crops it to exactly that size
+//   around the place chosen; "+gravity" puts the place back for the rows after it, and
+//   "+repage" leaves no offset of the crop in formats that keep one (PNG, GIF);
+// - "-profile" converts from the embedded profile to sRGB; an image without one takes the
+//   sRGB profile as it is, its pixels unchanged;
+// - "-strip" keeping the colour profile removes every other profile (EXIF, IPTC, XMP) and
+//   the comment, and comes after "-profile", so that the sRGB profile is the one kept.
 constexpr QStringView HorizontalSize = u"The new horizontal size, in pixels or as a percentage (50%)";
 constexpr QStringView VerticalSize = u"The new vertical size, in pixels or as a percentage (50%)";
 
@@ -98,6 +130,12 @@ constexpr std::array catalogue = {
     text(u"-comment", {{{u"Comment", u"Annotate image with comment", u"Comment"}}}, 1, u"-set comment %1",
          {u"-set", u"comment", u"%1"}, AnswerEscape::PropertyText),
     flag(u"-contrast"),
+    text(u"-define",
+         {{{u"File size cap", u"The largest file size of each JPEG or WEBP output, in KB (1 KB = 1000 bytes)",
+            u"At most (KB)", AnswerRule::Kilobytes}}},
+         1, u"-define jpeg:extent=%1000 -define webp:target-size=%1000 -define webp:pass=6",
+         {u"-define", u"jpeg:extent=%1000", u"-define", u"webp:target-size=%1000", u"-define",
+          u"webp:pass=6"}),
     text(u"-density",
          {{{u"Density", u"The vertical density (dpi)", u"Vertical density", AnswerRule::Density},
            {u"Density", u"The horizontal density (dpi)", u"Horizontal density", AnswerRule::Density}}},
@@ -109,6 +147,10 @@ constexpr std::array catalogue = {
     value(u"-emboss", u"emboss", u"Emboss the image", 1, 100, 2, u"-emboss %1", {u"-emboss", u"%1"}),
     flag(u"-enhance"),
     flag(u"-equalize"),
+    fillRow(u"-extent", u"Crop to fill",
+            u"Fill exactly this size: the image is resized to cover it, and what lies outside is cut off",
+            u"-resize \"%1x%2^\" -gravity %3 -extent %1x%2 +gravity +repage",
+            {u"-resize", u"%1x%2^", u"-gravity", u"%3", u"-extent", u"%1x%2", u"+gravity", u"+repage"}),
     flag(u"-flip"),
     flag(u"-flop"),
     value(u"-fuzz", u"Fuzz", u"Colors within this distance are considered equal", 1, 100, 15, u"-fuzz %1",
@@ -128,6 +170,7 @@ constexpr std::array catalogue = {
     flag(u"-negate"),
     flag(u"-noise", u"-noise 1", {u"-noise", u"1"}),
     value(u"-paint", u"Paint", u"Simulate an oil painting", 1, 100, 1, u"-paint %1", {u"-paint", u"%1"}),
+    flag(u"-profile", u"-profile /usr/share/color/icc/sRGB.icc", {u"-profile", SrgbProfilePath}),
     value(u"-quality", u"Quality", u"Jpeg, png quality level", 1, 100, 80, u"-quality %1",
           {u"-quality", u"%1"}),
     value(u"-raise", u"Raise", u"lighten, darken edges to create a 3-D effect", 1, 100, 100, u"-raise %1",
@@ -143,7 +186,10 @@ constexpr std::array catalogue = {
     value(u"-sharpen", u"Sharpen", u"Sharpen the image", 1, 100, 1, u"-sharpen %1", {u"-sharpen", u"%1"}),
     value(u"-solarize", u"Solarize", u"Negate all pixels above this threshold (percent)", 0, 100, 50,
           u"-solarize %1%", {u"-solarize", u"%1%"}),
-    flag(u"-strip"),
+    choiceRow(u"-strip", u"Strip",
+              u"Remove the metadata: EXIF (the GPS position included), IPTC, XMP and comments",
+              u"Keep the colour profile", u"+profile \"!icc,*\" +set comment",
+              {u"+profile", u"!icc,*", u"+set", u"comment"}, u"-strip", {u"-strip"}),
     value(u"-swirl", u"Swirl", u"Swirl image pixel about the center", 0, 360, 0, u"-swirl %1",
           {u"-swirl", u"%1"}),
     value(u"-threshold", u"Threshold", u"Threshold the image", 0, 255, 128, u"-threshold %1",
@@ -154,7 +200,7 @@ constexpr std::array catalogue = {
         u"A grey level, 0 black to 255 white, given as the colour rgb(N,N,N): that grey becomes transparent"),
     value(u"-wave", u"Wave", u"Alter an image along a sign wave", 0, 100, 10, u"-wave %1", {u"-wave", u"%1"}),
 };
-static_assert(catalogue.size() == 41);
+static_assert(catalogue.size() == 44);
 
 // Replaces %1 to %9 by the answers in one pass, so that an answer containing "%2" stays as
 // typed. A missing answer counts as empty; any other "%" is kept.
@@ -212,6 +258,21 @@ OperationArgument buildOperationArgument(const CatalogueRow &row, const QStringL
 OperationArgument buildOperationArgument(const CatalogueRow &row, qint32 value)
 {
     return buildOperationArgument(row, QStringList{QString::number(value)});
+}
+
+OperationArgument buildChoiceArgument(const CatalogueRow &row, bool ticked)
+{
+    OperationArgument argument;
+    if (ticked) {
+        argument = buildOperationArgument(row);
+    } else {
+        CatalogueRow unticked = row;
+        unticked.textPattern = row.untickedTextPattern;
+        unticked.argumentPatterns = row.untickedArgumentPatterns;
+        argument = buildOperationArgument(unticked);
+    }
+    argument.answers = {ticked ? ChoiceTicked.toString() : ChoiceUnticked.toString()};
+    return argument;
 }
 
 QString escapePropertyText(const QString &text)

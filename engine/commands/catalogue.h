@@ -11,11 +11,17 @@
 
 // How checking a row of the operation list turns into arguments for the converter.
 enum class OperationRule {
-    Flag,  // no prompt; the row always gives the same arguments
-    Value, // one whole number asked for through the value prompt dialog
-    Text,  // one or two texts asked for through input boxes
-    Size,  // a width and a height asked for through the resize prompt; the answer is the geometry
+    Flag,   // no prompt; the row always gives the same arguments
+    Value,  // one whole number asked for through the value prompt dialog
+    Text,   // one or two texts asked for through input boxes
+    Size,   // a width and a height asked for through the resize prompt; the answer is the geometry
+    Fill,   // a width, a height and the place to keep, asked for through the fill prompt
+    Choice, // one check box, asked once; the row gives one argument or the other
 };
+
+// The most arguments one row gives the converter.
+inline constexpr std::size_t MaxRowArguments = 8;
+using ArgumentPatterns = std::array<QStringView, MaxRowArguments>;
 
 // What one input box of a text row shows.
 struct TextPrompt {
@@ -49,8 +55,13 @@ struct CatalogueRow {
     int promptCount = 0;
     // What the row stores.
     QStringView textPattern = {};
-    std::array<QStringView, 4> argumentPatterns = {}; // unused entries are empty
+    ArgumentPatterns argumentPatterns = {}; // unused entries are empty
     AnswerEscape escape = AnswerEscape::None;
+    // Choice rows: the check box their prompt shows (ticked at first), and what the row
+    // stores when it is unticked; the patterns above are for it ticked.
+    QStringView choice = {};
+    QStringView untickedTextPattern = {};
+    ArgumentPatterns untickedArgumentPatterns = {};
 };
 
 // The catalogue, one entry per row of the operation list, in the list's order.
@@ -64,6 +75,10 @@ const CatalogueRow *findCatalogueRow(QStringView text);
 OperationArgument buildOperationArgument(const CatalogueRow &row, const QStringList &answers = {});
 // The argument of a value row from the accepted number.
 OperationArgument buildOperationArgument(const CatalogueRow &row, qint32 value);
+// The argument of a choice row from its check box; its one answer is "yes" or "no".
+OperationArgument buildChoiceArgument(const CatalogueRow &row, bool ticked);
+inline constexpr QStringView ChoiceTicked = u"yes";
+inline constexpr QStringView ChoiceUnticked = u"no";
 
 // `text` escaped so that ImageMagick stores it as a property (a comment) exactly as given.
 QString escapePropertyText(const QString &text);

@@ -208,5 +208,6 @@ FileCommand CommandComposer::compose(const QString &fileName) const
                                         command.destinationPath);
     command.arguments = converterArguments(m_program, command.sourcePath, m_settings.operations,
                                            m_settings.format, command.destinationPath);
+    command.keepSourceDates = m_settings.keepSourceDates;
     return command;
 }

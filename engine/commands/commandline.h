@@ -63,6 +63,7 @@ struct ConversionSettings {
     QString format;                                         // as the save-format list shows it
     QList<OperationArgument> operations;                    // the checked rows, in row order
     QString nameTemplate = DesignedNameTemplate.toString(); // how outputs are named
+    bool keepSourceDates = false;                           // each output takes its source's dates
 };
 
 // Everything composed for one file.
@@ -72,6 +73,7 @@ struct FileCommand {
     QString destinationPath;
     QString commandLine;   // logged
     QStringList arguments; // launched; arguments[0] is the program
+    bool keepSourceDates = false;
 };
 
 // Composes the operation text once and then each file's command, for the converter program

@@ -2,6 +2,8 @@
 
 #include "engine/commands/catalogue.h"
 #include "engine/commands/sizeanswer.h"
+#include "engine/commands/srgbprofile.h"
+#include "engine/commands/webchecks.h"
 
 namespace {
 
@@ -41,6 +43,7 @@ QStringList setupProblems(const ConversionSettings &settings)
     for (const OperationArgument &operation : settings.operations)
         if (const QString problem = sizeProblem(operation); !problem.isEmpty())
             problems += problem;
+    problems += webRowProblems(settings, SrgbProfilePath);
     return problems;
 }
 

@@ -1,11 +1,13 @@
 #include "engine/converter/parallelism.h"
 
 #include <QCoreApplication>
+#include <QEventLoop>
 #include <QFile>
 #include <QLocale>
 #include <QPointer>
 #include <QRegularExpression>
 #include <QThread>
+#include <QTimer>
 
 #include <algorithm>
 
@@ -156,4 +158,24 @@ ConvertersAtOnce machineConvertersAtOnce()
         QThread::idealThreadCount(), available,
         answer ? *answer
                : LimitsAnswer{std::nullopt, QStringLiteral("convert -list resource is still answering")});
+}
+
+bool waitForConverterLimits(int timeoutMs)
+{
+    askConverterLimitsInBackground();
+    const auto answered = [] { return !limitsQuery() || limitsQuery()->answer(); };
+    if (answered())
+        return bool(limitsQuery());
+    // The answer comes to the query's slot in this thread's event loop; it has no signal of its
+    // own, so the loop looks at it in short steps until it is in or the time is up.
+    QEventLoop loop;
+    QTimer look;
+    QObject::connect(&look, &QTimer::timeout, &loop, [&] {
+        if (answered())
+            loop.quit();
+    });
+    look.start(5);
+    QTimer::singleShot(timeoutMs, &loop, &QEventLoop::quit);
+    loop.exec();
+    return limitsQuery() && limitsQuery()->answer();
 }

@@ -43,6 +43,10 @@ ConvertersAtOnce plannedConverters(int cores, qint64 available, const LimitsAnsw
 // loop takes the answer; the converter ends with the application object, if not before.
 void askConverterLimitsInBackground();
 
+// For a caller with nothing else to do meanwhile (a run without the window): waits at most this
+// long for the converter's answer; true once it is in.
+bool waitForConverterLimits(int timeoutMs);
+
 // How many converters this machine runs at once: its cores, capped by its memory. Never waits
 // for the converter's answer: without it, nothing is capped, and the note says so.
 ConvertersAtOnce machineConvertersAtOnce();

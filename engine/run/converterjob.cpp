@@ -4,6 +4,7 @@
 
 #include "engine/files/outputfiles.h"
 #include "engine/files/standins.h"
+#include "engine/run/outputfinish.h"
 #include "engine/run/runrecord.h"
 
 QStringList messageLines(const ProcessOutcome &outcome, int maxLines)
@@ -101,6 +102,7 @@ JobReport ConverterJob::finish(const ProcessOutcome &outcome, const ReplacePolic
         report.consoleLines += notConvertedLine(m_command.fileName, report.reason);
     }
     report.consoleLines += report.errorLines;
+    finishOutputs(m_command, report);
     return report;
 }
 

@@ -99,6 +99,21 @@ done;
 exit 0;
 )sh";
 
+// With the files' dates kept, each output takes its source's once it has its real name.
+constexpr char keepDatesStep[] =
+    R"sh(touch -r "$src" -- "$to" || fail "cannot give \"$to\" the dates of \"$src\"";
+  )sh";
+
+QByteArray jobProgramFor(const ConversionSettings &settings)
+{
+    QByteArray program = jobProgram;
+    if (settings.keepSourceDates) {
+        const QByteArray printed = "printf \"%s\\n\" \"$to\";";
+        program.insert(program.lastIndexOf(printed), keepDatesStep);
+    }
+    return program;
+}
+
 // Option handling and the three ways of running the conversions listed above it.
 constexpr char runner[] = R"sh(
 usage() {
@@ -361,6 +376,8 @@ QByteArray header(const RunRecord &record)
         operations = "#                        ";
     }
     text += "#   converters at once:  " + QByteArray::number(record.convertersAtOnce) + "\n";
+    if (record.settings.keepSourceDates)
+        text += "#   outputs take the dates of their sources (touch -r)\n";
     const QList<FileRecord> missed = filesNotConverted(record);
     if (!missed.isEmpty()) {
         text += "#\n# Not converted last time (" + QByteArray::number(missed.size()) + " of "
@@ -445,7 +462,7 @@ QByteArray runScript(const RunRecord &record)
               "# not a regular file (a FIFO would hold convert for good) is refused. A trap\n"
               "# removes whatever temporary file or link is left, however the job ends.\n"
               "job='";
-    script += jobProgram;
+    script += jobProgramFor(record.settings);
     script += "'\n\n";
     script += conversions(record, composer);
     script += runner;

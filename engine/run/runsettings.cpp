@@ -8,5 +8,6 @@ ConversionSettings RunSettings::conversion() const
             .destinationFolder = expandedFolder(useDestinationFolder ? destinationFolder : folder),
             .format = saveFormat,
             .operations = operations,
-            .nameTemplate = nameTemplate};
+            .nameTemplate = nameTemplate,
+            .keepSourceDates = keepSourceDates};
 }

@@ -20,6 +20,7 @@ struct RunSettings {
     bool useAllCores = false;            // "Use all N cores" is ticked
     QString nameTemplate = DesignedNameTemplate.toString(); // the Name box's text
     bool includeSubfolders = false;                         // the file list lists the subfolders' files too
+    bool keepSourceDates = false;                           // "Keep the files' dates" is ticked
 
     // The folders ("~" expanded) and the commands' parts, as the run composes its command lines.
     ConversionSettings conversion() const;

@@ -3,6 +3,7 @@
 #include <QRegularExpression>
 
 #include "engine/commands/answerrule.h"
+#include "engine/commands/fillplaces.h"
 #include "engine/commands/resizegeometry.h"
 
 namespace {
@@ -60,6 +61,29 @@ AnsweredOperation fromGeometry(const CatalogueRow &row, const QStringList &answe
     return {buildOperationArgument(row, answers), {}};
 }
 
+// A width and a height as the fill prompt lets them through, and one of its nine places.
+AnsweredOperation fromFill(const CatalogueRow &row, const QStringList &answers)
+{
+    if (answers.size() != 3 || !isValidAnswer(AnswerRule::Pixels, answers.at(0))
+        || !isValidAnswer(AnswerRule::Pixels, answers.at(1)) || !isFillPlace(answers.at(2)))
+        return refused(row,
+                       QStringLiteral("the answers must be a width and a height in pixels (1 to 65535) and "
+                                      "the place kept, such as \"Center\" or \"North\"."));
+    return {buildOperationArgument(row, answers), {}};
+}
+
+// No answer is the prompt's own start: its box ticked.
+AnsweredOperation fromChoice(const CatalogueRow &row, const QStringList &answers)
+{
+    if (answers.isEmpty())
+        return {buildChoiceArgument(row, true), {}};
+    if (answers.size() != 1 || (answers.first() != ChoiceTicked && answers.first() != ChoiceUnticked))
+        return refused(row,
+                       QStringLiteral("the answer must be \"%1\" or \"%2\" (%3).")
+                           .arg(ChoiceTicked.toString(), ChoiceUnticked.toString(), row.choice.toString()));
+    return {buildChoiceArgument(row, answers.first() == ChoiceTicked), {}};
+}
+
 } // namespace
 
 AnsweredOperation operationFromAnswers(const CatalogueRow &row, const QStringList &answers)
@@ -75,6 +99,10 @@ AnsweredOperation operationFromAnswers(const CatalogueRow &row, const QStringLis
         return fromTexts(row, answers);
     case OperationRule::Size:
         return fromGeometry(row, answers);
+    case OperationRule::Fill:
+        return fromFill(row, answers);
+    case OperationRule::Choice:
+        return fromChoice(row, answers);
     }
     return refused(row, QStringLiteral("a settings file cannot tick it."));
 }

@@ -96,7 +96,13 @@ OperationArgument defaultArgument(const CatalogueRow &row)
         return buildOperationArgument(row, qint32(row.start));
     if (row.rule == OperationRule::Size)
         return buildOperationArgument(row, {composeResizeGeometry(u"150", u"150", true).geometry});
+    if (row.rule == OperationRule::Fill)
+        return buildOperationArgument(row, {u"150"_s, u"100"_s, u"South"_s});
+    if (row.rule == OperationRule::Choice)
+        return buildChoiceArgument(row, false); // -strip as it is, for every format
     const QString name = row.text.toString();
+    if (name == u"-define"_s)
+        return buildOperationArgument(row, {u"8"_s}); // kilobytes
     if (name == u"-comment"_s)
         return buildOperationArgument(row, {u"grouped 100% (%w)"_s});
     if (name == u"-density"_s)
@@ -323,16 +329,22 @@ void tst_GroupedConvert::initTestCase()
     }
     QCOMPARE(run(u"identify"_s, {u"-format"_s, u"%n "_s, m_images + u"/frames.gif"_s}).output.left(2), "3 ");
 
+    // The size cap is refused before the start with PNG: it has its JPEG and WEBP cases below.
     for (const CatalogueRow &row : operationCatalogue())
-        m_cases[u"%1 to PNG"_s.arg(row.text)] = {u"PNG"_s, {defaultArgument(row)}};
+        if (row.text != u"-define")
+            m_cases[u"%1 to PNG"_s.arg(row.text)] = {u"PNG"_s, {defaultArgument(row)}};
     // The settings that the writers of JPEG and GIF read, each with its own format too.
     const std::pair<const char *, QString> settingsAndWriters[] = {
-        {"-quality", u"JPEG"_s}, {"-density", u"JPEG"_s},   {"-depth", u"JPEG"_s},      {"-dither", u"GIF"_s},
-        {"-colors", u"GIF"_s},   {"-monochrome", u"GIF"_s}, {"-transparent", u"GIF"_s},
+        {"-quality", u"JPEG"_s},    {"-density", u"JPEG"_s}, {"-depth", u"JPEG"_s},
+        {"-dither", u"GIF"_s},      {"-colors", u"GIF"_s},   {"-monochrome", u"GIF"_s},
+        {"-transparent", u"GIF"_s}, {"-define", u"JPEG"_s},  {"-define", u"WEBP"_s},
+        {"-profile", u"JPEG"_s},
     };
     for (const auto &[row, format] : settingsAndWriters)
         m_cases[u"%1 to %2"_s.arg(QLatin1StringView(row), format)] = {
             format, {defaultArgument(*findCatalogueRow(QString::fromLatin1(row)))}};
+    m_cases[u"-strip keeping the profile to JPEG"_s] = {
+        u"JPEG"_s, {buildChoiceArgument(*findCatalogueRow(u"-strip"), true)}};
     QListWidget *formats = Form1::instance().List2;
     for (int row = 0; row < formats->count(); ++row) {
         const QString format = trimmedFormat(formats->item(row)->text());

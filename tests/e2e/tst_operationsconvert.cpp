@@ -108,12 +108,17 @@ void tst_OperationsConvert::eachOperationSucceeds_data()
             argument = buildOperationArgument(row, qint32(row.start));
         else if (row.rule == OperationRule::Size)
             argument = buildOperationArgument(row, QStringList{u"32x>"_s});
+        else if (row.rule == OperationRule::Fill)
+            argument = buildOperationArgument(row, {u"40"_s, u"20"_s, u"NorthEast"_s});
+        else if (row.rule == OperationRule::Choice)
+            argument = buildChoiceArgument(row, true);
         else
             argument = buildOperationArgument(row, QStringList(row.promptCount, u"32"_s));
         QTest::newRow(qPrintable(name)) << argument.arguments;
     }
     QTest::newRow("-comment empty") << argumentsOf("-comment", {QString()});
     QTest::newRow("-sample percent") << argumentsOf("-sample", {u"50%"_s, u"50%"_s});
+    QTest::newRow("-strip unticked") << buildChoiceArgument(*findCatalogueRow(u"-strip"), false).arguments;
 }
 
 void tst_OperationsConvert::eachOperationSucceeds()

@@ -29,13 +29,15 @@ QString run(const QString &program, const QStringList &arguments)
     return QString::fromUtf8(ImageTools::run(program, arguments));
 }
 
-// What a camera writes: the orientation the photo is to be shown in, where it was taken, and
-// a comment. exiftool writes them into a JPEG that has no EXIF data yet.
+// What a camera writes: the orientation the photo is to be shown in, where it was taken, a
+// comment and its colour profile (Adobe RGB). exiftool writes them into a JPEG that has no
+// EXIF data yet.
 bool tagAsCamera(const QString &path, int orientation)
 {
     return run(u"exiftool"_s, {u"-q"_s, u"-overwrite_original"_s, u"-Orientation#=%1"_s.arg(orientation),
                                u"-Comment=private note"_s, u"-GPSLatitude=48.8583"_s, u"-GPSLatitudeRef=N"_s,
-                               u"-GPSLongitude=2.2945"_s, u"-GPSLongitudeRef=E"_s, u"-Make=Camera"_s, path})
+                               u"-GPSLongitude=2.2945"_s, u"-GPSLongitudeRef=E"_s, u"-Make=Camera"_s,
+                               u"-ICC_Profile<=/usr/share/color/icc/compatibleWithAdobeRGB1998.icc"_s, path})
            != u"<failed>"_s;
 }
 
@@ -112,10 +114,12 @@ void tst_PhotoJob::process()
 void tst_PhotoJob::eachOperationAlone_data()
 {
     QTest::addColumn<QString>("operation");
-    QTest::addColumn<QString>("size");  // of the output, "width height"
-    QTest::addColumn<bool>("stripped"); // no metadata left
-    QTest::newRow("-auto-orient") << u"-auto-orient"_s << u"48 64"_s << false;
-    QTest::newRow("-strip") << u"-strip"_s << u"64 48"_s << true;
+    QTest::addColumn<QString>("size");      // of the output, "width height"
+    QTest::addColumn<bool>("stripped");     // no metadata left
+    QTest::addColumn<bool>("keepsProfile"); // the output carries the photo's colour profile
+    QTest::newRow("-auto-orient") << u"-auto-orient"_s << u"48 64"_s << false << true;
+    QTest::newRow("-strip") << u"-strip"_s << u"64 48"_s << true << false;
+    QTest::newRow("-strip keeping the profile") << u"-strip"_s << u"64 48"_s << true << true;
 }
 
 // Turned upright: width and height change places, the red top of the stored image becomes
@@ -126,17 +130,24 @@ void tst_PhotoJob::eachOperationAlone()
     QFETCH(QString, operation);
     QFETCH(QString, size);
     QFETCH(bool, stripped);
+    QFETCH(bool, keepsProfile);
     makePhoto(u"IMG_0001.jpg"_s, {64, 48}, 6);
     QCOMPARE(m_tools->identify(in(u"IMG_0001.jpg"_s), u"%[orientation]"_s), u"RightTop"_s);
     QCOMPARE(metadataIn(everything(in(u"IMG_0001.jpg"_s))).size(), 5);
     openFolder(in());
     selectFiles({u"IMG_0001.jpg"_s});
-    checkOperation(operation);
+    {
+        // -strip asks whether to keep the colour profile; the photo carries one.
+        ModalScript choice({ModalScript::choose(keepsProfile)});
+        checkOperation(operation);
+        QCOMPARE(choice.answered(), operation == u"-strip"_s ? 1 : 0);
+    }
     pickFormat(u"JPEG"_s);
     useDestination(out());
     process();
 
     const QString output = out(u"IMG_0001.JPEG"_s);
+    QCOMPARE(m_tools->identify(output, u"%[profile:icc]"_s).isEmpty(), !keepsProfile);
     QCOMPARE(m_tools->identify(output, u"%w %h"_s), size);
     const QString orientation = m_tools->identify(output, u"%[orientation]"_s);
     const QString account = everything(output);
@@ -173,7 +184,7 @@ void tst_PhotoJob::cameraFolderThroughAllImages()
 
     checkOperation(u"-auto-orient"_s);
     bool refused = false;
-    ModalScript prompt({[&refused](QWidget *modal) {
+    auto prompt = std::make_unique<ModalScript>(QList<ModalScript::Action>{[&refused](QWidget *modal) {
         auto *dialog = qobject_cast<ResizePrompt *>(modal);
         QVERIFY(dialog);
         QVERIFY(dialog->Check1->isChecked());
@@ -183,9 +194,12 @@ void tst_PhotoJob::cameraFolderThroughAllImages()
         dialog->Command1->click();
     }});
     checkOperation(u"-resize"_s);
-    QCOMPARE(prompt.answered(), 1);
+    QCOMPARE(prompt->answered(), 1);
     QVERIFY(refused);
+    prompt.reset();
+    ModalScript choice({ModalScript::choose(false)});
     checkOperation(u"-strip"_s);
+    QCOMPARE(choice.answered(), 1);
     pickFormat(u"JPEG"_s);
     useDestination(out());
     theHost->clear();

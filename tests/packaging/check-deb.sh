@@ -33,11 +33,17 @@ depends=$(field Depends)
 echo "Depends: $depends"
 # The names alone, one a line, without versions or alternatives.
 depends_names=$(tr ',|' '\n\n' <<<"$depends" | sed 's/(.*)//; s/:any//; s/[[:space:]]//g' | grep -v '^$')
-# The Qt libraries the program links and the converter it runs. Debian renames a library's
-# package with a "t64" suffix when its ABI changed for 64-bit time (Debian 13: libqt6core6t64).
-for p in libqt6widgets6 libqt6gui6 libqt6core6 imagemagick; do
+# The Qt libraries the program links, the converter it runs and the package of the sRGB
+# profile it converts colours with. Debian renames a library's package with a "t64" suffix
+# when its ABI changed for 64-bit time (Debian 13: libqt6core6t64).
+for p in libqt6widgets6 libqt6gui6 libqt6core6 imagemagick icc-profiles-free; do
     grep -qxE "${p}(t64)?" <<<"$depends_names" || fail "Depends does not name $p (or ${p}t64)"
 done
+# The profile is found at the path that package installs, and is no file of this one.
+srgb=/usr/share/color/icc/sRGB.icc
+if owner=$(dpkg-query -S "$srgb" 2>/dev/null); then
+    grep -qx "${owner%%:*}" <<<"$depends_names" || fail "$srgb comes from ${owner%%:*}, which Depends does not name"
+fi
 
 # Files, as dpkg would place them.
 root=$scratch/root

@@ -11,6 +11,7 @@
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QStringList>
 #include <QTimer>
 
@@ -18,6 +19,8 @@
 
 #include "ui/controls/hprop.h"
 #include "ui/controls/zqbutton.h"
+#include "ui/prompts/choiceprompt.h"
+#include "ui/prompts/fillprompt.h"
 #include "ui/prompts/genericoptions.h"
 #include "ui/prompts/resizeprompt.h"
 #include "ui/prompts/textanswerdialog.h"
@@ -115,6 +118,36 @@ public:
         };
     }
 
+    // A choice row's prompt (-strip): set its box, then press Ok.
+    static Action choose(bool ticked)
+    {
+        return [ticked](QWidget *modal) {
+            auto *prompt = qobject_cast<ChoicePrompt *>(modal);
+            if (!prompt) {
+                modal->close();
+                return;
+            }
+            prompt->Check1->setChecked(ticked);
+            prompt->Command1->click();
+        };
+    }
+    // The crop-to-fill prompt: type the width and the height, pick the place (0 the top left,
+    // 4 the centre, 8 the bottom right), then press Ok.
+    static Action fillTo(const QString &width, const QString &height, int place = 4)
+    {
+        return [=](QWidget *modal) {
+            auto *prompt = qobject_cast<FillPrompt *>(modal);
+            if (!prompt) {
+                modal->close();
+                return;
+            }
+            prompt->Text1->setText(width);
+            prompt->Text2->setText(height);
+            prompt->Option.at(place)->setChecked(true);
+            prompt->Command1->click();
+        };
+    }
+
     // Any dialog: click its button of that caption. Clicked once the answer has returned, so
     // that a window the click opens is answered too.
     static Action clickButton(const QString &caption)
@@ -199,6 +232,12 @@ private:
         } else if (auto *prompt = qobject_cast<ResizePrompt *>(modal)) {
             seen.kind = QStringLiteral("resize");
             seen.text = prompt->Label1->text();
+        } else if (auto *fill = qobject_cast<FillPrompt *>(modal)) {
+            seen.kind = QStringLiteral("fill");
+            seen.text = fill->Label1->text();
+        } else if (auto *choice = qobject_cast<ChoicePrompt *>(modal)) {
+            seen.kind = QStringLiteral("choice");
+            seen.text = choice->Label1->text();
         }
         return seen;
     }

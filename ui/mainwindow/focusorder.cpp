@@ -15,6 +15,7 @@ constexpr const char16_t *order[] = {
     u"List2",      // the formats
     u"Text2",      // the destination
     u"Check1",     // Use dest folder
+    u"Check5",     // Keep the files' dates
     u"zq_button1", // Process
     u"zq_button2", // Close
     u"zq_button3", // Browse...

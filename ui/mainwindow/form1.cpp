@@ -36,6 +36,7 @@
 #include "engine/commands/catalogue.h"
 #include "engine/commands/functionargs.h"
 #include "engine/commands/operationhelp.h"
+#include "engine/commands/qualitywords.h"
 #include "engine/files/nativename.h"
 #include "engine/files/typedfolder.h"
 #include "engine/formats/imageformats.h"
@@ -246,6 +247,7 @@ void Form1::createControls()
     zq_button7 = makeControl<ZQButton3>(this, u"zq_button7");
     zq_button8 = makeControl<ZQButton3>(this, u"zq_button8");
     Check4 = makeControl<QCheckBox>(this, u"Check4");
+    Check5 = makeControl<QCheckBox>(this, u"Check5");
     Label7 = makeControl<QLabel>(this, u"Label7");
     Combo1 = makeControl<QComboBox>(this, u"Combo1");
     Label8 = makeControl<QLabel>(this, u"Label8");
@@ -264,7 +266,7 @@ void Form1::createControls()
     for (ZQButton3 *onBand : {zq_button1, zq_button2, zq_button4, zq_button5, zq_button6})
         onBand->setBackdropColorIsAmbient(false);
     zq_button4->setEnabled(false);
-    useLegibleStyle(this, {List1, Check1, Check2, Check3, Check4});
+    useLegibleStyle(this, {List1, Check1, Check2, Check3, Check4, Check5});
     markFocusOnTopRow({Dir1, file1, List1, List2});
     Check2->setText(QStringLiteral("Use &all %1 cores").arg(QThread::idealThreadCount()));
     m_folderNotice = new ListNotice(file1);
@@ -441,6 +443,7 @@ void Form1::connectHandlers()
     connect(m_runs, &RunController::runStarting, file1,
             [this] { file1->setThumbnailConvertersPaused(true); });
     connect(m_runs, &RunController::runEnded, file1, [this] { file1->setThumbnailConvertersPaused(false); });
+    connect(List2, &QListWidget::itemSelectionChanged, this, [this] { showQualityWords(); });
     Label5->installEventFilter(this);
     Label6->installEventFilter(this);
     auto *help = new QShortcut(QKeySequence::HelpContents, this);
@@ -486,6 +489,7 @@ void Form1::connectList1()
                     showOperationToolTip(row);
                 }
                 noteSettingsChanged(); // once the prompt has written the row's answer
+                showQualityWords();
             });
 }
 
@@ -494,7 +498,19 @@ void Form1::showOperationToolTip(int row)
 {
     QListWidgetItem *item = List1->item(row);
     const bool checked = item->checkState() == Qt::Checked && row < FunctionArgs.size();
-    item->setToolTip(operationToolTip(item->text(), checked ? &FunctionArgs.at(row) : nullptr));
+    item->setToolTip(operationToolTip(item->text(), checked ? &FunctionArgs.at(row) : nullptr, saveFormat()));
+}
+
+// What the quality means for the format picked, and which one the converter takes unasked.
+void Form1::showQualityWords()
+{
+    const QList<QListWidgetItem *> quality = List1->findItems(QStringLiteral("-quality"), Qt::MatchExactly);
+    if (quality.isEmpty())
+        return;
+    showOperationToolTip(List1->row(quality.first()));
+    const QString note =
+        quality.first()->checkState() == Qt::Checked ? QString() : converterQualityNote(saveFormat());
+    Label4->setText(saveFormatCaption(note));
 }
 
 void Form1::setTabOrder()
@@ -842,6 +858,11 @@ bool Form1::usesAllCores() const
     return Check2->isChecked();
 }
 
+bool Form1::keepsSourceDates() const
+{
+    return Check5->isChecked();
+}
+
 QWidget *Form1::stopButton()
 {
     return zq_button4;
@@ -902,7 +923,7 @@ void Form1::List1_ItemCheck(int)
                                  const QVariant &max, const QVariant &start) {
         return GetGenericValue(caption, text, min, max, start);
     };
-    if (const auto argument = promptOperationArgument(item->text(), this, askValue)) {
+    if (const auto argument = promptOperationArgument(item->text(), this, askValue, saveFormat())) {
         if (row < FunctionArgs.size())
             FunctionArgs[row] = *argument;
     } else if (findCatalogueRow(item->text())) {
@@ -925,6 +946,7 @@ void Form1::connectSettingsChanged()
     connect(Check1, &QCheckBox::toggled, this, changed);
     connect(Check2, &QCheckBox::toggled, this, changed);
     connect(Check4, &QCheckBox::toggled, this, changed);
+    connect(Check5, &QCheckBox::toggled, this, changed);
     connect(m_names, &NameBox::edited, this, changed);
     connect(this, &Form1::settingsChanged, m_names, &NameBox::showSample);
 }
@@ -963,5 +985,6 @@ RunSettings Form1::settings() const
     now.useAllCores = usesAllCores();
     now.nameTemplate = nameTemplate();
     now.includeSubfolders = Check4->isChecked();
+    now.keepSourceDates = keepsSourceDates();
     return now;
 }

@@ -71,6 +71,7 @@ public:
     QList<FileRow> fileRows() const override;
     bool usesAllCores() const override;
     QString nameTemplate() const override;
+    bool keepsSourceDates() const override;
     QWidget *dialogParent() override { return this; }
     QWidget *stopButton() override;
     void rereadFileList() override;
@@ -112,6 +113,7 @@ public:
     QLabel *Label7;        // "Name"
     QComboBox *Combo1;     // the Name box: how outputs are named
     QLabel *Label8;        // a sample output name for the current file
+    QCheckBox *Check5;     // each output takes its source's dates
 
     // Event handlers, each named after its control and event.
     void Dir1_SelChanged(const QModelIndex &hOldItem, const QModelIndex &hNewItem, int CausedBy);
@@ -181,6 +183,7 @@ private:
     void connectPattern1();
     void connectList1();
     void showOperationToolTip(int row);
+    void showQualityWords();
     void setTabOrder();
 
     void Form_Load();

@@ -77,6 +77,9 @@ inline constexpr ControlDesign controlDesigns[] = {
     {u"Label7", 7140, 6630, 420, 225, 0, u"&Name", nullptr, true},
     {u"Combo1", 7590, 6585, 1770, 315, 9, nullptr, nullptr},
     {u"Label8", 1860, 6300, 7440, 195, 0, nullptr, nullptr},
+    {u"Check5", 120, 6285, 1725, 225, 0, u"&Keep file dates",
+     u"Give each converted file the date and time of its original, so that a library sorted by "
+     u"date keeps its order."},
 };
 
 // How the controls follow a window made larger than designed. A control not named here keeps

@@ -19,6 +19,8 @@ using ValueAsker = std::function<qint32(const QString &WindowCaption, const QStr
 // asking for its value (through `askValue`; when that is empty, the value prompt dialog owned
 // by `parent`) or its texts (through input boxes owned by `parent`) first. Gives nothing when
 // no row of the catalogue has that text, or when the user cancels a prompt; no further prompt
-// of the row is shown after a cancel. A text confirmed empty is an answer.
+// of the row is shown after a cancel. A text confirmed empty is an answer. `format`, the save
+// format picked, is what a number that means something else for each format is explained for.
 std::optional<OperationArgument> promptOperationArgument(const QString &rowText, QWidget *parent,
-                                                         const ValueAsker &askValue = {});
+                                                         const ValueAsker &askValue = {},
+                                                         const QString &format = {});

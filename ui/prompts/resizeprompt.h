@@ -1,22 +1,20 @@
 #pragma once
 
-#include <QDialog>
+#include "ui/prompts/promptdialog.h"
 
 #include <optional>
 
 class QCheckBox;
 class QLabel;
 class QLineEdit;
-class ZqButton;
 struct ResizeGeometry;
 
 // The prompt of the resize row: a width and a height, either of which may stay empty to
 // follow the other, and whether images that already fit stay as they are. "Ok" is enabled
 // only while the answers make a geometry, and the line above the buttons says what is
 // wrong meanwhile. Coloured by the host's theme when it opens, as the value prompt is.
-class ResizePrompt : public QDialog {
+class ResizePrompt : public PromptDialog {
     Q_OBJECT
-    Q_PROPERTY(int BackColor READ backColor WRITE setBackColor)
 
 public:
     ResizePrompt(QWidget *owner, const QString &caption, const QString &text);
@@ -29,26 +27,17 @@ public:
     QLabel *Label4 = nullptr; // how to write a size
     QCheckBox *Check1 = nullptr;
     QLabel *Label5 = nullptr; // why "Ok" is disabled
-    QWidget *Line1 = nullptr;
-    ZqButton *Command1 = nullptr; // "Ok"
-    ZqButton *Command2 = nullptr; // "Cancel"
 
     // What the answers give now.
     ResizeGeometry answer() const;
 
-    int backColor() const { return m_backColor; }
-    void setBackColor(int color);
-
 protected:
-    void keyPressEvent(QKeyEvent *event) override;
+    bool answerUsable() const override;
 
 private:
     void createControls(const QString &text);
     void layOut();
     void check();
-    void accept() override;
-
-    int m_backColor = 0;
 };
 
 // Shows the prompt modally, owned by `owner`; the geometry after "Ok", nothing after "Cancel",

@@ -83,6 +83,7 @@ RunInputs readRunInputs(const RunWindow &window)
     inputs.settings.format = window.saveFormat();
     inputs.settings.operations = window.checkedOperations();
     inputs.settings.nameTemplate = window.nameTemplate();
+    inputs.settings.keepSourceDates = window.keepsSourceDates();
     inputs.files = window.fileRows();
     if (window.usesAllCores()) {
         const ConvertersAtOnce atOnce = machineConvertersAtOnce();

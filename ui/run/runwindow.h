@@ -21,8 +21,9 @@ public:
     virtual QString saveFormat() const = 0;         // the picked row's text; empty when none is
     // The checked operations in row order, each with what its check asked the user for.
     virtual QList<OperationArgument> checkedOperations() const = 0;
-    virtual QList<FileRow> fileRows() const = 0; // every row of the file list, in order
-    virtual bool usesAllCores() const = 0;       // "Use all N cores" is checked
+    virtual QList<FileRow> fileRows() const = 0;            // every row of the file list, in order
+    virtual bool usesAllCores() const = 0;                  // "Use all N cores" is checked
+    virtual bool keepsSourceDates() const { return false; } // "Keep the files' dates" is checked
     // How outputs are named: the Name box's text.
     virtual QString nameTemplate() const { return DesignedNameTemplate.toString(); }
 

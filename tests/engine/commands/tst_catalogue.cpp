@@ -1,4 +1,5 @@
 #include "engine/commands/catalogue.h"
+#include "engine/commands/srgbprofile.h"
 
 #include <QSet>
 #include <QTest>
@@ -6,6 +7,7 @@
 using namespace Qt::StringLiterals;
 
 Q_DECLARE_METATYPE(OperationRule)
+Q_DECLARE_METATYPE(OperationArgument)
 
 class tst_Catalogue : public QObject {
     Q_OBJECT
@@ -13,6 +15,9 @@ class tst_Catalogue : public QObject {
 private slots:
     void everyRowIsWellFormed();
     void photoRowsInTheirPlaces();
+    void webRowsArguments_data();
+    void webRowsArguments();
+    void srgbBeforeStrip();
     void lookupIsWholeAndCaseSensitive_data();
     void lookupIsWholeAndCaseSensitive();
     void answersStayAsTyped_data();
@@ -38,7 +43,7 @@ const CatalogueRow &rowOf(const char *text)
 void tst_Catalogue::everyRowIsWellFormed()
 {
     const std::span<const CatalogueRow> rows = operationCatalogue();
-    QCOMPARE(rows.size(), std::size_t(41));
+    QCOMPARE(rows.size(), std::size_t(44));
     QSet<QString> texts;
     QString previous;
     for (const CatalogueRow &row : rows) {
@@ -62,6 +67,13 @@ void tst_Catalogue::everyRowIsWellFormed()
             QVERIFY2(!row.windowCaption.isEmpty() && !row.frameCaption.isEmpty(), qPrintable(text));
             answers << u"1920x>"_s;
             argument = buildOperationArgument(row, answers);
+        } else if (row.rule == OperationRule::Fill) {
+            answers << u"1200"_s << u"630"_s << u"North"_s;
+            argument = buildOperationArgument(row, answers);
+        } else if (row.rule == OperationRule::Choice) {
+            QVERIFY2(!row.choice.isEmpty() && !row.frameCaption.isEmpty(), qPrintable(text));
+            argument = buildChoiceArgument(row, true);
+            QVERIFY2(!buildChoiceArgument(row, false).arguments.isEmpty(), qPrintable(text));
         } else {
             const int prompts = row.rule == OperationRule::Text ? row.promptCount : 0;
             QVERIFY2(row.rule != OperationRule::Text || (prompts >= 1 && prompts <= 2), qPrintable(text));
@@ -73,7 +85,9 @@ void tst_Catalogue::everyRowIsWellFormed()
             argument = buildOperationArgument(row, answers);
         }
         // Every answer lands in the arguments, no placeholder is left, and nothing is empty.
-        QVERIFY2(!argument.arguments.isEmpty() && argument.arguments.first().startsWith(u'-'),
+        QVERIFY2(!argument.arguments.isEmpty()
+                     && (argument.arguments.first().startsWith(u'-')
+                         || argument.arguments.first().startsWith(u'+')),
                  qPrintable(text));
         const QString joined = argument.arguments.join(u' ');
         QVERIFY2(!joined.contains(u"%1"_s) && !joined.contains(u"%2"_s), qPrintable(joined));
@@ -94,11 +108,53 @@ void tst_Catalogue::photoRowsInTheirPlaces()
     for (const char *later : {"-flip", "-flop", "-resize", "-rotate", "-sample", "-scale"})
         QVERIFY2(at("-auto-orient") < at(later), later);
     QCOMPARE(rowOf("-auto-orient").rule, OperationRule::Flag);
-    QCOMPARE(rowOf("-strip").rule, OperationRule::Flag);
+    QCOMPARE(rowOf("-strip").rule, OperationRule::Choice);
     QCOMPARE(rowOf("-resize").rule, OperationRule::Size);
     const OperationArgument resize = buildOperationArgument(rowOf("-resize"), QStringList{u"1920x1080>"_s});
     QCOMPARE(resize.text, u"-resize \"1920x1080>\""_s);
     QCOMPARE(resize.arguments, (QStringList{u"-resize"_s, u"1920x1080>"_s}));
+}
+
+// What the rows for web output give the converter, in the logged line and as arguments.
+void tst_Catalogue::webRowsArguments_data()
+{
+    QTest::addColumn<OperationArgument>("argument");
+    QTest::addColumn<QString>("storedText");
+    QTest::addColumn<QStringList>("arguments");
+    QTest::newRow("size cap in bytes for both writers")
+        << buildOperationArgument(rowOf("-define"), {u"200"_s})
+        << u"-define jpeg:extent=200000 -define webp:target-size=200000 -define webp:pass=6"_s
+        << QStringList{u"-define"_s, u"jpeg:extent=200000"_s, u"-define"_s, u"webp:target-size=200000"_s,
+                       u"-define"_s, u"webp:pass=6"_s};
+    QTest::newRow("crop to fill, place reset after it")
+        << buildOperationArgument(rowOf("-extent"), {u"1200"_s, u"630"_s, u"NorthWest"_s})
+        << u"-resize \"1200x630^\" -gravity NorthWest -extent 1200x630 +gravity +repage"_s
+        << QStringList{u"-resize"_s, u"1200x630^"_s, u"-gravity"_s, u"NorthWest"_s,
+                       u"-extent"_s, u"1200x630"_s,  u"+gravity"_s, u"+repage"_s};
+    QTest::newRow("sRGB from the installed profile")
+        << buildOperationArgument(rowOf("-profile")) << u"-profile "_s + SrgbProfilePath.toString()
+        << QStringList{u"-profile"_s, SrgbProfilePath.toString()};
+    QTest::newRow("strip keeping the profile")
+        << buildChoiceArgument(rowOf("-strip"), true) << u"+profile \"!icc,*\" +set comment"_s
+        << QStringList{u"+profile"_s, u"!icc,*"_s, u"+set"_s, u"comment"_s};
+    QTest::newRow("strip all") << buildChoiceArgument(rowOf("-strip"), false) << u"-strip"_s
+                               << QStringList{u"-strip"_s};
+}
+
+void tst_Catalogue::webRowsArguments()
+{
+    QFETCH(OperationArgument, argument);
+    QTEST(argument.text, "storedText");
+    QTEST(argument.arguments, "arguments");
+}
+
+// sRGB comes before the strip whatever the order of the ticks: the list's order is the
+// command's.
+void tst_Catalogue::srgbBeforeStrip()
+{
+    const std::span<const CatalogueRow> rows = operationCatalogue();
+    QVERIFY(&rowOf("-profile") - rows.data() < &rowOf("-strip") - rows.data());
+    QVERIFY(&rowOf("-auto-orient") - rows.data() < &rowOf("-extent") - rows.data());
 }
 
 void tst_Catalogue::lookupIsWholeAndCaseSensitive_data()

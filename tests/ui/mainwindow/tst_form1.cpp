@@ -310,7 +310,8 @@ void tst_Form1::listRowsAsDesigned()
         u"-noise"_s,       u"-paint"_s,    u"-quality"_s,   u"-raise"_s,    u"-rotate"_s,     u"-sample"_s,
         u"-scale"_s,       u"-shade"_s,    u"-sharpen"_s,   u"-solarize"_s, u"-swirl"_s,      u"-threshold"_s,
         u"-transparent"_s, u"-wave"_s};
-    const QStringList added{u"-auto-orient"_s, u"-resize"_s, u"-strip"_s};
+    const QStringList added{u"-auto-orient"_s, u"-define"_s, u"-extent"_s,
+                            u"-profile"_s,     u"-resize"_s, u"-strip"_s};
     QStringList rows;
     for (int row = 0; row < m_form->List1->count(); ++row) {
         QVERIFY(m_form->List1->item(row)->flags() & Qt::ItemIsUserCheckable);

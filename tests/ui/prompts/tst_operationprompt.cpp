@@ -1,3 +1,4 @@
+#include "engine/commands/qualitywords.h"
 #include "support/modalscript.h"
 #include "support/recordinghost.h"
 
@@ -261,8 +262,10 @@ void tst_OperationPrompt::defaultAskerIsTheValueDialog()
 {
     QStringList shown;
     ModalScript answers({slide([](GenericOptions *d) { d->Command1->click(); }, shown)});
-    const auto argument = promptOperationArgument(u"-quality"_s, &Form1::instance(), {});
-    QCOMPARE(shown, QStringList{u"Quality|Jpeg, png quality level"_s});
+    const auto argument = promptOperationArgument(u"-quality"_s, &Form1::instance(), {}, u"WEBP"_s);
+    // The designed caption, then what the number does for the save format picked.
+    QCOMPARE(shown, QStringList{u"Quality|Jpeg, png quality level\n"_s + qualityMeaning(u"WEBP")});
+    QVERIFY(shown.first().contains(u"100 is lossless"_s));
     QVERIFY(argument);
     QCOMPARE(argument->text, u"-quality 80"_s);
 }

@@ -12,8 +12,7 @@
 #include "engine/files/privatefolders.h"
 #include "engine/run/endsignals.h"
 #include "host/host.h"
-#include "ui/mainwindow/form1.h"
-#include "ui/mainwindow/formatmarks.h"
+#include "ui/mainwindow/mainwindow.h"
 
 namespace {
 
@@ -26,9 +25,9 @@ void openArguments(const ProgramArguments &line, const QStringList &takenByQt)
         for (const QString &note : takenByQt + line.errors)
             HostApp->crv_printerror(note);
     if (!line.settingsFile.isEmpty())
-        Form1::instance().openSettingsFile(line.settingsFile);
+        MainWindow::openSettingsFile(line.settingsFile);
     if (!line.paths.isEmpty())
-        Form1::instance().openPaths(line.paths);
+        MainWindow::openPaths(line.paths);
 }
 
 QStringList argumentsOf(int argc, char *argv[])
@@ -69,15 +68,14 @@ int main(int argc, char *argv[])
     // The program lives as long as its main window stays loaded; a host that never loads
     // it leaves nothing to run.
     int status = EXIT_SUCCESS;
-    if (Form1::isLoaded()) {
-        QObject::connect(&Form1::instance(), &QObject::destroyed, &app, &QCoreApplication::quit);
+    if (MainWindow::isLoaded()) {
+        QObject::connect(&MainWindow::instance(), &QObject::destroyed, &app, &QCoreApplication::quit);
         openArguments(readProgramArguments(options.remaining()), options.takenPaths());
         // In the background, so that the window paints at once; rows are greyed as it ends.
-        checkFormatsInBackground(Form1::instance().List2);
-        Form1::instance().listImagesInBackground();
+        MainWindow::askConverterInBackground();
         status = app.exec();
     }
-    Form1::unload();
+    MainWindow::unload();
     releaseHostApp();
     return status;
 }

@@ -56,6 +56,7 @@
 #include "ui/mainwindow/focusorder.h"
 #include "ui/mainwindow/folderpicker.h"
 #include "ui/mainwindow/form1design.h"
+#include "ui/mainwindow/formatmarks.h"
 #include "ui/mainwindow/handedover.h"
 #include "ui/mainwindow/imagewildcard.h"
 #include "ui/mainwindow/keptselection.h"
@@ -723,6 +724,12 @@ void Form1::listImagesInBackground()
         if (Pattern1->currentText() == AllImagesRowText)
             file1->setPattern(wildcardOf(Pattern1, Pattern1->currentText()));
     });
+}
+
+void Form1::askConverterInBackground()
+{
+    checkFormatsInBackground(List2);
+    listImagesInBackground();
 }
 
 void Form1::zq_button3_Click()

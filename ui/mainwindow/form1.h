@@ -135,6 +135,8 @@ public:
 
     // Asks the converter which image formats it reads, for the wildcard box's "All images".
     void listImagesInBackground();
+    // That, and which formats it writes, for the save-format list's greyed rows.
+    void askConverterInBackground();
 
     // Opens the folder of the paths handed over (on the command line or by a drop) and selects
     // the files among them; each path not used gets a line in the host's console.

@@ -4,35 +4,24 @@
 #include <QFileInfo>
 #include <QImageReader>
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
+#include <optional>
 
 #include "engine/files/filechecks.h"
-#include "engine/files/nativename.h"
+#include "engine/thumbnails/imagefile.h"
 
 namespace {
 
-// Opened without waiting (a FIFO swapped in after the check would hold an open for good),
-// and only once it is known to be a regular file.
-bool openRegular(const QString &path, QFile &file, QString *problem, qint64 *bytes)
+// Opened without waiting, and only once it is known to be a regular file: a FIFO swapped in
+// since the listing would hold the open for good. Refused in the run's words.
+std::optional<ImageFile> openRegular(const QString &path, QString *problem)
 {
+    ImageFile file = ImageFile::open(path);
+    if (file.isOpen())
+        return file;
     *problem = sourceProblem(path);
-    if (!problem->isEmpty())
-        return false;
-    const int fd = ::open(encodeFileName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    struct stat info {};
-    if (fd < 0 || ::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-        if (fd >= 0)
-            ::close(fd);
-        *problem = sourceProblem(path);
-        if (problem->isEmpty())
-            *problem = QStringLiteral("\"%1\" cannot be read").arg(path);
-        return false;
-    }
-    *bytes = info.st_size;
-    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-    return file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle);
+    if (problem->isEmpty())
+        *problem = file.problem();
+    return std::nullopt;
 }
 
 // By its content first; formats without a signature (TGA) by the name's extension.
@@ -72,9 +61,11 @@ QRect storedRect(const QRect &upright, QSize stored, QImageIOHandler::Transforma
 ImageRead readImage(const ImageReadRequest &request)
 {
     ImageRead read;
+    const std::optional<ImageFile> opened = openRegular(request.path, &read.problem);
     QFile file;
-    if (!openRegular(request.path, file, &read.problem, &read.bytes))
+    if (!opened || !file.open(opened->descriptor(), QIODevice::ReadOnly, QFileDevice::DontCloseHandle))
         return read;
+    read.bytes = opened->size();
     QImageReader reader;
     const bool known = findReader(file, request.path, reader);
     read.stored = reader.size();

@@ -25,7 +25,7 @@ struct DirCloser {
 
 // What an entry can be listed as. An entry's kind is fixed for as long as the folder is
 // unchanged; only what a link leads to may change beside it.
-enum class EntryKind { Skipped, Regular, Link };
+enum class EntryKind { Skipped, Regular, Link, Folder };
 
 EntryKind kindOf(int dirFd, const dirent *entry)
 {
@@ -34,11 +34,15 @@ EntryKind kindOf(int dirFd, const dirent *entry)
         return EntryKind::Regular;
     case DT_LNK:
         return EntryKind::Link;
+    case DT_DIR:
+        return EntryKind::Folder;
     case DT_UNKNOWN: {
         // Some file systems give no type at all.
         struct stat info;
         if (fstatat(dirFd, entry->d_name, &info, AT_SYMLINK_NOFOLLOW) != 0)
             return EntryKind::Skipped;
+        if (S_ISDIR(info.st_mode))
+            return EntryKind::Folder;
         return S_ISREG(info.st_mode) ? EntryKind::Regular
                                      : (S_ISLNK(info.st_mode) ? EntryKind::Link : EntryKind::Skipped);
     }
@@ -89,7 +93,7 @@ struct Unsorted {
     std::vector<std::pair<int, QByteArray>> links;
 };
 
-void readEntries(DIR *dir, Unsorted &into)
+void readEntries(DIR *dir, Unsorted &into, std::vector<QByteArray> *folders)
 {
     const int fd = dirfd(dir);
     QString folded;
@@ -97,7 +101,9 @@ void readEntries(DIR *dir, Unsorted &into)
         if (entry->d_name[0] == '.')
             continue;
         const EntryKind kind = kindOf(fd, entry);
-        if (kind == EntryKind::Skipped)
+        if (kind == EntryKind::Folder && folders)
+            folders->emplace_back(entry->d_name);
+        if (kind == EntryKind::Skipped || kind == EntryKind::Folder)
             continue;
         if (kind == EntryKind::Link)
             into.links.emplace_back(int(into.names.size()), QByteArray(entry->d_name));
@@ -138,6 +144,13 @@ void PackedTexts::append(QStringView text)
     m_ends.push_back(quint32(m_chars.size()));
 }
 
+void PackedTexts::append(QStringView first, QStringView second)
+{
+    m_chars.append(first);
+    m_chars.append(second);
+    m_ends.push_back(quint32(m_chars.size()));
+}
+
 void PackedTexts::reserve(qsizetype texts, qsizetype chars)
 {
     m_ends.reserve(size_t(texts));
@@ -152,6 +165,11 @@ bool FolderListing::Stamp::operator==(const Stamp &other) const
 }
 
 FolderListing FolderListing::read(const QString &folder)
+{
+    return read(folder, nullptr);
+}
+
+FolderListing FolderListing::read(const QString &folder, std::vector<QByteArray> *subfolders)
 {
     FolderListing listing;
     listing.m_folder = folder;
@@ -172,7 +190,7 @@ FolderListing FolderListing::read(const QString &folder)
         listing.m_settled = nanoseconds(now) - lastChange > SettleNanoseconds;
     }
     Unsorted entries;
-    readEntries(dir.get(), entries);
+    readEntries(dir.get(), entries, subfolders);
     dir.reset();
 
     const std::vector<int> order = sortedOrder(entries);
@@ -195,21 +213,49 @@ FolderListing FolderListing::read(const QString &folder)
     return listing;
 }
 
-bool FolderListing::isCurrent() const
+namespace {
+
+bool unchanged(const QByteArray &folder, const FolderListing::Stamp &stamp)
 {
     struct stat info;
-    return m_settled && stat(m_encodedFolder.constData(), &info) == 0 && S_ISDIR(info.st_mode)
-           && stampFrom(info) == m_stamp;
+    return stat(folder.constData(), &info) == 0 && S_ISDIR(info.st_mode) && stampFrom(info) == stamp;
 }
 
-QList<int> FolderListing::matching(const WildcardPattern &pattern) const
+} // namespace
+
+bool FolderListing::isCurrent() const
+{
+    if (!m_settled || !unchanged(m_encodedFolder, m_stamp))
+        return false;
+    for (const auto &[folder, stamp] : m_subfolders)
+        if (!unchanged(folder, stamp))
+            return false;
+    return true;
+}
+
+void FolderListing::append(const FolderListing &subfolder, const QString &relative)
+{
+    const QString prefix = relative + QLatin1Char('/');
+    const QByteArray encodedPrefix = encodeFileName(prefix);
+    const int first = int(m_names.size());
+    for (qsizetype i = 0; i < subfolder.size(); ++i) {
+        m_names.append(prefix, subfolder.m_names.at(i));
+        m_keys.append(subfolder.m_keys.at(i));
+    }
+    for (const auto &[entry, rawName] : subfolder.m_links)
+        m_links.emplace_back(first + entry, encodedPrefix + rawName);
+    m_subfolders.emplace_back(subfolder.m_encodedFolder, subfolder.m_stamp);
+    m_settled = m_settled && subfolder.m_settled;
+}
+
+QList<int> FolderListing::matching(const WildcardPattern &pattern, int from) const
 {
     // Opened only when a link is met: most folders hold none.
     int dirFd = -1;
     bool opened = false;
     auto link = m_links.begin();
     QList<int> entries;
-    for (int entry = 0; entry < m_keys.size(); ++entry) {
+    for (int entry = from; entry < m_keys.size(); ++entry) {
         if (!pattern.matchesFolded(m_keys.at(entry)))
             continue;
         while (link != m_links.end() && link->first < entry)

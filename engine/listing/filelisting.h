@@ -26,6 +26,7 @@ public:
 class PackedTexts {
 public:
     void append(QStringView text);
+    void append(QStringView first, QStringView second); // the two as one text
     qsizetype size() const { return qsizetype(m_ends.size()); }
     QStringView at(qsizetype i) const
     {
@@ -46,6 +47,13 @@ class FolderListing {
 public:
     // Reads the folder. Throws FolderError when it cannot be read.
     static FolderListing read(const QString &folder);
+    // The same, adding the raw names of its subfolders (not links to folders, no hidden ones).
+    static FolderListing read(const QString &folder, std::vector<QByteArray> *subfolders);
+
+    // Adds a subfolder's listing after the entries, each named by its path relative to this
+    // folder ("relative/name") and matched by its bare name. The listing is current while
+    // every folder read is unchanged.
+    void append(const FolderListing &subfolder, const QString &relative);
 
     QString folder() const { return m_folder; }
 
@@ -61,7 +69,7 @@ public:
 
     // The entries the pattern takes, in order: regular files, and links that lead to a
     // regular file now (a link's target may change without the folder changing).
-    QList<int> matching(const WildcardPattern &pattern) const;
+    QList<int> matching(const WildcardPattern &pattern, int from = 0) const;
     QStringList names(const QList<int> &entries) const;
 
     // What tells one state of a folder from another.
@@ -81,6 +89,7 @@ private:
     PackedTexts m_names;
     PackedTexts m_keys;                              // the names case-folded: sort key and match subject
     std::vector<std::pair<int, QByteArray>> m_links; // entry and name as the folder gives it, by entry
+    std::vector<std::pair<QByteArray, Stamp>> m_subfolders; // each appended folder, as read
 };
 
 // The bare names of the files in one folder that the file list shows: FolderListing's names

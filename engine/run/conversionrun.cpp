@@ -106,6 +106,11 @@ void ConversionRun::start()
         logNow(m_plan.inputs.atOnceNote);
     if (!m_plan.createdFolder.isEmpty())
         logNow(QStringLiteral("Made the destination folder \"%1\"").arg(m_plan.createdFolder));
+    if (m_plan.createdSubfolders > 0)
+        logNow(m_plan.createdSubfolders == 1
+                   ? QStringLiteral("Made 1 folder for the outputs of the subfolders' files")
+                   : QStringLiteral("Made %1 folders for the outputs of the subfolders' files")
+                         .arg(m_plan.createdSubfolders));
     if (stale > 0)
         logNow(QStringLiteral("Removed %1 temporary files of ended runs from \"%2\"")
                    .arg(stale)

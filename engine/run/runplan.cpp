@@ -3,9 +3,12 @@
 #include <QDir>
 
 #include <chrono>
+#include <filesystem>
+#include <system_error>
 
 #include "engine/commands/setupchecks.h"
 #include "engine/files/filechecks.h"
+#include "engine/files/nativename.h"
 #include "engine/files/outputfiles.h"
 #include "engine/files/typedfolder.h"
 #include "engine/run/existingoutputs.h"
@@ -62,11 +65,22 @@ QString collectOutputs(RunPlan &plan, const CommandComposer &composer)
 bool decideExistingFiles(RunPlan &plan, const CommandComposer &composer, RunView &view,
                          const RunTuning &tuning)
 {
-    const ExistingOutputs present(entryNames(composer.destinationFolder()), composer.format());
+    // Each output folder read once: a tree's files go to folders of their own.
+    QHash<QString, ExistingOutputs> byFolder;
+    const auto presentIn = [&](const QString &folder) -> const ExistingOutputs & {
+        auto at = byFolder.find(folder);
+        if (at == byFolder.end())
+            at = byFolder.insert(folder, ExistingOutputs(entryNames(folder), composer.format()));
+        return *at;
+    };
     QStringList existing;
     QList<int> replacing;
-    for (int i = 0; !present.isEmpty() && i < plan.fileCount(); ++i) {
+    for (int i = 0; i < plan.fileCount(); ++i) {
         const QString &fileName = plan.file(i).name;
+        const QString folder = composer.outputFolder(fileName);
+        const ExistingOutputs &present = presentIn(folder);
+        if (present.isEmpty())
+            continue;
         const QString name = composer.outputName(fileName);
         const QStringList taken = present.namesFor(name);
         if (taken.isEmpty())
@@ -78,8 +92,8 @@ bool decideExistingFiles(RunPlan &plan, const CommandComposer &composer, RunView
             continue;
         }
         for (const QString &file : taken) {
-            existing += joinPath(composer.destinationFolder(), file, composer.style());
-            plan.listed.insert(file);
+            existing += joinPath(folder, file, composer.style());
+            plan.listed.insert(composer.relativeOutput(existing.last()));
         }
         // Skip keeps an output's own name by not converting the file; frames it may write are
         // kept when the conversion ends, should it write frames at all.
@@ -109,6 +123,31 @@ QString makeDestinationFolder(RunPlan &plan, const QString &folder)
         return QStringLiteral("The destination folder \"%1\" cannot be made: %2. Nothing was converted.")
             .arg(folder, why);
     plan.createdFolder = folder;
+    return {};
+}
+
+// The subfolders of the destination that a tree's outputs go to, made where missing. Empty,
+// or why one cannot be made.
+QString makeOutputFolders(RunPlan &plan, const CommandComposer &composer)
+{
+    QSet<QString> folders;
+    for (int i = 0; i < plan.fileCount(); ++i)
+        if (inSubfolder(plan.file(i).name))
+            folders.insert(composer.outputFolder(plan.file(i).name));
+    QStringList missing;
+    for (const QString &folder : std::as_const(folders))
+        if (!folderExists(folder))
+            missing += folder;
+    missing.sort();
+    for (const QString &folder : std::as_const(missing)) {
+        std::error_code error;
+        std::filesystem::create_directories(std::filesystem::path(encodeFileName(folder).toStdString()),
+                                            error);
+        if (error)
+            return QStringLiteral("The folder \"%1\" cannot be made: %2. Nothing was converted.")
+                .arg(folder, QString::fromLocal8Bit(error.message()));
+    }
+    plan.createdSubfolders = int(missing.size());
     return {};
 }
 
@@ -197,6 +236,8 @@ std::optional<RunPlan> planCheckedRun(RunInputs inputs, RunView &view, const Run
     if (plan.clashUpFront)
         return plan;
     if (const QString why = makeDestinationFolder(plan, composer.destinationFolder()); !why.isEmpty())
+        return refuse(why);
+    if (const QString why = makeOutputFolders(plan, composer); !why.isEmpty())
         return refuse(why);
     return plan;
 }

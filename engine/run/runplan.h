@@ -66,7 +66,8 @@ struct RunPlan {
     bool replaceExisting = false;
     // An output would replace its own source: the run says so once its status display is open.
     bool clashUpFront = false;
-    QString createdFolder; // the destination folder, when the plan made it
+    QString createdFolder;     // the destination folder, when the plan made it
+    int createdSubfolders = 0; // folders made under it for a tree's outputs
 
     QDateTime started;
     QString workingFolder;

@@ -6,6 +6,7 @@
 #include "engine/listing/filelisting.h"
 #include "engine/listing/wildcard.h"
 #include "ui/mainwindow/filenamesmodel.h"
+#include "ui/mainwindow/treelister.h"
 #include "ui/thumbnails/thumbnailloader.h"
 
 FileListBox::FileListBox(QWidget *parent)
@@ -35,6 +36,19 @@ void FileListBox::setPath(const QString &folder)
     if (folder.isEmpty())
         throw FolderError("Path not found: the folder name is empty");
     const QString absolute = QDir::cleanPath(QDir::current().absoluteFilePath(folder));
+    if (m_tree) {
+        std::shared_ptr<const FolderListing> listing = m_model->listing();
+        if (listing && listing->folder() == absolute && (m_tree->isWalking() || listing->isCurrent()))
+            return;
+        const QString before = std::exchange(m_path, absolute);
+        try {
+            walkTree();
+        } catch (const FolderError &) {
+            m_path = before;
+            throw;
+        }
+        return;
+    }
     std::shared_ptr<const FolderListing> listing = m_model->listing();
     // Pointing the list at the folder it shows happens twice for one pick in the tree.
     if (!listing || listing->folder() != absolute || !listing->isCurrent())
@@ -53,7 +67,7 @@ void FileListBox::setPattern(const QString &pattern)
 {
     m_pattern = pattern;
     std::shared_ptr<const FolderListing> listing = m_model->listing();
-    if (listing && listing->isCurrent())
+    if (listing && ((m_tree && m_tree->isWalking()) || listing->isCurrent()))
         showListing(std::move(listing));
     else
         refresh();
@@ -61,6 +75,14 @@ void FileListBox::setPattern(const QString &pattern)
 
 void FileListBox::refresh()
 {
+    if (m_tree) {
+        try {
+            walkTree();
+        } catch (const FolderError &) {
+            m_model->show(nullptr, {});
+        }
+        return;
+    }
     std::shared_ptr<const FolderListing> listing;
     try {
         listing = std::make_shared<const FolderListing>(FolderListing::read(m_path));
@@ -86,6 +108,54 @@ void FileListBox::showListing(std::shared_ptr<const FolderListing> listing)
     if (m_thumbnails && listing != m_model->listing())
         m_thumbnails->setFolder(listing ? listing->folder() : QString());
     m_model->show(std::move(listing), std::move(entries));
+}
+
+void FileListBox::setIncludesSubfolders(bool included, const QString &leftOut)
+{
+    if (included == includesSubfolders() && leftOut == m_leftOut)
+        return;
+    m_leftOut = leftOut;
+    if (!included) {
+        delete std::exchange(m_tree, nullptr);
+    } else if (!m_tree) {
+        m_tree = new TreeLister(this);
+        connect(m_tree, &TreeLister::grown, this,
+                [this](std::shared_ptr<const FolderListing> found, bool done) {
+                    if (found)
+                        showTreeGrown(std::move(found));
+                    else
+                        m_model->show(nullptr, {});
+                    if (done)
+                        emit listingDone();
+                });
+        connect(m_tree, &TreeLister::skipped, this, &FileListBox::folderSkipped);
+    }
+    refresh();
+}
+
+bool FileListBox::isListing() const
+{
+    return m_tree && m_tree->isWalking();
+}
+
+void FileListBox::walkTree()
+{
+    m_tree->walk(m_path, m_leftOut);
+    m_firstOfWalk = true;
+}
+
+// A walk's listings grow by appending: rows already shown stay, with their selection, and the
+// new ones are added after them.
+void FileListBox::showTreeGrown(std::shared_ptr<const FolderListing> listing)
+{
+    const std::shared_ptr<const FolderListing> &shown = m_model->listing();
+    if (std::exchange(m_firstOfWalk, false) || !shown || m_pattern != m_shownPattern
+        || shown->folder() != listing->folder() || listing->size() < shown->size()) {
+        showListing(std::move(listing));
+        return;
+    }
+    const int from = int(shown->size());
+    m_model->extend(listing, listing->matching(WildcardPattern(m_pattern), from));
 }
 
 int FileListBox::count() const

@@ -8,6 +8,7 @@
 class FileNamesModel;
 class FolderListing;
 class ThumbnailLoader;
+class TreeLister;
 
 // The list of the files of one folder that match a pattern ("*.tga" until told otherwise),
 // with extended selection (click, Ctrl+click, Shift+click). Its rows are the bare names, each
@@ -38,6 +39,14 @@ public:
     // Reads the folder again. A folder that has become unreadable leaves the list empty.
     void refresh();
 
+    // Off at first. On, the rows are the files of the folder and of its subfolders, by path
+    // relative to the folder ("2023/trip/a.jpg"), read off the window thread and shown as
+    // they come; leftOut (the destination folder) is not listed.
+    void setIncludesSubfolders(bool included, const QString &leftOut = {});
+    bool includesSubfolders() const { return m_tree != nullptr; }
+    // A tree's walk is under way: more rows may come.
+    bool isListing() const;
+
     int count() const;
     QString name(int row) const;
     QStringList names() const;
@@ -55,6 +64,11 @@ public:
     // The side of a thumbnail, in pixels.
     static constexpr int ThumbnailEdge = 48;
 
+signals:
+    // A subfolder that could not be read, one line each; and the walk of a tree has ended.
+    void folderSkipped(const QString &line);
+    void listingDone();
+
 protected:
     void resizeEvent(QResizeEvent *event) override;
 
@@ -70,6 +84,12 @@ private:
     QString m_pattern = QStringLiteral("*.tga");
     // The pattern whose files the rows show, while the listing is unchanged.
     QString m_shownPattern;
+    void walkTree();
+    void showTreeGrown(std::shared_ptr<const FolderListing> listing);
+
     ThumbnailLoader *m_thumbnails = nullptr;
     bool m_thumbnailConvertersPaused = false;
+    TreeLister *m_tree = nullptr;
+    QString m_leftOut;
+    bool m_firstOfWalk = false; // the walk's first rows replace the rows shown
 };

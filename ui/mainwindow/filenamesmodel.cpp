@@ -14,6 +14,17 @@ void FileNamesModel::show(std::shared_ptr<const FolderListing> listing, QList<in
     endResetModel();
 }
 
+void FileNamesModel::extend(std::shared_ptr<const FolderListing> listing, const QList<int> &more)
+{
+    m_listing = std::move(listing);
+    if (more.isEmpty())
+        return;
+    const int first = int(m_entries.size());
+    beginInsertRows({}, first, first + int(more.size()) - 1);
+    m_entries += more;
+    endInsertRows();
+}
+
 QString FileNamesModel::name(int row) const
 {
     return row >= 0 && row < m_entries.size() ? m_listing->name(m_entries.at(row)) : QString();

@@ -19,6 +19,9 @@ public:
 
     // Shows these entries of the listing (none when it is null), as a new set of rows.
     void show(std::shared_ptr<const FolderListing> listing, QList<int> entries);
+    // Takes a listing that holds the one shown and more after it, and adds these entries of
+    // the more as rows after the ones shown.
+    void extend(std::shared_ptr<const FolderListing> listing, const QList<int> &more);
 
     const std::shared_ptr<const FolderListing> &listing() const { return m_listing; }
     const QList<int> &entries() const { return m_entries; }

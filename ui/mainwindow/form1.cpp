@@ -414,6 +414,30 @@ void Form1::followStartFolder(const QString &start)
     });
 }
 
+// "Include subfolders" lists the tree, without the destination folder when it lies inside.
+void Form1::connectSubfolders()
+{
+    const auto follow = [this] {
+        const QString leftOut = usesDestinationFolder() && !destinationFolder().isEmpty()
+                                    ? QDir::current().absoluteFilePath(destinationFolder())
+                                    : QString();
+        file1->setIncludesSubfolders(Check4->isChecked(), leftOut);
+    };
+    connect(Check4, &QCheckBox::toggled, this, follow);
+    connect(Check1, &QCheckBox::toggled, this, [this, follow] {
+        if (Check4->isChecked())
+            follow();
+    });
+    connect(Text2, &QLineEdit::editingFinished, this, [this, follow] {
+        if (Check4->isChecked())
+            follow();
+    });
+    connect(file1, &FileListBox::folderSkipped, this, [](const QString &line) {
+        if (HostApp)
+            HostApp->crv_printerror(line);
+    });
+}
+
 void Form1::connectHandlers()
 {
     connect(Dir1->selectionModel(), &QItemSelectionModel::selectionChanged, this,
@@ -440,6 +464,7 @@ void Form1::connectHandlers()
     connect(file1->model(), &QAbstractItemModel::modelReset, this, [this] { enablePreview(); });
     connect(List2, &QListWidget::itemSelectionChanged, this, [this] { enablePreview(); });
     connect(Check3, &QCheckBox::toggled, file1, &FileListBox::setShowsThumbnails);
+    connectSubfolders();
     // The run has the cores: no converter starts for a thumbnail while it lasts.
     connect(m_runs, &RunController::runStarting, file1,
             [this] { file1->setThumbnailConvertersPaused(true); });

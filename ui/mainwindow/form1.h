@@ -182,6 +182,7 @@ private:
     void openTreeAt(const QString &folder);
     void followStartFolder(const QString &start);
     void connectHandlers();
+    void connectSubfolders();
     void connectPattern1();
     void connectList1();
     void showOperationToolTip(int row);

@@ -2,8 +2,9 @@
 // over 10,000 and 50,000 one-byte files on every core, small files grouped, with the tests'
 // stand-in converter (which only writes each output). For each: the window thread's processor
 // time per file, the event loop's longest gap (a 1 ms timer's longest wait), and the memory
-// the run takes: while it ends, and what is kept once only its record is (the window keeps
-// it for Last run and the script). Medians of the rounds.
+// the run keeps: the run and its record once it has ended (the window keeps both until the
+// next run: the record for Last run and the script), and the record alone. Medians of the
+// rounds.
 //   bench_runthread [FILE_COUNT...]   (10000 50000 when not given)
 #include <QCoreApplication>
 #include <QDir>
@@ -84,7 +85,7 @@ double heapMegabytes()
 }
 
 struct Figures {
-    double wallMs, threadUsPerFile, longestGapMs, endingBytesPerFile, keptBytesPerFile;
+    double wallMs, threadUsPerFile, longestGapMs, keptBytesPerFile, recordBytesPerFile;
 };
 
 Figures oneRun(const RunInputs &base, const QString &out)
@@ -106,6 +107,7 @@ Figures oneRun(const RunInputs &base, const QString &out)
     clock.start();
     std::optional<RunRecord> kept;
     double ending = 0;
+    // The window keeps the run and its record until the next run.
     {
         std::optional<RunPlan> plan = planRun(inputs, window);
         if (!plan)
@@ -138,19 +140,18 @@ Figures oneRun(const RunInputs &base, const QString &out)
 void figuresFor(const QString &root, int files)
 {
     const RunInputs inputs = inputsFor(root + QStringLiteral("/in%1").arg(files), files);
-    std::vector<double> wall, thread, gap, ending, kept;
+    std::vector<double> wall, thread, gap, kept, record;
     for (int round = 0; round < Rounds; ++round) {
         const Figures f = oneRun(inputs, root + QStringLiteral("/out%1-%2").arg(files).arg(round));
         wall.push_back(f.wallMs);
         thread.push_back(f.threadUsPerFile);
         gap.push_back(f.longestGapMs);
-        ending.push_back(f.endingBytesPerFile);
         kept.push_back(f.keptBytesPerFile);
+        record.push_back(f.recordBytesPerFile);
     }
     std::printf("%6d files: %8.1f ms, window thread %6.2f us a file (target <= 20), longest gap %6.1f ms "
-                "(target <= 50), heap at the end %6.0f bytes a file, kept %6.0f bytes a file (target <= "
-                "1024)\n",
-                files, median(wall), median(thread), median(gap), median(ending), median(kept));
+                "(target <= 50), kept %5.0f bytes a file (target <= 1024), the record alone %5.0f\n",
+                files, median(wall), median(thread), median(gap), median(kept), median(record));
     std::fflush(stdout);
 }
 

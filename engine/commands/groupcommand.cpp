@@ -29,6 +29,11 @@ QStringList groupArguments(const QList<QStringList> &fileArguments)
     if (!canGroup(fileArguments))
         return {};
     QStringList group{fileArguments.first().first(), QStringLiteral("-respect-parentheses")};
+    // Kept in the run's record for every file of the group: no room to spare.
+    qsizetype size = group.size() + 2;
+    for (const QStringList &arguments : fileArguments)
+        size += arguments.size() + 4;
+    group.reserve(size);
     for (const QStringList &arguments : fileArguments) {
         group += Open;
         group += arguments.mid(1, arguments.size() - 2);

@@ -232,7 +232,12 @@ ConversionRun::Prepared ConversionRun::prepare(int index)
 {
     FileState &file = m_files[index];
     FileRecord &record = file.record;
-    const FileCommand command = m_composer.compose(record.fileName);
+    FileCommand command = m_composer.compose(record.fileName);
+    command.arguments.squeeze();
+    command.arguments.last().squeeze(); // its own: the record keeps it
+    // The record keeps the command's own paths, which its vectors and outputs share.
+    record.sourcePath = command.sourcePath;
+    record.destinationPath = command.destinationPath;
     record.composedArguments = command.arguments;
     m_report.add(index, command.commandLine);
     // Replaced since it was listed: a FIFO or a device would hold the converter for good.
@@ -270,7 +275,9 @@ bool ConversionRun::startConverter(const QList<int> &files, const QStringList &a
         return launchFailed(files.first(), why);
     }
     for (int index : files) {
-        m_files[index].record.launchedArguments = arguments;
+        FileRecord &record = m_files[index].record;
+        record.launchedArguments = files.size() == 1 ? arguments : QStringList();
+        record.groupSize = static_cast<int>(files.size());
         m_files[index].stage = Stage::Running;
     }
     return true;
@@ -599,8 +606,9 @@ void ConversionRun::end(RunOutcome outcome)
 {
     m_state = State::Ended;
     m_record.files.reserve(fileCount());
-    for (const FileState &file : m_files)
-        m_record.files += file.record;
+    // Files still running keep their records for their ends; the others hand theirs over.
+    for (FileState &file : m_files)
+        m_record.files += file.stage == Stage::Late ? file.record : std::move(file.record);
     for (int index = static_cast<int>(m_files.size()); index < fileCount(); ++index) {
         const FileRow &row = m_plan.file(index);
         FileRecord &record = m_record.files.emplace_back();
@@ -608,6 +616,12 @@ void ConversionRun::end(RunOutcome outcome)
         record.fileName = row.name;
         record.sourcePath = m_composer.sourcePath(row.name);
         record.destinationPath = m_composer.destinationPath(row.name);
+    }
+    // The window keeps the run until the next one: what only running files need goes now.
+    if (convertersRunning() == 0) {
+        std::vector<FileState>().swap(m_files);
+        m_written = {};
+        m_plan.stems = {};
     }
     m_outcome = outcome;
     fixDuration();

@@ -42,6 +42,7 @@ ConverterJob::ConverterJob(FileCommand command, QString format)
         m_written = m_output.get();
     }
     m_arguments.last() = m_format + QLatin1Char(':') + output;
+    m_arguments.last().squeeze(); // a run of many files keeps it for each
     m_hiddenOutput = std::move(output);
 }
 

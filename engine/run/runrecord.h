@@ -26,9 +26,11 @@ struct FileRecord {
     QString destinationPath;       // composed
     QStringList outputs;           // the files written under their real names
     QStringList composedArguments; // the vector as composed, with the real names
-    // What was launched for it last (stand-in and temporary names): its own vector, or its
-    // group's when a group converted it; empty if nothing was.
+    // What was launched for it last when that was its own vector (stand-in and temporary
+    // names); empty when nothing was, or when a group converted it: the group's vector names
+    // every file of the group, and a record of many files would hold it all once more a file.
     QStringList launchedArguments;
+    int groupSize = 1; // how many files the converter launched for it last converted
     bool usedStandIns = false;
     End end = End::NotStarted;
     bool warnings = false;  // converted, but the converter wrote to its standard error

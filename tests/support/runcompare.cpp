@@ -18,5 +18,5 @@ QStringList comparableCalls(const QList<HostCall> &calls)
 
 bool launchedInAGroup(const FileRecord &file)
 {
-    return file.launchedArguments.value(1) == QStringLiteral("-respect-parentheses");
+    return file.groupSize > 1;
 }

@@ -15,5 +15,5 @@ QString withoutRandomNames(QString text);
 // The host's calls, a line each, their first argument without random names.
 QStringList comparableCalls(const QList<HostCall> &calls);
 
-// Whether the vector launched for the file was a group's.
+// Whether the file's last converter was a group's.
 bool launchedInAGroup(const FileRecord &file);

@@ -1382,7 +1382,13 @@ void tst_ConversionRun::groupedFilesReportAsAlone()
             QCOMPARE(launches().size(), converters);
             const FileRecord &a = conversion->record().files.at(0);
             QCOMPARE(launchedInAGroup(a), grouped);
-            QCOMPARE(a.launchedArguments.contains(a.composedArguments.at(1)), true);
+            // The group's converter had it, and so had its own when it was converted alone again.
+            const QList<QStringList> launched = launches(); // the two groups in either order
+            QVERIFY(std::any_of(launched.cbegin(), launched.cend(), [&a](const QStringList &launch) {
+                return launch.contains(QStringLiteral("-respect-parentheses"))
+                       && launch.contains(a.sourcePath);
+            }));
+            QCOMPARE(a.launchedArguments.contains(a.sourcePath), !grouped);
         }
         verifyNothingLeft();
     }

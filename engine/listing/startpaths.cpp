@@ -91,7 +91,7 @@ std::vector<Kind> kindsOf(const QStringList &paths)
 
 } // namespace
 
-StartPaths resolveStartPaths(const QStringList &given, const QString &workingFolder)
+StartPaths resolveStartPaths(const QStringList &given, const QString &workingFolder, bool includeSubfolders)
 {
     const QDir working(workingFolder);
     QStringList paths;
@@ -111,6 +111,18 @@ StartPaths resolveStartPaths(const QStringList &given, const QString &workingFol
             kind == Kind::Folder ? std::pair{paths.at(i), QString()} : splitPath(paths.at(i));
         if (start.folder.isEmpty())
             start.folder = folder;
+        const bool inSubfolder = kind == Kind::File && folder.startsWith(start.folder + u'/');
+        if (inSubfolder && !includeSubfolders) {
+            start.notes << QStringLiteral("Left out: \"%1\" is in a subfolder of \"%2\", the folder opened; "
+                                          "tick Include subfolders to take it.")
+                               .arg(shown(given.at(i)), shown(start.folder));
+            continue;
+        }
+        if (inSubfolder && !taken.contains(paths.at(i).mid(start.folder.size() + 1))) {
+            taken.insert(paths.at(i).mid(start.folder.size() + 1));
+            start.selected << paths.at(i).mid(start.folder.size() + 1);
+            continue;
+        }
         if (folder != start.folder) {
             start.notes << QStringLiteral("Left out: \"%1\" is not in \"%2\", the folder opened.")
                                .arg(shown(given.at(i)), shown(start.folder));

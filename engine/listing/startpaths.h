@@ -11,11 +11,14 @@ class QUrl;
 // counting from the working folder.
 struct StartPaths {
     QString folder;       // empty when no path could be used
-    QStringList selected; // bare names of files in `folder`, in the order given
+    QStringList selected; // names of files in `folder` as listed, in the order given
     QStringList notes;    // one line for each path not used, saying why
 };
 
-StartPaths resolveStartPaths(const QStringList &paths, const QString &workingFolder);
+// With includeSubfolders, a file in a subfolder of the folder opened is selected by its path
+// relative to it ("inner/d.png"), as the file list lists it then.
+StartPaths resolveStartPaths(const QStringList &paths, const QString &workingFolder,
+                             bool includeSubfolders = false);
 
 // The path of a local file's URL, byte for byte also where the name is not UTF-8; empty for
 // a URL that names no local file.

@@ -5,7 +5,14 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <atomic>
+
+#include <unistd.h>
+
 #include "engine/files/nativename.h"
+#include "engine/listing/filelisting.h"
+#include "engine/listing/treewalk.h"
+#include "engine/listing/wildcard.h"
 #include "engine/run/conversionrun.h"
 #include "engine/run/runscript.h"
 #include "imagetools.h"
@@ -52,6 +59,7 @@ private slots:
     void everyTemplateOnEveryName();
     void framesAreNumberedOnTheChosenName();
     void oneNameForTwoFilesIsRefused();
+    void treeIsMirroredUnderTheDestination();
 
 private:
     QString in(const QString &name = {}) const { return m_root->filePath(u"in/"_s + name); }
@@ -185,6 +193,52 @@ void tst_OutputNames::oneNameForTwoFilesIsRefused()
     QVERIFY2(view.messages.first().contains(u"IMG_0001.jpg, IMG_0001.jpeg"),
              qPrintable(view.messages.first()));
     QCOMPARE(QDir(out()).entryList(QDir::Files | QDir::Hidden), QStringList());
+}
+
+// Two subfolders each with an IMG_0001.jpg (no clash: their outputs go to folders of their
+// own), a link back to the top and the destination inside the source, both left out; the
+// saved script, run on a clean destination, makes the same tree with the same bytes.
+void tst_OutputNames::treeIsMirroredUnderTheDestination()
+{
+    const QStringList names{u"top.png"_s, u"2023/IMG_0001.jpg"_s, u"2023/IMG_0002.jpeg"_s,
+                            u"2024/trip/IMG_0001.jpg"_s, u"2024/trip/scan.jpeg"_s};
+    makeInputs(names);
+    QCOMPARE(::symlink("..", QFile::encodeName(in(u"2023/loop"_s)).constData()), 0);
+    const QString destination = in(u"web"_s);
+    makeInputs({u"web/old.png"_s});
+
+    std::shared_ptr<const FolderListing> listed;
+    QStringList skipped;
+    const std::atomic<bool> cancelled = false;
+    walkTree(in().chopped(1), destination,
+             {[&](std::shared_ptr<const FolderListing> found, bool) { listed = std::move(found); },
+              [&](const QString &line) { skipped += line; }},
+             cancelled);
+    QVERIFY(listed);
+    QCOMPARE(listed->names(listed->matching(WildcardPattern(u"*.*"_s))),
+             (QStringList{u"top.png"_s, u"2023/IMG_0001.jpg"_s, u"2023/IMG_0002.jpeg"_s,
+                          u"2024/trip/IMG_0001.jpg"_s, u"2024/trip/scan.jpeg"_s}));
+    QCOMPARE(skipped, QStringList());
+
+    RunInputs inputs = inputsFor(names, u"{base}.{ext}"_s, u"JPEG"_s);
+    inputs.settings.destinationFolder = destination;
+    RecordingView view;
+    const std::optional<RunRecord> record = run(inputs, view);
+    QVERIFY2(record, qPrintable(view.messages.join(u'\n')));
+    QCOMPARE(record->count(FileRecord::End::Converted), 5);
+    TreeSnapshot byTheWindow = snapshotTree(destination);
+    QCOMPARE(byTheWindow.keys(), (QStringList{u"2023/"_s, u"2023/IMG_0001.jpg"_s, u"2023/IMG_0002.jpg"_s,
+                                              u"2024/"_s, u"2024/trip/"_s, u"2024/trip/IMG_0001.jpg"_s,
+                                              u"2024/trip/scan.jpg"_s, u"old.png"_s, u"top.jpg"_s}));
+
+    removeTree(destination);
+    QVERIFY(QDir().mkdir(destination));
+    const QString script = m_root->filePath(u"run.sh"_s);
+    QVERIFY(writeNativeFile(script, runScript(*record)));
+    const ShellRun ended = runUnderDash(script, u"-j 3"_s, m_root->path());
+    QVERIFY2(ended.status == 0, ended.err.constData());
+    byTheWindow.remove(u"old.png"_s);
+    QCOMPARE(snapshotTree(destination), byTheWindow);
 }
 
 QTEST_GUILESS_MAIN(tst_OutputNames)

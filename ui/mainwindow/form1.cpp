@@ -546,13 +546,14 @@ void Form1::setTabOrder()
 
 void Form1::openPaths(const QStringList &paths)
 {
-    StartPaths start = resolveStartPathsPainting(paths, QDir::currentPath());
+    StartPaths start = resolveStartPathsPainting(paths, QDir::currentPath(), Check4->isChecked());
     if (!start.folder.isEmpty()) {
         try {
             // The folder box's change handler lists the folder; the same folder is read again.
             Text1->setText(start.folder);
             file1->setPath(start.folder);
             openTreeAt(start.folder);
+            waitForTheTree(file1);
             selectNamesInList(file1, start.selected, start.notes);
         } catch (const FolderError &error) {
             start.notes << QStringLiteral("Not opened: \"%1\": %2")

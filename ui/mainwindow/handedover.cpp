@@ -11,13 +11,14 @@
 #include "engine/files/nativename.h"
 #include "ui/mainwindow/filelistbox.h"
 
-StartPaths resolveStartPathsPainting(const QStringList &paths, const QString &workingFolder)
+StartPaths resolveStartPathsPainting(const QStringList &paths, const QString &workingFolder,
+                                     bool includeSubfolders)
 {
     StartPaths start;
     QEventLoop loop;
     // Posted, not called: an exit asked for before the loop runs would be forgotten by exec().
     std::thread worker([&] {
-        start = resolveStartPaths(paths, workingFolder);
+        start = resolveStartPaths(paths, workingFolder, includeSubfolders);
         QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
     });
     loop.exec(QEventLoop::ExcludeUserInputEvents);
@@ -70,4 +71,13 @@ void selectNamesInList(FileListBox *list, const QStringList &names, QStringList 
                                    QItemSelectionModel::Select);
     list->selectionModel()->setCurrentIndex(first, QItemSelectionModel::NoUpdate);
     list->scrollTo(first);
+}
+
+void waitForTheTree(FileListBox *list)
+{
+    if (!list->isListing())
+        return;
+    QEventLoop loop;
+    QObject::connect(list, &FileListBox::listingDone, &loop, &QEventLoop::quit);
+    loop.exec(QEventLoop::ExcludeUserInputEvents);
 }

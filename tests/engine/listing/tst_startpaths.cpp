@@ -24,6 +24,7 @@ private slots:
     void resolves_data();
     void resolves();
     void unreadableIsReported();
+    void subfoldersFilesWithTheTree();
     void urlsKeepNamesWhole();
 
 private:
@@ -35,7 +36,7 @@ void tst_StartPaths::init()
     m_dir = std::make_unique<QTemporaryDir>();
     QVERIFY(m_dir->isValid());
     QVERIFY(QDir(m_dir->path()).mkpath(u"one/inner"_s) && QDir(m_dir->path()).mkpath(u"two"_s));
-    for (const QString &name : {u"one/a.png"_s, u"one/b.tga"_s, u"two/c.png"_s})
+    for (const QString &name : {u"one/a.png"_s, u"one/b.tga"_s, u"two/c.png"_s, u"one/inner/d.png"_s})
         QVERIFY(writeNativeFile(m_dir->filePath(name), "x"));
     QVERIFY(writeNativeFile(m_dir->filePath(u"one/"_s + nonUtf8FileNames().first()), "x"));
 }
@@ -66,6 +67,11 @@ void tst_StartPaths::resolves_data()
         << QStringList{u"one/a.png"_s, u"two/c.png"_s, u"one/inner"_s} << u"one"_s << QStringList{u"a.png"_s}
         << QStringList{u"Left out: \"%1/two/c.png\" is not in \"%1/one\", the folder opened."_s,
                        u"Left out: \"%1/one/inner\" is not in \"%1/one\", the folder opened."_s};
+    QTest::newRow("a file in a subfolder")
+        << QStringList{u"one/a.png"_s, u"one/inner/d.png"_s} << u"one"_s << QStringList{u"a.png"_s}
+        << QStringList{
+               u"Left out: \"%1/one/inner/d.png\" is in a subfolder of \"%1/one\", the folder opened; "
+               u"tick Include subfolders to take it."_s};
     QTest::newRow("a missing path first")
         << QStringList{u"gone.png"_s, u"two/c.png"_s} << u"two"_s << QStringList{u"c.png"_s}
         << QStringList{u"Not opened: \"%1/gone.png\" does not exist."_s};
@@ -104,6 +110,18 @@ void tst_StartPaths::resolves()
     const StartPaths relative = resolveStartPaths(paths, m_dir->path());
     QCOMPARE(relative.folder, start.folder);
     QCOMPARE(relative.selected, start.selected);
+}
+
+// With Include subfolders ticked, a file of a subfolder is selected as the tree lists it.
+void tst_StartPaths::subfoldersFilesWithTheTree()
+{
+    const StartPaths start =
+        resolveStartPaths({m_dir->filePath(u"one/a.png"_s), m_dir->filePath(u"one/inner/d.png"_s),
+                           m_dir->filePath(u"two/c.png"_s)},
+                          m_dir->path(), true);
+    QCOMPARE(start.selected, (QStringList{u"a.png"_s, u"inner/d.png"_s}));
+    QCOMPARE(start.notes.size(), 1);
+    QVERIFY(start.notes.first().contains(u"is not in"));
 }
 
 void tst_StartPaths::unreadableIsReported()

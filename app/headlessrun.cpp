@@ -122,6 +122,7 @@ RunInputs inputsFor(const QString &folder, QStringList names, const SettingsFile
     inputs.settings.operations = read.arguments;
     if (settings.nameTemplate)
         inputs.settings.nameTemplate = *settings.nameTemplate;
+    inputs.settings.keepSourceDates = settings.keepFileDates.value_or(false);
     names.removeDuplicates();
     for (int row = 0; row < names.size(); ++row)
         inputs.files.append({row, names.at(row), true});

@@ -6,13 +6,16 @@
 #include <QFileInfo>
 #include <QMap>
 
+#include <atomic>
 #include <cstdio>
+#include <memory>
 
 #include "app/consolereporter.h"
 #include "engine/converter/parallelism.h"
 #include "engine/files/nativename.h"
 #include "engine/formats/imageformats.h"
 #include "engine/listing/filelisting.h"
+#include "engine/listing/treewalk.h"
 #include "engine/listing/wildcard.h"
 #include "engine/run/conversionrun.h"
 #include "engine/run/endsignals.h"
@@ -83,18 +86,40 @@ QString wildcardOf(const SettingsFile &settings)
     return wildcard;
 }
 
+// A folder's files that the wildcard takes; with its subfolders, named relative to it, as the
+// window lists them, the destination folder left out.
+QStringList folderFiles(const QString &folder, const WildcardPattern &wildcard, bool subfolders,
+                        const QString &destination)
+{
+    if (!subfolders)
+        return listFolderFiles(folder, wildcard);
+    std::shared_ptr<const FolderListing> found;
+    const TreeWalkReport report{
+        [&found](std::shared_ptr<const FolderListing> listing, bool) { found = listing; },
+        [](const QString &line) { say(line); }};
+    const std::atomic<bool> cancelled = false;
+    walkTree(folder, destination, report, cancelled);
+    return found ? found->names(found->matching(wildcard)) : QStringList();
+}
+
 // The files to convert, by folder: a folder given brings the files its wildcard takes, a file
 // given itself. Paths that cannot be used are problems.
-QMap<QString, QStringList> filesByFolder(const QStringList &paths, const QString &wildcard,
+QMap<QString, QStringList> filesByFolder(const QStringList &paths, const SettingsFile &settings,
                                          QStringList &problems)
 {
+    const WildcardPattern wildcard(wildcardOf(settings));
+    const QString destination =
+        settings.useDestinationFolder.value_or(false)
+            ? QDir::current().absoluteFilePath(settings.destinationFolder.value_or(QString()))
+            : QString();
     QMap<QString, QStringList> folders;
     for (const QString &given : paths) {
         const QFileInfo info(QDir::current().absoluteFilePath(given));
         const QString path = QDir::cleanPath(info.absoluteFilePath());
         if (info.isDir()) {
             try {
-                folders[path] << listFolderFiles(path, WildcardPattern(wildcard));
+                folders[path] << folderFiles(path, wildcard, settings.includeSubfolders.value_or(false),
+                                             destination);
             } catch (const FolderError &error) {
                 problems << QStringLiteral("\"%1\" cannot be listed: %2")
                                 .arg(given, QString::fromUtf8(error.what()));
@@ -122,6 +147,7 @@ RunInputs inputsFor(const QString &folder, QStringList names, const SettingsFile
     inputs.settings.operations = read.arguments;
     if (settings.nameTemplate)
         inputs.settings.nameTemplate = *settings.nameTemplate;
+    inputs.settings.keepSourceDates = settings.keepFileDates.value_or(false);
     names.removeDuplicates();
     for (int row = 0; row < names.size(); ++row)
         inputs.files.append({row, names.at(row), true});
@@ -197,8 +223,7 @@ int runWithoutWindow(const ProgramArguments &arguments)
         return refuse({QStringLiteral("The settings use a destination folder but do not name it: save them "
                                       "with \"Save the destination folder too\".")});
     QStringList problems;
-    const QMap<QString, QStringList> folders =
-        filesByFolder(arguments.paths, wildcardOf(read.settings), problems);
+    const QMap<QString, QStringList> folders = filesByFolder(arguments.paths, read.settings, problems);
     if (!problems.isEmpty())
         return refuse(problems);
     askConverterLimitsInBackground(); // for the memory cap, while the checks are made

@@ -19,6 +19,7 @@ const QString DestinationKey = QStringLiteral("destination folder");
 const QString AllCoresKey = QStringLiteral("use all cores");
 const QString NameTemplateKey = QStringLiteral("name template");
 const QString SubfoldersKey = QStringLiteral("include subfolders");
+const QString KeepDatesKey = QStringLiteral("keep file dates");
 const QString RowKey = QStringLiteral("row");
 const QString AnswersKey = QStringLiteral("answers");
 
@@ -66,6 +67,7 @@ QByteArray writeSettingsFile(const SettingsFile &settings)
     insertIfSet(object, AllCoresKey, settings.useAllCores);
     insertIfSet(object, NameTemplateKey, settings.nameTemplate);
     insertIfSet(object, SubfoldersKey, settings.includeSubfolders);
+    insertIfSet(object, KeepDatesKey, settings.keepFileDates);
     return QJsonDocument(object).toJson(QJsonDocument::Indented);
 }
 
@@ -178,9 +180,9 @@ void Reader::operation(const QJsonValue &entry)
 
 const QStringList &knownKeys()
 {
-    static const QStringList keys{VersionKey,  OperationsKey,     SaveFormatKey,
-                                  WildcardKey, UseDestinationKey, DestinationKey,
-                                  AllCoresKey, NameTemplateKey,   SubfoldersKey};
+    static const QStringList keys{VersionKey,        OperationsKey,  SaveFormatKey, WildcardKey,
+                                  UseDestinationKey, DestinationKey, AllCoresKey,   NameTemplateKey,
+                                  SubfoldersKey,     KeepDatesKey};
     return keys;
 }
 
@@ -241,5 +243,6 @@ SettingsFileRead readSettingsFile(const QByteArray &bytes,
         if (const NameTemplate names(*settings.nameTemplate); !names.problem().isEmpty())
             reader.problem(QStringLiteral("The name template \"%1\": %2").arg(names.text(), names.problem()));
     settings.includeSubfolders = reader.flag(object, SubfoldersKey);
+    settings.keepFileDates = reader.flag(object, KeepDatesKey);
     return read;
 }

@@ -27,7 +27,8 @@
 //       "destination folder": "/home/me/web",
 //       "use all cores": true,
 //       "name template": "{base}.{ext}",
-//       "include subfolders": false
+//       "include subfolders": false,
+//       "keep file dates": true
 //   }
 //
 // Rows are named by their text in the operation list and listed in its order; each has the
@@ -47,6 +48,7 @@ struct SettingsFile {
     std::optional<bool> useAllCores;
     std::optional<QString> nameTemplate; // how outputs are named: "{name}.{FORMAT}"...
     std::optional<bool> includeSubfolders;
+    std::optional<bool> keepFileDates; // each output takes its source's dates
 
     friend bool operator==(const SettingsFile &, const SettingsFile &) = default;
 };

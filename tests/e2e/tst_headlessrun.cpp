@@ -32,6 +32,7 @@ private slots:
     void existingOutputsAreKeptUnlessReplaceIsGiven();
     void shippedWebSettingsWriteJpegs();
     void aSignalEndsItAsStopDoes();
+    void subfoldersComeWhenTheFileSaysSo();
 
 private:
     struct Ran {
@@ -209,6 +210,19 @@ void tst_HeadlessRun::aSignalEndsItAsStopDoes()
     QCOMPARE(process.exitCode(), 128 + SIGTERM);
     const QDir out2(m_root->filePath(u"out2"_s));
     QCOMPARE(out2.entryList(QDir::Files | QDir::Hidden | QDir::System), QStringList());
+}
+
+// "include subfolders": the subfolders' files too, each output in a subfolder of its own.
+void tst_HeadlessRun::subfoldersComeWhenTheFileSaysSo()
+{
+    QVERIFY(QDir(in()).mkdir(u"sub"_s));
+    QVERIFY(m_tools->make(in(u"sub/c.png"_s), u"PNG"_s, {8, 8}));
+    const QString settings = writeSettings(R"({"pictomill settings": 1, "operations": [{"row": "-flip"}],
+        "save format": "BMP", "use destination folder": true, "destination folder": "out2",
+        "include subfolders": true})"_ba);
+    QCOMPARE(run({u"--settings"_s, settings, u"--run"_s, u"in"_s}).status, 0);
+    QVERIFY(QFile::exists(m_root->filePath(u"out2/a.BMP"_s)));
+    QVERIFY(QFile::exists(m_root->filePath(u"out2/sub/c.BMP"_s)));
 }
 
 QTEST_MAIN(tst_HeadlessRun)

@@ -424,6 +424,13 @@ void tst_Preview::originalQtRefusesIsShownThroughACopy()
     if (allocationLimitMb > 0) { // the result is as large: it too comes through a copy
         QTRY_VERIFY(!preview->result->shownImage().isNull());
         QCOMPARE(preview->result->imageSize(), size);
+        // A pane grown past its copy gets a larger one.
+        const int copied = preview->original->shownImage().width();
+        const QSize windowSize = preview->size();
+        preview->resize(windowSize * 2);
+        QTRY_VERIFY(preview->original->shownImage().width() > copied * 5 / 4);
+        QVERIFY(preview->original->shownImage().width() <= preview->original->width());
+        preview->resize(windowSize); // the part in view stays under the lowered limit
         // At 100%, the part in view and a margin, copied anew where the view goes.
         QTest::mouseClick(preview->actualSize, Qt::LeftButton);
         for (PreviewPane *side : {preview->original, preview->result}) {

@@ -64,6 +64,7 @@ SettingsFile Form1::settingsFile(bool withDestinationFolder) const
     settings.useAllCores = usesAllCores();
     settings.nameTemplate = nameTemplate();
     settings.includeSubfolders = Check4->isChecked();
+    settings.keepFileDates = keepsSourceDates();
     return settings;
 }
 
@@ -103,6 +104,8 @@ QStringList Form1::applySettingsFile(const QByteArray &text)
         Combo1->setCurrentText(*settings.nameTemplate);
     if (settings.includeSubfolders)
         Check4->setChecked(*settings.includeSubfolders);
+    if (settings.keepFileDates)
+        Check5->setChecked(*settings.keepFileDates);
     return {};
 }
 

@@ -69,7 +69,7 @@ void PreviewPane::setImage(const QString &path, bool keepShown)
 void PreviewPane::setCopy(const QString &copyPath, QSize imageSize)
 {
     const ImageRead before = m_read;
-    reset(m_path);
+    reset(m_path, !m_copy.isEmpty()); // a larger copy: the smaller one shows until it is read
     m_copy = copyPath;
     m_read.upright = imageSize;
     m_read.stored = before.upright == imageSize ? before.stored : imageSize;
@@ -247,6 +247,8 @@ void PreviewPane::resizeEvent(QResizeEvent *event)
     QWidget::resizeEvent(event);
     if (m_copy.isEmpty())
         readFitted();
+    else if (m_loaded && !m_fit.isNull() && fittedSize().width() > m_fit.width() * 5 / 4)
+        emit refused(); // the copy would show enlarged: a larger one is made
     readAround();
 }
 

@@ -50,7 +50,8 @@ public:
 signals:
     // The header and the first fitted read arrived: sizes are known, or why there is nothing.
     void loaded();
-    // Qt cannot read the image (its format, or its size): a copy made elsewhere can stand in.
+    // Qt cannot read the image (its format, or its size): a copy made elsewhere can stand in;
+    // again when the pane has grown past the copy.
     void refused();
     // At 100%, an image shown through a copy needs this part of it copied (setClipCopy()).
     void clipWanted(const QRect &part);

@@ -90,7 +90,9 @@ void tst_SettingsFile::everySettingSurvivesARoundTrip()
                            {u"-blur"_s, {u"7"_s}},
                            {u"-comment"_s, {u"\"quoted\" 100% \\ é"_s}},
                            {u"-density"_s, {u"300"_s, u"72.5"_s}},
-                           {u"-resize"_s, {u"1920x>"_s}}};
+                           {u"-extent"_s, {u"1200"_s, u"630"_s, u"North"_s}},
+                           {u"-resize"_s, {u"1920x>"_s}},
+                           {u"-strip"_s, {u"yes"_s}}};
     settings.saveFormat = u"JPEG"_s;
     settings.wildcard = u"*.jpg;*.jpeg"_s;
     settings.useDestinationFolder = true;
@@ -98,6 +100,7 @@ void tst_SettingsFile::everySettingSurvivesARoundTrip()
     settings.useAllCores = true;
     settings.nameTemplate = u"{base}_web.{ext}"_s;
     settings.includeSubfolders = true;
+    settings.keepFileDates = true;
     const SettingsFileRead read = readText(writeSettingsFile(settings));
     QVERIFY2(read.isGood(), qPrintable(read.problems.join(u'\n')));
     QCOMPARE(read.settings, settings);

@@ -69,7 +69,8 @@ QString tst_Form1Settings::shown() const
                       QString::number(settings.useDestinationFolder),
                       QString::number(settings.useAllCores),
                       settings.nameTemplate,
-                      QString::number(settings.includeSubfolders)};
+                      QString::number(settings.includeSubfolders),
+                      QString::number(settings.keepSourceDates)};
     for (const OperationArgument &argument : settings.operations)
         lines << argument.arguments.join(u'|') + u" <- "_s + argument.answers.join(u'|');
     return lines.join(u'\n');
@@ -94,6 +95,7 @@ void tst_Form1Settings::savedSettingsOpenAsTheyWere()
     m_form->Check2->setChecked(!m_form->Check2->isChecked());
     m_form->Combo1->setCurrentText(u"{base}_web.{ext}"_s);
     m_form->Check4->setChecked(true);
+    m_form->Check5->setChecked(true);
     const QString before = shown();
 
     const QString path = m_dir->filePath(u"job"_s); // the extension is added
@@ -117,6 +119,7 @@ void tst_Form1Settings::savedSettingsOpenAsTheyWere()
     m_form->Check2->setChecked(!m_form->Check2->isChecked());
     m_form->Combo1->setCurrentText(u"{name}.{FORMAT}"_s);
     m_form->Check4->setChecked(false);
+    m_form->Check5->setChecked(false);
     QVERIFY(shown() != before);
 
     ModalScript open({ModalScript::chooseFile(path + u".pictomill"_s)});
@@ -171,8 +174,14 @@ void tst_Form1Settings::shippedSettingsOpen()
     QCOMPARE(m_form->applySettingsFile(shipped.readAll()), QStringList());
     QCOMPARE(m_form->saveFormat(), u"JPEG"_s);
     QVERIFY(operation(u"-auto-orient"_s)->checkState() == Qt::Checked);
+    QVERIFY(operation(u"-profile"_s)->checkState() == Qt::Checked);
     QVERIFY(operation(u"-strip"_s)->checkState() == Qt::Checked);
     QCOMPARE(m_form->nameTemplate(), u"{base}.{ext}"_s);
+    // Metadata stripped, the colour profile kept.
+    const RunSettings settings = m_form->settings();
+    QVERIFY(std::any_of(
+        settings.operations.cbegin(), settings.operations.cend(),
+        [](const OperationArgument &argument) { return argument.arguments.contains(u"!icc,*"_s); }));
 }
 
 QTEST_MAIN(tst_Form1Settings)

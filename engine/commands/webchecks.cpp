@@ -82,6 +82,18 @@ QStringList webRowProblems(const ConversionSettings &settings, QStringView srgbP
     return problems;
 }
 
+QString sizeCapNote(const QList<OperationArgument> &operations, qint64 bytes)
+{
+    QStringList arguments;
+    for (const OperationArgument &operation : operations)
+        arguments += operation.arguments;
+    const std::optional<qint64> cap = sizeCapBytes(arguments);
+    if (!cap)
+        return {};
+    return (bytes <= *cap ? QStringLiteral("within the cap of %1") : QStringLiteral("over the cap of %1"))
+        .arg(kilobytes(*cap));
+}
+
 QString overCapLine(const QString &outputName, qint64 size, qint64 cap)
 {
     if (size <= cap)

@@ -19,6 +19,10 @@ std::optional<qint64> sizeCapBytes(const QStringList &arguments);
 // where the sRGB profile is looked for.
 QStringList webRowProblems(const ConversionSettings &settings, QStringView srgbProfile);
 
+// For the preview: where a result of `bytes` stands against the cap of the checked rows
+// ("within the cap of 200 KB", "over the cap of 200 KB"); empty without a cap.
+QString sizeCapNote(const QList<OperationArgument> &operations, qint64 bytes);
+
 // The console's line for an output over its cap ("a.jpg is 312 KB (312,345 bytes), over the
 // cap of 200 KB"); empty when it is within it.
 QString overCapLine(const QString &outputName, qint64 size, qint64 cap);

@@ -398,9 +398,11 @@ QByteArray toolCheck(const RunRecord &record, const CommandComposer &composer)
             programs += program;
     if (programs.isEmpty())
         programs += composer.compose(QStringLiteral("x")).arguments.first();
+    programs += {u"mkdir"_s, u"mv"_s, u"ln"_s, u"rm"_s};
+    if (record.settings.keepSourceDates)
+        programs += u"touch"_s; // gives each output its source's dates
     QByteArray words;
-    for (const QString &program :
-         std::as_const(programs) + QStringList{u"mkdir"_s, u"mv"_s, u"ln"_s, u"rm"_s})
+    for (const QString &program : std::as_const(programs))
         words += ' ' + shellWord(program);
     return "\n# Besides the shell's own commands, the script runs only these: it stops before doing\n"
            "# anything when one of them is missing.\n"

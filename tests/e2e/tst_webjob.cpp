@@ -22,6 +22,7 @@
 #include "ui/controls/zqbutton3.h"
 #include "ui/mainwindow/filelistbox.h"
 #include "ui/mainwindow/form1.h"
+#include "ui/preview/previewwindow.h"
 #include "ui/run/runcontroller.h"
 #include "windowfixture.h"
 
@@ -101,6 +102,7 @@ private slots:
     void datesKeptThroughTheWindowAndTheScript();
     void webpAtQuality100IsLossless();
     void qualityInPlainWords();
+    void previewShowsCropAndCap();
 
 private:
     void check(const QString &row, QList<ModalScript::Action> answers = {});
@@ -448,6 +450,29 @@ void tst_WebJob::qualityInPlainWords()
     check(u"-quality"_s, {ModalScript::slideTo(85)});
     QCOMPARE(m_form->Label4->text(), u"Save format"_s);
     QVERIFY(quality->toolTip().contains(u"Adds to the command line: -quality 85"_s));
+}
+
+// The preview shows the crop's size, and the result's size against the cap.
+void tst_WebJob::previewShowsCropAndCap()
+{
+    QCOMPARE(run(u"convert"_s,
+                 {u"-size"_s, u"300x200"_s, u"-seed"_s, u"5"_s, u"plasma:fractal"_s, in(u"p.jpg"_s)}),
+             QString());
+    openFolder(in());
+    selectFiles({u"p.jpg"_s});
+    check(u"-extent"_s, {ModalScript::fillTo(u"1200"_s, u"630"_s)});
+    check(u"-define"_s, {ModalScript::type(u"1"_s)});
+    pickFormat(u"JPEG"_s);
+    QTest::mouseClick(m_form->zq_button6, Qt::LeftButton);
+    PreviewWindow *preview = m_form->previewWindow();
+    QVERIFY(preview);
+    QTRY_VERIFY_WITH_TIMEOUT(preview->resultInfo->text().contains(u"over the cap of 1 KB"_s), 60000);
+    QVERIFY2(preview->resultInfo->text().startsWith(u"1200 × 630 pixels"_s),
+             qPrintable(preview->resultInfo->text()));
+    checkOperation(u"-define"_s);
+    check(u"-define"_s, {ModalScript::type(u"500"_s)});
+    QTRY_VERIFY_WITH_TIMEOUT(preview->resultInfo->text().contains(u"within the cap of 500 KB"_s), 60000);
+    preview->close();
 }
 
 QTEST_MAIN(tst_WebJob)

@@ -12,6 +12,7 @@
 #include <QVBoxLayout>
 
 #include "engine/commands/setupchecks.h"
+#include "engine/commands/webchecks.h"
 #include "engine/preview/previewrenderer.h"
 #include "engine/preview/sizedcopy.h"
 #include "ui/preview/previewpane.h"
@@ -356,6 +357,8 @@ void PreviewWindow::updateResultInfo()
     QString info = pixelSizeText(*result) + QStringLiteral(", ") + fileSizeText(shown->resultBytes);
     if (const QString change = sizeChangeText(original->fileBytes(), shown->resultBytes); !change.isEmpty())
         info += QStringLiteral(" (%1)").arg(change);
+    if (const QString cap = sizeCapNote(m_settings.operations, shown->resultBytes); !cap.isEmpty())
+        info += QStringLiteral(", ") + cap;
     if (result->frames() > 1)
         info += QStringLiteral(", frame 1 of %1 shown").arg(result->frames());
     if (shown->resultFiles > 1)

@@ -101,6 +101,9 @@ void tst_WebChecks::capFromArguments()
 
 void tst_WebChecks::overCapLine()
 {
+    QCOMPARE(sizeCapNote({row("-define", {u"200"_s})}, 200000), u"within the cap of 200 KB"_s);
+    QCOMPARE(sizeCapNote({row("-flip"), row("-define", {u"200"_s})}, 200001), u"over the cap of 200 KB"_s);
+    QCOMPARE(sizeCapNote({row("-flip")}, 200001), QString());
     QCOMPARE(::overCapLine(u"a.JPEG"_s, 200000, 200000), QString());
     QCOMPARE(
         ::overCapLine(u"a.JPEG"_s, 312345, 200000),

@@ -471,10 +471,13 @@ void tst_RunScript::needsNoProgramButItsOwn_data()
 {
     QTest::addColumn<QString>("missing"); // empty: none
     QTest::addColumn<QString>("how");
+    QTest::addColumn<bool>("keepDates"); // the outputs take their sources' dates, with touch
     for (const QString &missing : {u"convert"_s, u"mkdir"_s, u"mv"_s, u"ln"_s, u"rm"_s})
-        QTest::addRow("without %s", qPrintable(missing)) << missing << QString();
-    QTest::newRow("all there") << QString() << QString();
-    QTest::newRow("all there, -j 2") << QString() << u"-j 2"_s;
+        QTest::addRow("without %s", qPrintable(missing)) << missing << QString() << false;
+    QTest::newRow("all there") << QString() << QString() << false;
+    QTest::newRow("all there, -j 2") << QString() << u"-j 2"_s << false;
+    QTest::newRow("without touch, keeping dates") << u"touch"_s << QString() << true;
+    QTest::newRow("all there, keeping dates") << QString() << QString() << true;
 }
 
 // Under a PATH of only the programs it names at its top (and the shell), the script runs as
@@ -483,12 +486,17 @@ void tst_RunScript::needsNoProgramButItsOwn()
 {
     QFETCH(QString, missing);
     QFETCH(QString, how);
-    const RunRecord record = recordOf({u"a.tga"_s, u"b c.tga"_s, u"100%.tga"_s});
+    QFETCH(bool, keepDates);
+    RunRecord record = recordOf({u"a.tga"_s, u"b c.tga"_s, u"100%.tga"_s});
+    record.settings.keepSourceDates = keepDates;
     const QString bin = m_root->filePath(u"bin"_s);
     QVERIFY(QDir().mkdir(bin));
     const QString dash = QStandardPaths::findExecutable(u"dash"_s);
     QVERIFY(QFile::link(dash, bin + u"/dash"_s));
-    for (const QString &program : {u"convert"_s, u"mkdir"_s, u"mv"_s, u"ln"_s, u"rm"_s}) {
+    QStringList programs{u"convert"_s, u"mkdir"_s, u"mv"_s, u"ln"_s, u"rm"_s};
+    if (keepDates)
+        programs += u"touch"_s;
+    for (const QString &program : std::as_const(programs)) {
         const QString found = QStandardPaths::findExecutable(program);
         QVERIFY2(!found.isEmpty(), qPrintable(program));
         if (program != missing)

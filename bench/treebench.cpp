@@ -8,6 +8,7 @@
 #include <QEventLoop>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include <cstdio>
 #include <vector>
@@ -50,7 +51,7 @@ double firstRowsMs(FileListBox &list)
     double ms = -1;
     QElapsedTimer clock;
     const auto shown = [&] {
-        if (ms < 0 && list.count() > 0)
+        if (ms < 0 && list.count() > 0 && !list.name(0).isEmpty())
             ms = elapsedMs(clock);
     };
     const QMetaObject::Connection rows =
@@ -69,13 +70,18 @@ double firstRowsMs(FileListBox &list)
     return ms;
 }
 
-// One key once the tree is read: the pattern applied to every file found, the rows replaced.
+// One key once the tree is read: the pattern applied to every file found, the rows replaced
+// (and, were the tree read again, until that read has ended).
 double keyMs(FileListBox &list, int round)
 {
-    const QString pattern = round % 2 ? QStringLiteral("*.jpg") : QStringLiteral("*.jp");
+    const QString pattern = round % 2 ? QStringLiteral("*.jpg") : QStringLiteral("*.jp*");
+    QEventLoop loop;
+    QObject::connect(&list, &FileListBox::listingDone, &loop, &QEventLoop::quit);
     QElapsedTimer clock;
     clock.start();
     list.setPattern(pattern);
+    if (list.isListing())
+        loop.exec();
     return elapsedMs(clock);
 }
 
@@ -89,6 +95,9 @@ int main(int argc, char *argv[])
     QTemporaryDir dir;
     const QString top = dir.filePath(QStringLiteral("tree"));
     makeTree(top, folders, files);
+    // A folder changed within the file system's clock tick is read again on every key: the
+    // tree is let settle first, as any tree a user opens has.
+    QThread::sleep(3);
 
     FileListBox list;
     list.setPath(top);

@@ -14,6 +14,7 @@
 
 #include <sys/stat.h>
 
+#include "engine/converter/converterprogram.h"
 #include "support/environment.h"
 #include "support/processes.h"
 #include "ui/mainwindow/filelistbox.h"
@@ -235,12 +236,13 @@ void tst_ThumbnailLoader::nothingOfTheOldFolderRunsAfterAChange()
 // that cannot have one show a plain icon and say why, and a FIFO holds nothing up.
 void tst_ThumbnailLoader::formatsQtCannotReadComeFromTheConverter()
 {
-    if (QStandardPaths::findExecutable(u"convert"_s).isEmpty())
-        QSKIP("ImageMagick's convert is not installed");
+    if (QStandardPaths::findExecutable(converterProgram()).isEmpty())
+        QSKIP("ImageMagick is not installed");
     // TGA has no signature: where Qt has no reader for it, another may take it by mistake.
     for (const QString &name : {u"a.miff"_s, u"a.tga"_s})
-        QCOMPARE(
-            QProcess::execute(u"convert"_s, {u"-size"_s, u"64x32"_s, u"xc:red"_s, m_dir->filePath(name)}), 0);
+        QCOMPARE(QProcess::execute(converterProgram(),
+                                   {u"-size"_s, u"64x32"_s, u"xc:red"_s, m_dir->filePath(name)}),
+                 0);
     const QString fifo = m_dir->filePath(u"b-fifo.png"_s);
     for (const QString &name : {fifo, m_dir->filePath(u"c-notes.txt"_s)}) {
         QFile file(name);

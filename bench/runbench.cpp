@@ -269,7 +269,8 @@ double throughMogrify(const RunInputs &inputs, int processes)
 // Copies of one picture: each conversion costs the same, so the two ways compare alone.
 RunInputs groupedInputs(const QString &root, const GroupedWork &work, const QString &out)
 {
-    const QString in = root + QStringLiteral("/grouped-%1-%2").arg(work.size, work.extension);
+    const QString in =
+        root + QStringLiteral("/grouped-%1-%2-%3").arg(work.size, work.extension).arg(work.files);
     const auto name = [&work](int file) {
         return QStringLiteral("image%1.%2").arg(file, 5, 10, QLatin1Char('0')).arg(work.extension);
     };

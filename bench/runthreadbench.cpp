@@ -49,7 +49,7 @@ public:
     void rereadFileList() override {}
 };
 
-// One byte each: a source of 0 bytes is never grouped.
+// A 1x1 TGA each: only a source whose header gives its pixels is grouped.
 RunInputs inputsFor(const QString &in, int files)
 {
     RunInputs inputs{{in, {}, QStringLiteral("PNG"), {{QStringLiteral("-flip"), {QStringLiteral("-flip")}}}},
@@ -60,7 +60,8 @@ RunInputs inputsFor(const QString &in, int files)
         const int fd = ::open(QFile::encodeName(in + QLatin1Char('/') + name).constData(),
                               O_CREAT | O_WRONLY | O_TRUNC, 0644);
         if (fd >= 0) {
-            (void)!::write(fd, "x", 1);
+            static constexpr char Tga[] = {0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 0, 1, 0, 24, 0, 0, 0, 0};
+            (void)!::write(fd, Tga, sizeof Tga);
             ::close(fd);
         }
         inputs.files += FileRow{row, name, true};
@@ -137,21 +138,42 @@ Figures oneRun(const RunInputs &base, const QString &out)
             (ending - heapBefore) * 1024 * 1024 / files, keptMb * 1024 * 1024 / files};
 }
 
+// The reference for the gap: the same timer in an idle event loop for as long, which shows
+// what the machine's own load makes of it (a busy machine lets a woken thread wait).
+double idleGapMs(qint64 forMs)
+{
+    QEventLoop loop;
+    QElapsedTimer sinceTick;
+    qint64 longestGapNs = 0;
+    QTimer ticks;
+    ticks.setTimerType(Qt::PreciseTimer);
+    QObject::connect(&ticks, &QTimer::timeout, [&] {
+        longestGapNs = std::max(longestGapNs, sinceTick.nsecsElapsed()), sinceTick.start();
+    });
+    QTimer::singleShot(forMs, &loop, &QEventLoop::quit);
+    sinceTick.start();
+    ticks.start(1);
+    loop.exec();
+    return static_cast<double>(longestGapNs) / 1e6;
+}
+
 void figuresFor(const QString &root, int files)
 {
     const RunInputs inputs = inputsFor(root + QStringLiteral("/in%1").arg(files), files);
-    std::vector<double> wall, thread, gap, kept, record;
+    std::vector<double> wall, thread, gap, idle, kept, record;
     for (int round = 0; round < Rounds; ++round) {
         const Figures f = oneRun(inputs, root + QStringLiteral("/out%1-%2").arg(files).arg(round));
         wall.push_back(f.wallMs);
         thread.push_back(f.threadUsPerFile);
         gap.push_back(f.longestGapMs);
+        idle.push_back(idleGapMs(static_cast<qint64>(f.wallMs)));
         kept.push_back(f.keptBytesPerFile);
         record.push_back(f.recordBytesPerFile);
     }
     std::printf("%6d files: %8.1f ms, window thread %6.2f us a file (target <= 20), longest gap %6.1f ms "
-                "(target <= 50), kept %5.0f bytes a file (target <= 1024), the record alone %5.0f\n",
-                files, median(wall), median(thread), median(gap), median(kept), median(record));
+                "(target <= 50; an idle loop as long: %.1f ms), kept %5.0f bytes a file (target <= 1024), "
+                "the record alone %5.0f\n",
+                files, median(wall), median(thread), median(gap), median(idle), median(kept), median(record));
     std::fflush(stdout);
 }
 

@@ -768,12 +768,21 @@ void Form1::zq_button3_Click()
 void Form1::Label6_Click()
 {
     // The embedded host's console is right below the window; a host has its own.
-    const QString where =
-        dynamic_cast<EmbeddedHost *>(HostApp) ? QStringLiteral("below.") : QStringLiteral("in Vossmark.");
-    QMessageBox box(QMessageBox::NoIcon, QStringLiteral("Pictomill"),
-                    QStringLiteral("To examine the command line while processing, use the Error Console ")
-                        + where,
-                    QMessageBox::Ok, this);
+    const bool embedded = dynamic_cast<EmbeddedHost *>(HostApp);
+    QString text = QStringLiteral("To examine the command line while processing, use the Error Console ")
+                   + (embedded ? QStringLiteral("below.") : QStringLiteral("in Vossmark."));
+    // With no host application of its own, this window is all the user has to go by.
+    if (embedded)
+        text += QStringLiteral(
+            "\n\nPick a folder in the tree or type it into Folder; narrow the file list with "
+            "Wildcard and select the files. Tick the operations to apply (in the order listed), pick a "
+            "Save format, and tick \"Use dest folder\" to save elsewhere. Process converts the "
+            "selected files; Stop ends a run without half-written files.\n\n"
+            "Preview... shows the current file before and after, made by the run's own command. Last "
+            "run... lists what the last run did, selects its failures and saves it as a script. "
+            "\"Use all N cores\" runs one converter per core (fewer when memory is short).\n\n"
+            "The manual: man pictomill, and the README.");
+    QMessageBox box(QMessageBox::NoIcon, QStringLiteral("Pictomill"), text, QMessageBox::Ok, this);
     box.exec();
 }
 

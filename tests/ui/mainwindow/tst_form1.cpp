@@ -746,8 +746,9 @@ void tst_Form1::helpNamesTheHostsConsole()
     // The embedded host's console is in the same window.
     ModalScript modals({ModalScript::press(QMessageBox::Ok), ModalScript::press(QMessageBox::Ok)});
     QTest::keyClick(m_form, Qt::Key_F1);
-    QCOMPARE(modals.texts(),
-             QStringList{u"To examine the command line while processing, use the Error Console below."_s});
+    QVERIFY(modals.texts().value(0).startsWith(
+        u"To examine the command line while processing, use the Error Console below.\n\n"_s));
+    QVERIFY(modals.texts().value(0).contains(u"Preview..."_s)); // the embedded host says more
     // Another host keeps the designed text.
     setHostApp(std::make_unique<RecordingHost>());
     QTest::mouseClick(m_form->Label6, Qt::LeftButton);
@@ -961,7 +962,9 @@ void tst_Form1::helpShowsItsMessage()
     QTest::mouseClick(m_form->Label6, Qt::LeftButton);
     QCOMPARE(modals.seen().size(), 1);
     const SeenModal &box = modals.seen().first();
-    QCOMPARE(box.text, u"To examine the command line while processing, use the Error Console below."_s);
+    QVERIFY(
+        box.text.startsWith(u"To examine the command line while processing, use the Error Console below."_s));
+    QVERIFY(box.text.contains(u"man pictomill"_s));
     QCOMPARE(box.title, u"Pictomill"_s);
     QCOMPARE(box.icon, QMessageBox::NoIcon);
     QCOMPARE(box.buttons, QMessageBox::StandardButtons(QMessageBox::Ok));

@@ -72,3 +72,8 @@ void EmbeddedHost::showEndedCount(int ended, int total)
 {
     window().setEndedCount(ended, total);
 }
+
+void EmbeddedHost::showRunSummary(const QString &summary)
+{
+    window().setRunSummary(summary);
+}

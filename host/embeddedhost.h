@@ -21,6 +21,7 @@ public:
     void Crv_status(double figure) override;
     void crv_StatusClose() override;
     void showEndedCount(int ended, int total) override;
+    void showRunSummary(const QString &summary) override;
 
     // The host's window, made on first use.
     HostWindow &window();

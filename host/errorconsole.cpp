@@ -7,9 +7,11 @@
 #include <QTime>
 #include <QVBoxLayout>
 
-QString runEndLine(const QTime &time)
+QString runEndLine(const QTime &time, const QString &summary)
 {
-    return QStringLiteral("──────── run ended at %1 ────────").arg(time.toString(QStringLiteral("HH:mm:ss")));
+    const QString ended = QStringLiteral("run ended at %1").arg(time.toString(QStringLiteral("HH:mm:ss")));
+    return QStringLiteral("──────── %1 ────────")
+        .arg(summary.isEmpty() ? ended : summary + QStringLiteral(" · ") + ended);
 }
 
 ErrorConsole::ErrorConsole(QWidget *parent)
@@ -53,9 +55,9 @@ void ErrorConsole::appendLine(const QString &line)
     m_batch.request();
 }
 
-void ErrorConsole::appendRunEnd(const QTime &time)
+void ErrorConsole::appendRunEnd(const QTime &time, const QString &summary)
 {
-    appendLine(runEndLine(time));
+    appendLine(runEndLine(time, summary));
 }
 
 void ErrorConsole::flush()

@@ -15,7 +15,8 @@ class QTime;
 // RefreshMilliseconds: one insertion, one scroll to the end and one repaint per batch, at
 // the same cost whether the console holds ten lines or a million.
 // The line that ends a run's lines in the console.
-QString runEndLine(const QTime &time);
+// With the run's summary when it gave one: "──── 30 converted in 12.1 s · run ended at ... ────".
+QString runEndLine(const QTime &time, const QString &summary = {});
 
 class ErrorConsole : public QGroupBox {
     Q_OBJECT
@@ -25,7 +26,7 @@ public:
 
     void appendLine(const QString &line);
     // A line of its own that ends a run's lines, so that one run is told from the next.
-    void appendRunEnd(const QTime &time);
+    void appendRunEnd(const QTime &time, const QString &summary = {});
     // Shows the lines gathered so far at once.
     void flush();
     // The text box, holding every line appended so far.

@@ -188,6 +188,11 @@ void HostWindow::setStatusFigure(double figure)
     m_figureShown.request();
 }
 
+void HostWindow::setRunSummary(const QString &summary)
+{
+    m_runSummary = summary;
+}
+
 void HostWindow::setEndedCount(int ended, int total)
 {
     m_ended = ended;
@@ -223,7 +228,7 @@ void HostWindow::closeStatus()
     m_countPending = false;
     m_status->setCurrentIndex(0);
     repaintStatus();
-    m_console->appendRunEnd(QTime::currentTime());
+    m_console->appendRunEnd(QTime::currentTime(), std::exchange(m_runSummary, {}));
 }
 
 bool HostWindow::isStatusOpen() const

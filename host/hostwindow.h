@@ -30,6 +30,8 @@ public:
     void openStatus(const QString &caption);
     void setStatusFigure(double figure);
     void setEndedCount(int ended, int total); // "101 of 120 done", beside the figure
+    // Goes on the line that ends the run's lines in the console, as the status closes.
+    void setRunSummary(const QString &summary);
     void closeStatus();
     bool isStatusOpen() const;
     QString statusCaption() const;
@@ -77,4 +79,5 @@ private:
     bool m_figurePending = false;
     int m_ended = 0, m_total = 0;
     bool m_countPending = false;
+    QString m_runSummary;
 };

@@ -1,4 +1,5 @@
 #include "engine/run/conversionrun.h"
+#include "engine/run/runsummary.h"
 
 #include <QFileInfo>
 
@@ -554,6 +555,10 @@ void ConversionRun::maybeEnd()
 void ConversionRun::normalEnd()
 {
     try {
+        QList<FileRecord> files;
+        for (const FileState &file : m_files)
+            files += file.record;
+        m_report.reporter()->reportSummary(endOfRunCounts(files, m_record.elapsedMs));
         m_report.reporter()->closeStatus();
     } catch (...) {
         errorPath();
@@ -671,27 +676,38 @@ void ConversionRun::showMessage(const QString &text)
     timedForUser(m_tuning, m_plan.withUserMs, [&] { m_view.showMessage(text); });
 }
 
+namespace {
+
+// "1 of the 11 selected files was converted", "2 of the 11 selected files were converted": the
+// verb agrees with the count.
+QString ofTheSelected(int count, int selected, QStringView singular, QStringView plural)
+{
+    return QStringLiteral("%1 of the %2 selected files %3")
+        .arg(count)
+        .arg(selected)
+        .arg(count == 1 ? singular : plural);
+}
+
+} // namespace
+
 QString failureSummary(int failed, int selected, int stillRunning, int warned)
 {
     QStringList parts;
     if (failed > 0)
         parts += selected == 1 ? QStringLiteral("The selected file could not be converted.")
-                               : QStringLiteral("%1 of the %2 selected files could not be converted.")
-                                     .arg(failed)
-                                     .arg(selected);
+                               : ofTheSelected(failed, selected, u"could not be converted.",
+                                               u"could not be converted.");
     if (stillRunning > 0)
         parts += selected == 1 ? QStringLiteral("The selected file is still being converted.")
-                               : QStringLiteral("%1 of the %2 selected files are still being converted.")
-                                     .arg(stillRunning)
-                                     .arg(selected);
+                               : ofTheSelected(stillRunning, selected, u"is still being converted.",
+                                               u"are still being converted.");
     if (failed > 0 || stillRunning > 0)
         parts += failed > 0 ? QStringLiteral("The Error Console lists why.")
                             : QStringLiteral("The Error Console will say how they end.");
     if (warned > 0)
         parts += (selected == 1 ? QStringLiteral("The selected file was converted, with warnings.")
-                                : QStringLiteral("%1 of the %2 selected files were converted, with warnings.")
-                                      .arg(warned)
-                                      .arg(selected))
+                                : ofTheSelected(warned, selected, u"was converted, with warnings.",
+                                                u"were converted, with warnings."))
                  + QStringLiteral(" The Error Console shows them after each command line; \"Last run...\" "
                                   "lists and selects them.");
     return parts.join(QLatin1Char(' '));
@@ -699,7 +715,7 @@ QString failureSummary(int failed, int selected, int stillRunning, int warned)
 
 QString stoppedLine(int converted, int selected)
 {
-    return QStringLiteral("Stopped: %1 of the %2 selected files were converted; the rest were not.")
-        .arg(converted)
-        .arg(selected);
+    return QStringLiteral("Stopped: ")
+           + ofTheSelected(converted, selected, u"was converted;", u"were converted;")
+           + QStringLiteral(" the rest were not.");
 }

@@ -20,4 +20,7 @@ public:
         Q_UNUSED(ended);
         Q_UNUSED(total);
     }
+    // What a run did, once, before its status closes at its normal end; as reportEnded, for a
+    // display that can show it, never failing the run.
+    virtual void reportSummary(const QString &summary) { Q_UNUSED(summary); }
 };

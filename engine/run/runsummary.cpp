@@ -47,6 +47,25 @@ QString runSummary(const RunRecord &record)
     return how.arg(when, duration(record.elapsedMs)) + counts.join(QStringLiteral(", ")) + QLatin1Char('.');
 }
 
+QString endOfRunCounts(const QList<FileRecord> &files, qint64 elapsedMs)
+{
+    int converted = 0, warned = 0, skipped = 0, failed = 0;
+    for (const FileRecord &file : files) {
+        converted += file.end == FileRecord::End::Converted ? 1 : 0;
+        warned += file.end == FileRecord::End::Converted && file.warnings ? 1 : 0;
+        skipped += file.end == FileRecord::End::Skipped ? 1 : 0;
+        failed += file.end == FileRecord::End::Failed ? 1 : 0;
+    }
+    QString text = QStringLiteral("%1 converted in %2").arg(converted).arg(duration(elapsedMs));
+    if (warned > 0)
+        text += QStringLiteral(", %1 with warnings").arg(warned);
+    if (skipped > 0)
+        text += QStringLiteral(", %1 skipped").arg(skipped);
+    if (failed > 0)
+        text += QStringLiteral(", %1 failed").arg(failed);
+    return text;
+}
+
 QList<FileRecord> filesNotConverted(const RunRecord &record)
 {
     QList<FileRecord> files;

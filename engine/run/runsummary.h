@@ -10,6 +10,10 @@
 // when any were).
 QString runSummary(const RunRecord &record);
 
+// What a run that ended did, for the console's end line: "30 converted in 12.1 s", then the
+// counts of files converted with warnings, skipped and failed, where there were any.
+QString endOfRunCounts(const QList<FileRecord> &files, qint64 elapsedMs);
+
 // The files of a run that did not convert, in the run's order.
 QList<FileRecord> filesNotConverted(const RunRecord &record);
 

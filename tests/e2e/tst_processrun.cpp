@@ -1052,7 +1052,7 @@ void tst_ProcessRun::stopInTheWindow()
     const QStringList calls = runCalls();
     QCOMPARE(calls.last(), closeCall());
     QCOMPARE(calls.at(calls.size() - 2),
-             printCall(u"Stopped: 1 of the 3 selected files were converted; the rest were not."_s));
+             printCall(u"Stopped: 1 of the 3 selected files was converted; the rest were not."_s));
     QVERIFY(!m_form->zq_button4->isEnabled());
     QVERIFY(!QApplication::overrideCursor());
     QCOMPARE(QDir(out()).entryList(QDir::Files | QDir::Hidden), QStringList{u"a.PNG"_s});

@@ -161,7 +161,7 @@ void tst_RunTruth::truncatedJpegIsConvertedWithWarnings()
     ModalScript messages({ModalScript::press(QMessageBox::Ok)});
     clickProcess();
     QCOMPARE(messages.texts(),
-             QStringList{u"1 of the 2 selected files were converted, with warnings. The Error Console shows "
+             QStringList{u"1 of the 2 selected files was converted, with warnings. The Error Console shows "
                          u"them after each command line; \"Last run...\" lists and selects them."_s});
     const QStringList lines = printed();
     const qsizetype command = lines.indexOf(QRegularExpression(u"convert \".*cut\\.jpg\".*"_s));

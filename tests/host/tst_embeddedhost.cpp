@@ -171,6 +171,16 @@ void tst_EmbeddedHost::consoleMarksTheEndOfEachRun()
     QVERIFY2(lines.at(1).contains(u"run ended at "_s), qPrintable(lines.at(1)));
     QCOMPARE(lines.at(2), u"second run"_s);
     QCOMPARE(runEndLine(QTime(9, 5, 7)), u"──────── run ended at 09:05:07 ────────"_s);
+
+    // A run that says what it did has it on its end line, that run's alone.
+    m_host->showRunSummary(u"2 converted in 1.5 s"_s);
+    m_host->crv_StatusClose();
+    m_host->Crv_StatusOpen(u"Pictomilling..."_s);
+    m_host->crv_StatusClose();
+    const QStringList more = m_host->window().console()->toPlainText().split(u'\n');
+    QVERIFY2(more.at(3).startsWith(u"──────── 2 converted in 1.5 s · run ended at "_s),
+             qPrintable(more.at(3)));
+    QVERIFY2(more.at(4).startsWith(u"──────── run ended at "_s), qPrintable(more.at(4)));
 }
 
 void tst_EmbeddedHost::pensComeFromTheDesktop_data()

@@ -25,6 +25,12 @@ void HostRunReporter::reportEnded(int ended, int total)
         display->showEndedCount(ended, total);
 }
 
+void HostRunReporter::reportSummary(const QString &summary)
+{
+    if (auto *display = dynamic_cast<EndedCountDisplay *>(&m_host))
+        display->showRunSummary(summary);
+}
+
 void HostRunReporter::closeStatus()
 {
     m_host.crv_StatusClose();

@@ -15,7 +15,8 @@ public:
     void logLine(const QString &line) override;
     void reportProgress(double figure) override;
     void closeStatus() override;
-    void reportEnded(int ended, int total) override; // only to a host that can show it
+    void reportEnded(int ended, int total) override;     // only to a host that can show it
+    void reportSummary(const QString &summary) override; // the same
 
     Host &host() const { return m_host; }
 

@@ -623,7 +623,12 @@ namespace {
 class CountingHost : public RecordingHost {
 public:
     QList<QPair<int, int>> ended;
+    QStringList summaries; // each with the number of host calls made before it
     void reportEnded(int done, int total) override { ended += {done, total}; }
+    void reportSummary(const QString &summary) override
+    {
+        summaries += QString::number(calls().size()) + u' ' + summary;
+    }
 };
 
 } // namespace
@@ -639,6 +644,10 @@ void tst_ConversionRun::endedCountGoesToTheReporter()
     QCOMPARE(runToEnd(run, host, m_window), RunOutcome::Finished);
     QCOMPARE(host.ended, (QList<QPair<int, int>>{{1, 3}, {2, 3}, {3, 3}}));
     QCOMPARE(host.callsNamed(Status).size(), 3);
+    // What the run did, once, before the status closes (the host's last call).
+    QCOMPARE(host.summaries.size(), 1);
+    const QString expected = QString::number(host.calls().size() - 1) + QStringLiteral(" 3 converted in ");
+    QVERIFY2(host.summaries.first().startsWith(expected), qPrintable(host.summaries.first()));
 }
 
 void tst_ConversionRun::duplicateOutputsAreRefused()
@@ -844,7 +853,7 @@ void tst_ConversionRun::stopMidRun()
     QCOMPARE(m_window.rereads, 1);
     const QVariantList printed = m_host.firstArguments(Print);
     QCOMPARE(printed.last().toString(),
-             QStringLiteral("Stopped: 1 of the 5 selected files were converted; the rest were not."));
+             QStringLiteral("Stopped: 1 of the 5 selected files was converted; the rest were not."));
     QCOMPARE(m_host.callNames().last(), Close);
     QStringList stoppedLines;
     for (const QVariant &line : printed)

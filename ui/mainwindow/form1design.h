@@ -71,7 +71,7 @@ inline constexpr ControlDesign controlDesigns[] = {
      u"Tick the operations and pick the format saved in a settings file."},
     {u"zq_button8", 5520, 5370, 1410, 345, 9.75, u"Save s&ettings...",
      u"Save the ticked operations with their answers and the format, to open for a later job."},
-    {u"Check4", 6990, 5430, 1650, 225, 0, u"Include &subfolders",
+    {u"Check4", 6990, 5430, 1650, 225, 0, u"Include s&ubfolders",
      u"List the files of the folder's subfolders too; with a destination folder, each output goes to "
      u"the same subfolder there."},
     {u"Label7", 7140, 6630, 420, 225, 0, u"&Name", nullptr, true},

@@ -246,7 +246,9 @@ void PreviewWindow::refresh()
     if (const QStringList problems = setupProblems(conversion); !problems.isEmpty())
         return showProblem(problems.join(QStringLiteral("\n\n")));
 
-    const FileCommand command = CommandComposer(conversion).compose(m_steps.current());
+    CommandComposer composer(conversion);
+    composer.numberFiles(m_settings.selectedFiles); // {counter} as the run counts
+    const FileCommand command = composer.compose(m_steps.current());
     const QStringList key = QStringList{command.commandLine} + command.arguments;
     if (key == m_lastRender)
         return;

@@ -727,7 +727,9 @@ void tst_Form1::mnemonicsAreDistinct()
         take(button->objectName(), button->text());
     take(u"Check2"_s, m_form->Check2->text());
     take(u"Check3"_s, m_form->Check3->text());
-    for (QLabel *label : {m_form->Label1, m_form->Label2, m_form->Label5}) {
+    take(u"Check4"_s, m_form->Check4->text());
+    take(u"Check5"_s, m_form->Check5->text());
+    for (QLabel *label : {m_form->Label1, m_form->Label2, m_form->Label5, m_form->Label7}) {
         QVERIFY(label->buddy());
         take(label->objectName(), label->text());
     }

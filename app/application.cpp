@@ -9,7 +9,6 @@ Application::Application(int &argc, char **argv)
     : QApplication(argc, argv)
 {
     setApplicationName(QStringLiteral("Pictomill"));
-    setApplicationDisplayName(QStringLiteral("Pictomill"));
 }
 
 bool Application::notify(QObject *receiver, QEvent *event)

@@ -1,8 +1,12 @@
 #include "engine/listing/wildcard.h"
 
+#include <QRegularExpression>
+
 WildcardPattern::WildcardPattern(const QString &pattern)
 {
-    for (const QString &piece : pattern.split(u';', Qt::SkipEmptyParts)) {
+    // A blank separates patterns as ";" does; a name with blanks matches through "?" or "*".
+    for (const QString &piece :
+         pattern.split(QRegularExpression(QStringLiteral("[;\\s]")), Qt::SkipEmptyParts)) {
         const QString trimmed = piece.trimmed();
         if (!trimmed.isEmpty())
             m_pieces.append(trimmed.toCaseFolded());

@@ -974,7 +974,7 @@ void tst_ProcessRun::checkedOperationsShowInTheOutput()
             checkOperation(QString::fromLatin1(row));
         QCOMPARE(prompts.unexpected(), 0);
         QCOMPARE(prompts.seen().size(), 9);
-        QCOMPARE(prompts.seen().at(2).title, u"The vertical density (dpi)"_s);
+        QCOMPARE(prompts.seen().at(2).title, u"Density: vertical density"_s);
     }
     QStringList checked;
     for (int row = 0; row < m_form->List1->count(); ++row)

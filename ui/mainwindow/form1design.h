@@ -21,8 +21,8 @@ inline constexpr const char16_t *FormatsTip = u"Save all files in the selected f
 inline constexpr const char16_t *FolderTip =
     u"The folder whose files are listed: type its path, or pick it in the tree.";
 inline constexpr const char16_t *WildcardTip =
-    u"List only the files whose names match, such as *.png; Enter reads the "
-    u"folder again.";
+    u"List only the files whose names match, such as *.png; several patterns are separated by "
+    u"blanks or \";\" (*.jpg *.jpeg). Enter reads the folder again.";
 inline constexpr const char16_t *DestinationTip =
     u"Save the converted files in the destination folder instead of "
     u"beside the originals.";

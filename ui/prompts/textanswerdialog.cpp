@@ -16,7 +16,13 @@ TextAnswerDialog::TextAnswerDialog(const TextPrompt &prompt, QWidget *parent)
     , m_rule(prompt.rule)
 {
     setObjectName(QStringLiteral("TextAnswerDialog"));
-    setWindowTitle(prompt.title.toString());
+    // Named after its operation and the answer asked: "Sample: horizontal size".
+    const bool oneWord =
+        prompt.label.isEmpty() || prompt.label.compare(prompt.prompt, Qt::CaseInsensitive) == 0;
+    setWindowTitle(oneWord
+                       ? prompt.prompt.toString()
+                       : prompt.prompt.toString() + QStringLiteral(": ")
+                             + prompt.label.left(1).toString().toLower() + prompt.label.mid(1).toString());
     setModal(true);
     hint->setObjectName(QStringLiteral("hint"));
     hint->setWordWrap(true);

@@ -20,6 +20,10 @@ void tst_Wildcard::matches_data()
         QTest::newRow(tag) << QString::fromUtf8(pattern) << QString::fromUtf8(name) << expected;
     };
     row("extension", "*.tga", "photo.tga", true);
+    row("blank-separated, first", "*.jpg *.jpeg", "a.jpg", true);
+    row("blank-separated, second", "*.jpg  *.jpeg", "b.jpeg", true);
+    row("blank-separated, neither", "*.jpg *.jpeg", "c.png", false);
+    row("name with a blank through ?", "my?photo.png", "my photo.png", true);
     row("other extension", "*.tga", "photo.png", false);
     row("case of name", "*.tga", "PHOTO.TGA", true);
     row("case of pattern", "*.PNG", "scan.png", true);

@@ -174,7 +174,8 @@ void tst_Form1::controlsAsDesigned_data()
     row("List2", {464, 218, 241, 137}, 9, "", "Save all files in the selected format.");
     const char *folder = "The folder whose files are listed: type its path, or pick it in the tree.";
     const char *wildcard =
-        "List only the files whose names match, such as *.png; Enter reads the folder again.";
+        "List only the files whose names match, such as *.png; several patterns are separated by blanks "
+        "or \";\" (*.jpg *.jpeg). Enter reads the folder again.";
     const char *destination =
         "Save the converted files in the destination folder instead of beside the originals.";
     row("Label2", {8, 338, 0, 0}, 9, "&Folder", folder);

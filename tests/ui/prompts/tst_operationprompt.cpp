@@ -194,8 +194,10 @@ void tst_OperationPrompt::textRowsThroughInputBoxes_data()
 
     const QString vertical = u"The vertical density (dpi)"_s;
     const QString horizontal = u"The horizontal density (dpi)"_s;
-    const QStringList density = {vertical + u'|' + vertical + u"|&Vertical density:|"_s,
-                                 horizontal + u'|' + horizontal + u"|&Horizontal density:|"_s};
+    // Each box's title names its operation and the answer it asks.
+    const QStringList density = {u"Density: vertical density|"_s + vertical + u"|&Vertical density:|"_s,
+                                 u"Density: horizontal density|"_s + horizontal
+                                     + u"|&Horizontal density:|"_s};
     QTest::newRow("density, vertical asked first")
         << u"-density"_s << QList<std::optional<QString>>{u"200"_s, u"72.5"_s} << density
         << OperationArgument{u" -units PixelsPerInch -density 72.5x200"_s,
@@ -211,9 +213,13 @@ void tst_OperationPrompt::textRowsThroughInputBoxes_data()
         << OperationArgument{};
     const QString across = u"The new horizontal size, in pixels or as a percentage (50%)"_s;
     const QString down = u"The new vertical size, in pixels or as a percentage (50%)"_s;
-    const QStringList sizes = {across + u'|' + across + u"|&Horizontal size:|"_s,
-                               down + u'|' + down + u"|&Vertical size:|"_s};
-    QTest::newRow("sample") << u"-sample"_s << QList<std::optional<QString>>{u"640"_s, u"50%"_s} << sizes
+    const auto sizesOf = [&](const QString &word) {
+        return QStringList{word + u": horizontal size|"_s + across + u"|&Horizontal size:|"_s,
+                           word + u": vertical size|"_s + down + u"|&Vertical size:|"_s};
+    };
+    const QStringList sizes = sizesOf(u"Scale"_s);
+    QTest::newRow("sample") << u"-sample"_s << QList<std::optional<QString>>{u"640"_s, u"50%"_s}
+                            << sizesOf(u"Sample"_s)
                             << OperationArgument{u"-sample 640x50%"_s, {u"-sample"_s, u"640x50%"_s}};
     for (const char *bad : {"", "0", "-5", "abc", "50%%", "5 0"})
         QTest::newRow(qPrintable(u"scale, refused: "_s + QLatin1String(bad)))
@@ -225,16 +231,16 @@ void tst_OperationPrompt::textRowsThroughInputBoxes_data()
     const QString comment = u"Annotate image with comment"_s;
     QTest::newRow("comment with blanks and percent")
         << u"-comment"_s << QList<std::optional<QString>>{u"two words 100%"_s}
-        << QStringList{comment + u'|' + comment + u"|&Comment:|"_s}
+        << QStringList{u"Comment|"_s + comment + u"|&Comment:|"_s}
         << OperationArgument{u"-set comment two words 100%"_s,
                              {u"-set"_s, u"comment"_s, u"two words 100%%"_s}};
     QTest::newRow("comment, empty is an answer")
         << u"-comment"_s << QList<std::optional<QString>>{QString()}
-        << QStringList{comment + u'|' + comment + u"|&Comment:|"_s}
+        << QStringList{u"Comment|"_s + comment + u"|&Comment:|"_s}
         << OperationArgument{u"-set comment "_s, {u"-set"_s, u"comment"_s, QString()}};
     QTest::newRow("comment cancelled")
         << u"-comment"_s << QList<std::optional<QString>>{std::nullopt}
-        << QStringList{comment + u'|' + comment + u"|&Comment:|"_s} << OperationArgument{};
+        << QStringList{u"Comment|"_s + comment + u"|&Comment:|"_s} << OperationArgument{};
 }
 
 void tst_OperationPrompt::textRowsThroughInputBoxes()

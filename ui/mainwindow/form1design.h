@@ -102,6 +102,9 @@ inline constexpr ControlGrowth controlGrowths[] = {
     {u"zq_button3", Grows::BelowRight},
     {u"Shape1", Grows::BelowAcross},
     {u"zq_button2", Grows::BelowRight},
+    // The Name box and its sample take the band's new width: a template is longer than a word.
+    {u"Combo1", Grows::BelowAcross},
+    {u"Label8", Grows::BelowAcross},
 };
 
 constexpr Growth growthOf(std::u16string_view name)

@@ -218,7 +218,9 @@ void tst_ThumbnailLoader::nothingOfTheOldFolderRunsAfterAChange()
     list->setShowsThumbnails(true);
     list->thumbnails()->setMaker(recorder.maker());
     QSignalSpy made(list->thumbnails(), &ThumbnailLoader::made);
-    QTRY_VERIFY(recorder.count() > 0);
+    // Every job handed out before the change has reached the maker: one still on its way to
+    // it would be counted after the change, though it was begun before.
+    QTRY_VERIFY(recorder.count() > 0 && recorder.count() == list->thumbnails()->busyCount());
 
     list->setPath(next);
     const qsizetype beforeChange = recorder.count();

@@ -63,6 +63,7 @@
 #include "ui/mainwindow/listcolumns.h"
 #include "ui/mainwindow/listnotice.h"
 #include "ui/mainwindow/namebox.h"
+#include "ui/mainwindow/operationslabel.h"
 #include "ui/mainwindow/windowgrowth.h"
 #include "ui/preview/previewwindow.h"
 #include "ui/prompts/genericoptions.h"
@@ -319,6 +320,8 @@ void Form1::followSize()
         QRect place = grownPlace(designedPlace(design), growthOf(design.name), extra);
         if (design.sizedToCaption)
             place.setSize(control->size());
+        if (design.widensToCaption)
+            place.setWidth(std::max(place.width(), control->sizeHint().width()));
         control->setGeometry(place);
     }
 }
@@ -508,6 +511,7 @@ void Form1::connectList1()
             [this](const QModelIndex &topLeft, const QModelIndex &bottomRight, const QList<int> &roles) {
                 if (!roles.contains(Qt::CheckStateRole))
                     return;
+                m_rowToggledByClick = true;
                 for (int row = topLeft.row(); row <= bottomRight.row(); ++row) {
                     // The check handler works on the current row: make it the toggled one.
                     List1->setCurrentRow(row, QItemSelectionModel::NoUpdate);
@@ -516,7 +520,29 @@ void Form1::connectList1()
                 }
                 noteSettingsChanged(); // once the prompt has written the row's answer
                 showQualityWords();
+                showTickedCount();
             });
+    // A click on a row's text ticks it as a click on its box does; a click on the box has
+    // toggled it already by the time the click is reported.
+    connect(List1, &QListWidget::pressed, this, [this] { m_rowToggledByClick = false; });
+    connect(List1, &QListWidget::clicked, this, [this](const QModelIndex &index) {
+        QListWidgetItem *item = List1->item(index.row());
+        if (m_rowToggledByClick || !item)
+            return;
+        item->setCheckState(item->checkState() == Qt::Checked ? Qt::Unchecked : Qt::Checked);
+    });
+}
+
+// The label counts the ticked rows, and its tooltip names them in the order they run.
+void Form1::showTickedCount()
+{
+    QStringList ticked;
+    for (int row = 0; row < List1->count(); ++row)
+        if (List1->item(row)->checkState() == Qt::Checked)
+            ticked << List1->item(row)->text();
+    Label3->setText(operationsCaption(ticked));
+    Label3->setToolTip(operationsToolTip(ticked));
+    followSize();
 }
 
 // A row's tooltip says what it does, and once it is checked what it adds to the command line.

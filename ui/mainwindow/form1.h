@@ -187,6 +187,7 @@ private:
     void connectList1();
     void showOperationToolTip(int row);
     void showQualityWords();
+    void showTickedCount();
     void setTabOrder();
 
     void Form_Load();
@@ -208,6 +209,7 @@ private:
     PreviewWindow *m_preview = nullptr;
     // Set while a settings file ticks rows: their answers are given, no prompt asks.
     bool m_tickingWithAnswers = false;
+    bool m_rowToggledByClick = false; // since the last press on the operations list
     bool m_settingsChangePending = false;
     ListNotice *m_folderNotice;
     QFileSystemWatcher *m_folderWatch;

@@ -34,13 +34,14 @@ struct ControlDesign {
     const char16_t *caption = nullptr;
     const char16_t *toolTip = nullptr;
     bool sizedToCaption = false;
+    bool widensToCaption = false; // at least its designed width, and as wide as its caption
 };
 
 inline constexpr ControlDesign controlDesigns[] = {
     {u"Dir1", 60, 60, 3360, 4755, 9, nullptr, u"The folders: pick the one whose files to list."},
     {u"file1", 3420, 60, 3435, 4755, 9, nullptr,
      u"Use CTRL or Shift to multiple select images to convert or process."},
-    {u"Label3", 6930, 60, 2595, 285, 9.75, u"Apply these functions", OperationsTip},
+    {u"Label3", 6930, 60, 2595, 285, 9.75, u"Apply these functions", OperationsTip, false, true},
     {u"List1", 6960, 360, 3615, 2325, 9, nullptr, OperationsTip},
     {u"Label4", 6960, 3000, 2595, 285, 9.75, u"Save format", FormatsTip},
     {u"List2", 6960, 3270, 3615, 2055, 9, nullptr, FormatsTip},

@@ -16,6 +16,8 @@
 #include <QScrollBar>
 #include <QSet>
 #include <QSignalSpy>
+#include <QStyle>
+#include <QStyleOptionViewItem>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
@@ -82,6 +84,7 @@ private slots:
     void operationRowsExplainThemselves_data();
     void operationRowsExplainThemselves();
     void captionTogglesTheCheckBox();
+    void operationRowTextTicksTheRow();
     void settingsChangedHandsOverTheWholeValue();
     void helpShowsItsMessage();
     void browseCancelledLeavesTheDestination();
@@ -906,6 +909,47 @@ void tst_Form1::operationRowsExplainThemselves()
 
     item->setCheckState(Qt::Unchecked);
     QCOMPARE(item->toolTip(), does);
+}
+
+// A click on a row's text ticks it as its box does, prompt and all; the label counts the
+// ticked rows and its tooltip names them in the order they run.
+void tst_Form1::operationRowTextTicksTheRow()
+{
+    QListWidget *list = m_form->List1;
+    QListWidgetItem *flip = list->item(operationRow(u"-flip"_s));
+    QListWidgetItem *blur = list->item(operationRow(u"-blur"_s));
+    const auto clickText = [list](QListWidgetItem *item) {
+        const QRect row = list->visualItemRect(item);
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, QPoint(row.right() - 4, row.center().y()));
+    };
+    const auto clickBox = [list](QListWidgetItem *item) {
+        QStyleOptionViewItem option;
+        option.initFrom(list);
+        option.rect = list->visualItemRect(item);
+        option.features |= QStyleOptionViewItem::HasCheckIndicator;
+        const QRect box = list->style()->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &option, list);
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, box.center());
+    };
+
+    clickText(flip);
+    QCOMPARE(flip->checkState(), Qt::Checked);
+    QCOMPARE(m_form->Label3->text(), u"Apply these functions (1 ticked)"_s);
+    QVERIFY(m_form->Label3->width() >= m_form->Label3->sizeHint().width());
+    {
+        ModalScript modals({ModalScript::slideTo(3)});
+        clickText(blur);
+        QCOMPARE(modals.answered(), 1);
+    }
+    QCOMPARE(blur->checkState(), Qt::Checked);
+    QCOMPARE(m_form->Label3->text(), u"Apply these functions (2 ticked)"_s);
+    QVERIFY(m_form->Label3->toolTip().endsWith(u"Ticked, in the order they are applied: -blur, -flip"_s));
+
+    clickBox(flip); // the box toggles once, not twice
+    QCOMPARE(flip->checkState(), Qt::Unchecked);
+    clickText(blur);
+    QCOMPARE(blur->checkState(), Qt::Unchecked);
+    QCOMPARE(m_form->Label3->text(), u"Apply these functions"_s);
+    QCOMPARE(m_form->Label3->toolTip(), u"Apply all selected functions to the selected files."_s);
 }
 
 void tst_Form1::captionTogglesTheCheckBox()

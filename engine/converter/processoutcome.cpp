@@ -37,3 +37,14 @@ bool isDeprecationNotice(const QString &line)
 {
     return line.startsWith(QLatin1String("WARNING: The convert command is deprecated"));
 }
+
+bool saysNotAnImage(const QString &line)
+{
+    static const QLatin1String markers[] = {QLatin1String("improper image header"),
+                                            QLatin1String("no decode delegate"),
+                                            QLatin1String("insufficient image data")};
+    for (const QLatin1String &marker : markers)
+        if (line.contains(marker, Qt::CaseInsensitive))
+            return true;
+    return false;
+}

@@ -34,3 +34,7 @@ QStringList errorLines(const QByteArray &standardError);
 
 // ImageMagick 7's "convert" says this on every call; it is no reason for anything.
 bool isDeprecationNotice(const QString &line);
+
+// Whether the converter's line says its input is no image it can read: a header it does not
+// know, no reader for the format, or too little data for one.
+bool saysNotAnImage(const QString &line);

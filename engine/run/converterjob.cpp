@@ -2,6 +2,8 @@
 
 #include <QFileInfo>
 
+#include <algorithm>
+
 #include "engine/files/outputfiles.h"
 #include "engine/files/standins.h"
 #include "engine/run/outputfinish.h"
@@ -101,6 +103,8 @@ JobReport ConverterJob::finish(const ProcessOutcome &outcome, const ReplacePolic
     if (report.failed) {
         report.reason = failureLine(outcome, error);
         report.consoleLines += notConvertedLine(m_command.fileName, report.reason);
+        if (std::any_of(report.errorLines.cbegin(), report.errorLines.cend(), saysNotAnImage))
+            report.consoleLines += notAnImageLine(m_command.fileName);
     }
     report.consoleLines += report.errorLines;
     finishOutputs(m_command, report);

@@ -47,6 +47,12 @@ inline QString notConvertedLine(const QString &fileName, const QString &reason)
     return QStringLiteral("%1 was not converted: %2").arg(fileName, reason);
 }
 
+// Said in plain words above the converter's own lines, where they tell that the file is none.
+inline QString notAnImageLine(const QString &fileName)
+{
+    return QStringLiteral("%1 is not an image ImageMagick can read").arg(fileName);
+}
+
 // One run as it was asked for and as it went; the window keeps the last one.
 struct RunRecord {
     QDateTime started;

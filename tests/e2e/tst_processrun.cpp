@@ -16,6 +16,7 @@
 #include <QTest>
 
 #include "engine/files/nativename.h"
+#include "engine/run/runrecord.h"
 #include "support/convertergate.h"
 #include "support/modalscript.h"
 #include "support/nativefiles.h"
@@ -634,9 +635,10 @@ void tst_ProcessRun::failedConversionsAreReported()
         const qsizetype failure =
             lines.indexOf(printCall(name + u" was not converted: convert exited with status 1"_s));
         QCOMPARE(failure >= 0, broken.isEmpty() || broken.contains(name));
+        // ImageMagick's own line, after the plain one where the file is no image.
+        const qsizetype own = failure + (lines.value(failure + 1) == printCall(notAnImageLine(name)) ? 2 : 1);
         if (failure >= 0)
-            QVERIFY2(lines.value(failure + 1).contains(QRegularExpression(why)),
-                     qPrintable(lines.value(failure + 1)));
+            QVERIFY2(lines.value(own).contains(QRegularExpression(why)), qPrintable(lines.value(own)));
     }
     // What was not converted left no image behind (the converter may leave an empty file).
     for (const QFileInfo &file : QDir(out()).entryInfoList(QDir::Files | QDir::Hidden)) {

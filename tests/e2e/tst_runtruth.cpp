@@ -7,7 +7,10 @@
 #include <QTableWidget>
 #include <QTest>
 
+#include <algorithm>
+
 #include "engine/commands/setupchecks.h"
+#include "engine/converter/processoutcome.h"
 #include "engine/run/runsummary.h"
 #include "support/modalscript.h"
 #include "support/nativefiles.h"
@@ -39,6 +42,7 @@ private slots:
     void sizePrompts_data();
     void sizePrompts();
     void truncatedJpegIsConvertedWithWarnings();
+    void aFileThatIsNoImageSaysSoPlainly();
     void refusedProcessKeepsTheLastRecord();
 
 private:
@@ -178,6 +182,28 @@ void tst_RunTruth::truncatedJpegIsConvertedWithWarnings()
     QCOMPARE(dialog.table->item(0, 0)->text(), u"cut.jpg"_s);
     QVERIFY(dialog.table->item(0, 1)->text().startsWith(u"converted, with warnings: "_s));
     QVERIFY(dialog.table->item(0, 1)->text().contains(u"Premature end of JPEG file"_s));
+}
+
+// A file that only looks like an image: a plain line first, then ImageMagick's own.
+void tst_RunTruth::aFileThatIsNoImageSaysSoPlainly()
+{
+    QFile notes(in(u"notes.png"_s));
+    QVERIFY(notes.open(QIODevice::WriteOnly));
+    notes.write("Not a picture, only a note.\n");
+    notes.close();
+    openFolder(in());
+    selectFiles({u"notes.png"_s});
+    pickFormat(u"JPEG"_s);
+    useDestination(out());
+    ModalScript messages({ModalScript::press(QMessageBox::Ok)});
+    clickProcess();
+    QCOMPARE(messages.answered(), 1);
+    const QStringList lines = printed();
+    const qsizetype failed = lines.indexOf(QRegularExpression(u"notes\\.png was not converted: .*"_s));
+    QVERIFY2(failed >= 0, qPrintable(lines.join(u'\n')));
+    QCOMPARE(lines.value(failed + 1), u"notes.png is not an image ImageMagick can read"_s);
+    QVERIFY2(std::any_of(lines.cbegin() + failed + 2, lines.cend(), saysNotAnImage),
+             qPrintable(lines.join(u'\n')));
 }
 
 // Process with nothing selected, or with settings that cannot work, is

@@ -4,7 +4,6 @@
 #include <QObject>
 #include <QSet>
 #include <QString>
-#include <QStringView>
 #include <QThreadPool>
 
 #include <memory>
@@ -31,9 +30,6 @@ enum class RunOutcome {
     StoppedByUser,        // Stop ended the run
 };
 
-inline constexpr QStringView RunStatusCaption = u"Pictomilling...";
-inline constexpr QStringView SameNameMessage = u"New and old filenames are the same";
-inline constexpr QStringView RunErrorMessage = u"An error occured an not all images may have been converted";
 
 // A conversion run, driven by the event loop: logs each command line, runs the converters (one
 // at a time, or several) and reports each file's progress; ends by closing the status display
@@ -151,10 +147,3 @@ private:
     QThreadPool m_settler; // one thread: looks for and names what converters wrote
     int m_settling = 0;    // converters whose outputs it is still working on
 };
-
-// The message at the end of a run in which some files could not be converted, are still
-// being converted, or were converted with warnings.
-QString failureSummary(int failed, int selected, int stillRunning = 0, int warned = 0);
-
-// The console's last line after Stop.
-QString stoppedLine(int converted, int selected);

@@ -27,6 +27,7 @@ ConversionRun::ConversionRun(RunPlan plan, RunReporter &reporter, RunView &view,
     , m_view(view)
     , m_tuning(std::move(tuning))
     , m_composer(planComposer(m_plan))
+    , m_claims(m_plan, m_composer)
     , m_report(reporter, m_plan.fileCount())
     , m_atOnce(std::max(m_plan.inputs.convertersAtOnce, 1))
 {
@@ -331,7 +332,7 @@ void ConversionRun::onEnded(const ConverterEnd &end)
     const bool endedWell = end.files.size() == 1 || groupEndedWell(end.outcome);
     ++m_settling;
     m_settler.start([this, jobs = std::move(jobs), endedWell, end] {
-        settleOutputs(jobs, endedWell, [this](const QString &target) { return mayReplace(target); });
+        settleOutputs(jobs, endedWell, [this](const QString &target) { return m_claims.mayReplace(target); });
         QMetaObject::invokeMethod(
             this,
             [this, end] {
@@ -437,17 +438,13 @@ QStringList ConversionRun::finishFile(int index, const ProcessOutcome &outcome, 
         record.reason = QStringLiteral("the run was stopped");
         lines += notConvertedLine(record.fileName, record.reason);
     } else {
-        const ReplacePolicy policy{
-            [this, index](const QString &target) { return refusedReplacement(target, index); },
-            [this](const QString &target) { return mayReplace(target); }};
-        const JobReport report = file.job->finish(outcome, policy);
+        const JobReport report = file.job->finish(outcome, m_claims.policyFor(record.destinationPath));
         record.end = report.failed ? FileRecord::End::Failed : FileRecord::End::Converted;
         record.warnings = report.warnings;
         record.reason = report.reason;
         record.errorLines = report.errorLines;
         record.outputs = report.outputs;
-        for (const QString &output : report.outputs)
-            m_written.insert(m_composer.relativeOutput(output));
+        m_claims.claim(report.outputs);
         lines = report.consoleLines;
         if (late && !report.failed)
             lines.prepend(QStringLiteral("%1 was converted after the wait: \"%2\"")
@@ -481,28 +478,6 @@ void ConversionRun::lateFileDone(int index, const QStringList &lines)
     }
     publish(index);
     emit lateFileEnded(m_files[index].record);
-}
-
-// A numbered frame never replaces another output of this run, nor a file the run did not
-// write unless the user chose to replace existing files.
-QString ConversionRun::refusedReplacement(const QString &target, int index) const
-{
-    const QString name = m_composer.relativeOutput(target);
-    if (name != m_composer.relativeOutput(m_files[index].record.destinationPath)
-        && (m_plan.plansOutput(name) || m_written.contains(name)))
-        return QStringLiteral("its frame would replace \"%1\", another output of this run").arg(target);
-    if (!mayReplace(target) && nameExists(target))
-        return m_plan.listed.contains(name)
-                   ? QStringLiteral("its frame would replace \"%1\", which you chose to keep").arg(target)
-                   : QStringLiteral("its frame would replace \"%1\", which appeared while the run lasted")
-                         .arg(target);
-    return {};
-}
-
-// Only a name the question listed, and only when the user chose to replace them.
-bool ConversionRun::mayReplace(const QString &target) const
-{
-    return m_plan.replaceExisting && m_plan.listed.contains(m_composer.relativeOutput(target));
 }
 
 // A report failed: nothing more is reported, and the converters within their wait are stopped.
@@ -615,7 +590,7 @@ void ConversionRun::end(RunOutcome outcome)
     // The window keeps the run until the next one: what only running files need goes now.
     if (convertersRunning() == 0) {
         std::vector<FileState>().swap(m_files);
-        m_written = {};
+        m_claims.clear();
         m_plan.stems = {};
     }
     m_outcome = outcome;

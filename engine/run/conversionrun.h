@@ -2,7 +2,6 @@
 
 #include <QList>
 #include <QObject>
-#include <QSet>
 #include <QString>
 #include <QThreadPool>
 
@@ -14,6 +13,7 @@
 #include "engine/converter/launcher.h"
 #include "engine/run/filegroups.h"
 #include "engine/run/orderedreport.h"
+#include "engine/run/outputclaims.h"
 #include "engine/run/runplan.h"
 #include "engine/run/runrecord.h"
 #include "engine/run/runreporter.h"
@@ -112,8 +112,6 @@ private:
     QStringList finishFile(int index, const ProcessOutcome &outcome, bool stopped);
     void endBlock(int index, const QStringList &lines, OrderedReport::Figure figure);
     void lateFileDone(int index, const QStringList &lines);
-    QString refusedReplacement(const QString &target, int index) const;
-    bool mayReplace(const QString &target) const;
     void failReports();
     void failRun();
     void maybeEnd();
@@ -131,12 +129,12 @@ private:
     RunView &m_view;
     RunTuning m_tuning;
     CommandComposer m_composer;
+    OutputClaims m_claims; // reads the plan and the composer
     std::unique_ptr<ChildEnvironment> m_environment; // several at once only
     std::vector<FileState> m_files;                  // the files whose turn has come, in order
     OrderedReport m_report;
     std::unique_ptr<TaskScheduler> m_scheduler; // from the start; goes before the files
     std::unique_ptr<SourceSurvey> m_survey;     // with grouping, from the start
-    QSet<QString> m_written;
     int m_atOnce = 1;
     bool m_grouping = false; // small files several to a converter
     int m_ended = 0;         // files whose end is known, in any order: for the reporter's count

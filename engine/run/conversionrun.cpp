@@ -106,7 +106,8 @@ void ConversionRun::start()
         return;
     }
     for (const QString &note : runStartNotes(m_plan, stale, m_composer.destinationFolder()))
-        logNow(note);
+        if (!m_report.logNow(note))
+            failReports();
     advance();
 }
 
@@ -215,7 +216,7 @@ void ConversionRun::skipKept(int index)
     record.end = FileRecord::End::Skipped;
     record.reason = QStringLiteral("\"%1\" exists, and you chose to keep it").arg(record.destinationPath);
     endBlock(index, {notConvertedLine(record.fileName, record.reason)}, Figure::Follows);
-    fileEnded();
+    m_report.countEnded();
 }
 
 // The file's command line and its job: Ended when it ends without a converter, RunFails when
@@ -237,7 +238,7 @@ ConversionRun::Prepared ConversionRun::prepare(int index)
         record.end = FileRecord::End::Failed;
         record.reason = problem;
         endBlock(index, {notConvertedLine(record.fileName, record.reason)}, Figure::Follows);
-        fileEnded();
+        m_report.countEnded();
         return Prepared::Ended;
     }
     try {
@@ -452,7 +453,7 @@ QStringList ConversionRun::finishFile(int index, const ProcessOutcome &outcome, 
     }
     file.job.reset();
     if (!late) {
-        fileEnded();
+        m_report.countEnded();
         endBlock(index, lines, record.end != FileRecord::End::Stopped ? Figure::Follows : Figure::None);
     }
     file.stage = Stage::Ended;
@@ -470,12 +471,8 @@ void ConversionRun::endBlock(int index, const QStringList &lines, Figure figure)
 // A file left running was reported when the wait ran out; how it ended follows whenever it does.
 void ConversionRun::lateFileDone(int index, const QStringList &lines)
 {
-    try {
-        m_report.addAfter(index, lines);
-    } catch (...) {
-        if (isRunning())
-            failReports();
-    }
+    if (!m_report.addAfter(index, lines) && isRunning())
+        failReports();
     publish(index);
     emit lateFileEnded(m_files[index].record);
 }
@@ -519,13 +516,10 @@ void ConversionRun::maybeEnd()
 
 void ConversionRun::normalEnd()
 {
-    try {
-        QList<FileRecord> files;
-        for (const FileState &file : m_files)
-            files += file.record;
-        m_report.reporter()->reportSummary(endOfRunCounts(files, m_record.elapsedMs));
-        m_report.reporter()->closeStatus();
-    } catch (...) {
+    QList<FileRecord> files;
+    for (const FileState &file : m_files)
+        files += file.record;
+    if (!m_report.closeWithSummary(endOfRunCounts(files, m_record.elapsedMs))) {
         errorPath();
         return;
     }
@@ -546,10 +540,7 @@ void ConversionRun::normalEnd()
 
 void ConversionRun::errorPath()
 {
-    try {
-        m_report.reporter()->closeStatus();
-    } catch (...) { // nothing more to tell it
-    }
+    m_report.closeAnyway();
     showMessage(RunErrorMessage.toString());
     end(RunOutcome::Stopped);
 }
@@ -561,12 +552,7 @@ void ConversionRun::stoppedEnd()
     int converted = 0;
     for (const FileState &file : m_files)
         converted += file.record.end == FileRecord::End::Converted ? 1 : 0;
-    try {
-        m_report.flush();
-        m_report.reporter()->logLine(stoppedLine(converted, fileCount()));
-        m_report.reporter()->closeStatus();
-    } catch (...) { // the run is over either way
-    }
+    m_report.closeStopped(stoppedLine(converted, fileCount()));
     m_view.rereadFileList();
     end(RunOutcome::StoppedByUser);
 }
@@ -605,25 +591,6 @@ void ConversionRun::publish(int index)
 {
     if (m_state == State::Ended)
         m_record.files[index] = m_files[index].record;
-}
-
-void ConversionRun::logNow(const QString &line)
-{
-    try {
-        m_report.reporter()->logLine(line);
-    } catch (...) {
-        failReports();
-    }
-}
-
-void ConversionRun::fileEnded()
-{
-    ++m_ended;
-    try {
-        if (RunReporter *reporter = m_report.reporter())
-            reporter->reportEnded(m_ended, fileCount());
-    } catch (...) { // a count shown or not changes nothing of the run
-    }
 }
 
 // Once the last file has ended: what follows (closing the status, the end message) is not

@@ -120,8 +120,6 @@ private:
     void stoppedEnd();
     void end(RunOutcome outcome);
     void publish(int index);
-    void logNow(const QString &line);
-    void fileEnded();
     void fixDuration();
     void showMessage(const QString &text); // its time is left out of the run's duration
 
@@ -137,7 +135,6 @@ private:
     std::unique_ptr<SourceSurvey> m_survey;     // with grouping, from the start
     int m_atOnce = 1;
     bool m_grouping = false; // small files several to a converter
-    int m_ended = 0;         // files whose end is known, in any order: for the reporter's count
     State m_state = State::Idle;
     RunOutcome m_outcome = RunOutcome::Refused;
     RunRecord m_record;

@@ -36,7 +36,6 @@ ConversionRun::ConversionRun(RunPlan plan, RunReporter &reporter, RunView &view,
         operations += operation.arguments;
     m_grouping = m_plan.inputs.groupSmallFiles && m_atOnce > 1 && operationsGroup(operations)
                  && formatGroups(m_composer.format());
-    m_settler.setMaxThreadCount(1);
     // Reserved: one state per file is made as the files take their turns.
     m_files.reserve(m_plan.files.size());
 }
@@ -301,26 +300,9 @@ void ConversionRun::onTimedOut(const QList<int> &files)
     advance();
 }
 
-namespace {
-
-// Looks for what each converter wrote and names it; a group's outputs are named only when the
-// group counts (it ended well and wrote every output), as it is otherwise converted again.
-void settleOutputs(const std::vector<ConverterJob *> &jobs, bool endedWell,
-                   const std::function<bool(const QString &)> &mayReplace)
-{
-    if (!endedWell
-        || !std::all_of(jobs.cbegin(), jobs.cend(), [](ConverterJob *job) { return job->wroteOutput(); }))
-        return;
-    for (ConverterJob *job : jobs)
-        job->settle(mayReplace);
-}
-
-} // namespace
-
-// In a folder that converters are writing to, every look and rename there waits its turn for
-// the folder: with several at once, the outputs of a converter that ended well are looked for
-// and named on a thread of their own, and its place goes to the next launch meanwhile. One at
-// a time, the next command line must reach the console before its launch: all of it is done here.
+// One at a time, the next command line must reach the console before its launch: all of a
+// converter's end is handled here. With several at once its outputs are named away from this
+// thread (see OutputSettler), and its place goes to the next launch meanwhile.
 void ConversionRun::onEnded(const ConverterEnd &end)
 {
     if (m_atOnce == 1 || end.late || end.terminated || !end.outcome.exitedWithZero()) {
@@ -331,17 +313,9 @@ void ConversionRun::onEnded(const ConverterEnd &end)
     for (int index : end.files)
         jobs.push_back(m_files[index].job.get());
     const bool endedWell = end.files.size() == 1 || groupEndedWell(end.outcome);
-    ++m_settling;
-    m_settler.start([this, jobs = std::move(jobs), endedWell, end] {
-        settleOutputs(jobs, endedWell, [this](const QString &target) { return m_claims.mayReplace(target); });
-        QMetaObject::invokeMethod(
-            this,
-            [this, end] {
-                --m_settling;
-                endFiles(end);
-            },
-            Qt::QueuedConnection);
-    });
+    m_settler.settle(
+        std::move(jobs), endedWell, [this](const QString &target) { return m_claims.mayReplace(target); },
+        [this, end] { endFiles(end); });
     advance();
 }
 
@@ -496,7 +470,7 @@ void ConversionRun::failRun()
 
 void ConversionRun::maybeEnd()
 {
-    if (!isRunning() || m_scheduler->running() > 0 || m_settling > 0)
+    if (!isRunning() || m_scheduler->running() > 0 || m_settler.settling() > 0)
         return;
     if (m_state == State::Stopping) {
         if (m_scheduler->late() == 0) {

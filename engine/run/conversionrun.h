@@ -3,7 +3,6 @@
 #include <QList>
 #include <QObject>
 #include <QString>
-#include <QThreadPool>
 
 #include <memory>
 #include <optional>
@@ -14,6 +13,7 @@
 #include "engine/run/filegroups.h"
 #include "engine/run/orderedreport.h"
 #include "engine/run/outputclaims.h"
+#include "engine/run/outputsettler.h"
 #include "engine/run/runplan.h"
 #include "engine/run/runrecord.h"
 #include "engine/run/runreporter.h"
@@ -29,7 +29,6 @@ enum class RunOutcome {
     Refused,              // nothing was started: no selection, shared outputs, a question declined...
     StoppedByUser,        // Stop ended the run
 };
-
 
 // A conversion run, driven by the event loop: logs each command line, runs the converters (one
 // at a time, or several) and reports each file's progress; ends by closing the status display
@@ -127,7 +126,7 @@ private:
     RunView &m_view;
     RunTuning m_tuning;
     CommandComposer m_composer;
-    OutputClaims m_claims; // reads the plan and the composer
+    OutputClaims m_claims;                           // reads the plan and the composer
     std::unique_ptr<ChildEnvironment> m_environment; // several at once only
     std::vector<FileState> m_files;                  // the files whose turn has come, in order
     OrderedReport m_report;
@@ -139,6 +138,5 @@ private:
     RunOutcome m_outcome = RunOutcome::Refused;
     RunRecord m_record;
     bool m_durationFixed = false;
-    QThreadPool m_settler; // one thread: looks for and names what converters wrote
-    int m_settling = 0;    // converters whose outputs it is still working on
+    OutputSettler m_settler;
 };

@@ -13,13 +13,6 @@
 
 using Figure = OrderedReport::Figure;
 
-// One selected file on its way through the run, from the turn it takes.
-struct ConversionRun::FileState {
-    FileRecord record;
-    std::unique_ptr<ConverterJob> job;
-    Stage stage = Stage::Waiting;
-};
-
 ConversionRun::ConversionRun(RunPlan plan, RunReporter &reporter, RunView &view, RunTuning tuning,
                              QObject *parent)
     : QObject(parent)
@@ -28,6 +21,7 @@ ConversionRun::ConversionRun(RunPlan plan, RunReporter &reporter, RunView &view,
     , m_tuning(std::move(tuning))
     , m_composer(planComposer(m_plan))
     , m_claims(m_plan, m_composer)
+    , m_files(m_plan.fileCount())
     , m_report(reporter, m_plan.fileCount())
     , m_atOnce(std::max(m_plan.inputs.convertersAtOnce, 1))
 {
@@ -36,8 +30,6 @@ ConversionRun::ConversionRun(RunPlan plan, RunReporter &reporter, RunView &view,
         operations += operation.arguments;
     m_grouping = m_plan.inputs.groupSmallFiles && m_atOnce > 1 && operationsGroup(operations)
                  && formatGroups(m_composer.format());
-    // Reserved: one state per file is made as the files take their turns.
-    m_files.reserve(m_plan.files.size());
 }
 
 ConversionRun::~ConversionRun()
@@ -45,7 +37,7 @@ ConversionRun::~ConversionRun()
     m_survey.reset();        // before the plan it reads
     m_settler.waitForDone(); // it works on the files' outputs
     m_scheduler.reset();     // kills and reaps the converters
-    m_files.clear();         // removes temporary outputs and stand-ins
+    m_files.release();       // removes temporary outputs and stand-ins
 }
 
 bool ConversionRun::isRunning() const
@@ -69,16 +61,11 @@ void ConversionRun::detachReporter()
 }
 
 // The files take their turns in order: the next one's state and record follow the last ones.
-ConversionRun::FileState &ConversionRun::takeTurn(int index)
+RunFile &ConversionRun::takeTurn(int index)
 {
     const FileRow &row = m_plan.file(index);
-    FileState &file = m_files.emplace_back();
-    file.record.row = row.row;
-    file.record.fileName = row.name;
-    file.record.sourcePath = m_composer.sourcePath(row.name);
-    file.record.destinationPath = m_composer.destinationPath(row.name);
     m_report.open(row.row);
-    return file;
+    return m_files.takeTurn(row, m_composer);
 }
 
 void ConversionRun::start()
@@ -211,10 +198,7 @@ bool ConversionRun::launchTask(const FileTask &task)
 
 void ConversionRun::skipKept(int index)
 {
-    FileRecord &record = m_files[index].record;
-    record.end = FileRecord::End::Skipped;
-    record.reason = QStringLiteral("\"%1\" exists, and you chose to keep it").arg(record.destinationPath);
-    endBlock(index, {notConvertedLine(record.fileName, record.reason)}, Figure::Follows);
+    endBlock(index, {m_files[index].skipKept()}, Figure::Follows);
     m_report.countEnded();
 }
 
@@ -222,31 +206,19 @@ void ConversionRun::skipKept(int index)
 // the run cannot go on.
 ConversionRun::Prepared ConversionRun::prepare(int index)
 {
-    FileState &file = m_files[index];
-    FileRecord &record = file.record;
-    FileCommand command = m_composer.compose(record.fileName);
-    command.arguments.squeeze();
-    command.arguments.last().squeeze(); // its own: the record keeps it
-    // The record keeps the command's own paths, which its vectors and outputs share.
-    record.sourcePath = command.sourcePath;
-    record.destinationPath = command.destinationPath;
-    record.composedArguments = command.arguments;
+    RunFile &file = m_files[index];
+    FileCommand command = file.compose(m_composer);
     m_report.add(index, command.commandLine);
     // Replaced since it was listed: a FIFO or a device would hold the converter for good.
-    if (const QString problem = sourceProblem(record.sourcePath); !problem.isEmpty()) {
-        record.end = FileRecord::End::Failed;
-        record.reason = problem;
-        endBlock(index, {notConvertedLine(record.fileName, record.reason)}, Figure::Follows);
+    if (const QString problem = sourceProblem(file.record.sourcePath); !problem.isEmpty()) {
+        endBlock(index, {file.fail(problem)}, Figure::Follows);
         m_report.countEnded();
         return Prepared::Ended;
     }
-    try {
-        file.job = std::make_unique<ConverterJob>(command, m_composer.format());
-    } catch (const std::exception &error) { // no stand-in names could be made
-        launchFailed(index, QString::fromLocal8Bit(error.what()));
+    if (const QString why = file.makeJob(std::move(command), m_composer.format()); !why.isEmpty()) {
+        launchFailed(index, why);
         return Prepared::RunFails;
     }
-    record.usedStandIns = file.job->usesStandIns();
     if (file.job->usesStandIns())
         m_report.add(index, file.job->standInNote());
     return Prepared::Ready;
@@ -266,24 +238,16 @@ bool ConversionRun::startConverter(const QList<int> &files, const QStringList &a
             m_files[index].job.reset();
         return launchFailed(files.first(), why);
     }
-    for (int index : files) {
-        FileRecord &record = m_files[index].record;
-        record.launchedArguments = files.size() == 1 ? arguments : QStringList();
-        record.groupSize = static_cast<int>(files.size());
-        m_files[index].stage = Stage::Running;
-    }
+    for (int index : files)
+        m_files[index].launched(files.size() == 1 ? arguments : QStringList(),
+                                static_cast<int>(files.size()));
     return true;
 }
 
 bool ConversionRun::launchFailed(int index, const QString &why)
 {
-    FileState &file = m_files[index];
-    FileRecord &record = file.record;
-    record.end = FileRecord::End::Failed;
-    record.reason = why;
-    file.job.reset();
     // The console says why, not only the message box; no progress: the error path follows.
-    endBlock(index, {notConvertedLine(record.fileName, why)}, Figure::None);
+    endBlock(index, {m_files[index].fail(why)}, Figure::None);
     failRun();
     return false;
 }
@@ -291,10 +255,7 @@ bool ConversionRun::launchFailed(int index, const QString &why)
 void ConversionRun::onTimedOut(const QList<int> &files)
 {
     for (int index : files) {
-        FileState &file = m_files[index];
-        file.stage = Stage::Late;
-        file.record.end = FileRecord::End::StillRunning;
-        m_report.add(index, ConverterJob::stillRunningLine(file.record.fileName, m_tuning.waitTimeoutMs));
+        m_report.add(index, m_files[index].timedOut(m_tuning.waitTimeoutMs));
         m_report.close(index, Figure::Follows);
     }
     advance();
@@ -329,15 +290,15 @@ void ConversionRun::endFiles(const ConverterEnd &end)
         stopped = counts = true;
     QList<int> again;
     for (int index : end.files) {
-        FileState &file = m_files[index];
+        RunFile &file = m_files[index];
         file.record.elapsedMs = end.elapsedMs;
         if (!counts) {
             // Converted again alone; or, reported as still running long ago, failed.
-            file.job->discardOutput();
             if (end.late) {
-                groupFailedLate(index, static_cast<int>(end.files.size()), failure, end.outcome);
+                lateFileDone(index,
+                             {file.failLate(static_cast<int>(end.files.size()), failure, end.outcome)});
             } else {
-                file.stage = Stage::Waiting;
+                file.convertAgain();
                 again += index;
             }
             continue;
@@ -372,26 +333,6 @@ QString ConversionRun::groupFailure(const ConverterEnd &end) const
     return groupEndedWell(end.outcome) ? QString() : QStringLiteral("said more than it says on every start");
 }
 
-// A group past the wait that did not count: its files, reported as still running when the wait
-// ran out, are not converted again (the run gave up waiting for them) but fail, each with its
-// own line.
-void ConversionRun::groupFailedLate(int index, int groupSize, const QString &how,
-                                    const ProcessOutcome &outcome)
-{
-    FileState &file = m_files[index];
-    FileRecord &record = file.record;
-    file.job.reset();
-    file.stage = Stage::Ended;
-    record.end = FileRecord::End::Failed;
-    record.exitStatus = outcome.exitStatus;
-    record.signal = outcome.signal;
-    const QString others =
-        groupSize == 2 ? QStringLiteral("1 other file") : QStringLiteral("%1 other files").arg(groupSize - 1);
-    record.reason = QStringLiteral("%1, converting it with %2 after the wait, %3")
-                        .arg(record.composedArguments.value(0), others, how);
-    lateFileDone(index, {notConvertedLine(record.fileName, record.reason)});
-}
-
 // On Stop: the files of groups that did not count, not yet converted again.
 void ConversionRun::stopWaitingFiles()
 {
@@ -402,42 +343,25 @@ void ConversionRun::stopWaitingFiles()
 // The file's record from its converter's end; returns its lines for the console.
 QStringList ConversionRun::finishFile(int index, const ProcessOutcome &outcome, bool stopped)
 {
-    FileState &file = m_files[index];
-    FileRecord &record = file.record;
-    const bool late = file.stage == Stage::Late;
-    record.exitStatus = outcome.exitStatus;
-    record.signal = outcome.signal;
+    RunFile &file = m_files[index];
+    const bool late = file.stage == FileStage::Late;
     QStringList lines;
     if (stopped) {
-        record.end = FileRecord::End::Stopped;
-        record.reason = QStringLiteral("the run was stopped");
-        lines += notConvertedLine(record.fileName, record.reason);
+        lines += file.stop(outcome);
     } else {
-        const JobReport report = file.job->finish(outcome, m_claims.policyFor(record.destinationPath));
-        record.end = report.failed ? FileRecord::End::Failed : FileRecord::End::Converted;
-        record.warnings = report.warnings;
-        record.reason = report.reason;
-        record.errorLines = report.errorLines;
-        record.outputs = report.outputs;
-        m_claims.claim(report.outputs);
-        lines = report.consoleLines;
-        if (late && !report.failed)
-            lines.prepend(QStringLiteral("%1 was converted after the wait: \"%2\"")
-                              .arg(record.fileName, report.outputs.join(QStringLiteral("\", \""))));
+        lines = file.finish(outcome, m_claims.policyFor(file.record.destinationPath));
+        m_claims.claim(file.record.outputs);
     }
-    file.job.reset();
     if (!late) {
         m_report.countEnded();
-        endBlock(index, lines, record.end != FileRecord::End::Stopped ? Figure::Follows : Figure::None);
+        endBlock(index, lines, stopped ? Figure::None : Figure::Follows);
     }
-    file.stage = Stage::Ended;
     return lines;
 }
 
 // The file's last lines: its block is complete.
 void ConversionRun::endBlock(int index, const QStringList &lines, Figure figure)
 {
-    m_files[index].stage = Stage::Ended;
     m_report.add(index, lines);
     m_report.close(index, figure);
 }
@@ -490,23 +414,15 @@ void ConversionRun::maybeEnd()
 
 void ConversionRun::normalEnd()
 {
-    QList<FileRecord> files;
-    for (const FileState &file : m_files)
-        files += file.record;
-    if (!m_report.closeWithSummary(endOfRunCounts(files, m_record.elapsedMs))) {
+    if (!m_report.closeWithSummary(endOfRunCounts(m_files.records(), m_record.elapsedMs))) {
         errorPath();
         return;
     }
     m_view.rereadFileList();
     // Files skipped at the user's word are not failures; the console says why each was.
-    int failed = 0;
-    int stillRunning = 0;
-    int warned = 0;
-    for (const FileState &file : m_files) {
-        failed += file.record.end == FileRecord::End::Failed ? 1 : 0;
-        stillRunning += file.record.end == FileRecord::End::StillRunning ? 1 : 0;
-        warned += file.record.end == FileRecord::End::Converted && file.record.warnings ? 1 : 0;
-    }
+    const int failed = m_files.count(FileRecord::End::Failed);
+    const int stillRunning = m_files.count(FileRecord::End::StillRunning);
+    const int warned = m_files.countWithWarnings();
     if (failed > 0 || stillRunning > 0 || warned > 0)
         showMessage(failureSummary(failed, fileCount(), stillRunning, warned));
     end(failed > 0 ? RunOutcome::FinishedWithFailures : RunOutcome::Finished);
@@ -523,10 +439,7 @@ void ConversionRun::errorPath()
 // the whole run.
 void ConversionRun::stoppedEnd()
 {
-    int converted = 0;
-    for (const FileState &file : m_files)
-        converted += file.record.end == FileRecord::End::Converted ? 1 : 0;
-    m_report.closeStopped(stoppedLine(converted, fileCount()));
+    m_report.closeStopped(stoppedLine(m_files.count(FileRecord::End::Converted), fileCount()));
     m_view.rereadFileList();
     end(RunOutcome::StoppedByUser);
 }
@@ -535,21 +448,10 @@ void ConversionRun::stoppedEnd()
 void ConversionRun::end(RunOutcome outcome)
 {
     m_state = State::Ended;
-    m_record.files.reserve(fileCount());
-    // Files still running keep their records for their ends; the others hand theirs over.
-    for (FileState &file : m_files)
-        m_record.files += file.stage == Stage::Late ? file.record : std::move(file.record);
-    for (int index = static_cast<int>(m_files.size()); index < fileCount(); ++index) {
-        const FileRow &row = m_plan.file(index);
-        FileRecord &record = m_record.files.emplace_back();
-        record.row = row.row;
-        record.fileName = row.name;
-        record.sourcePath = m_composer.sourcePath(row.name);
-        record.destinationPath = m_composer.destinationPath(row.name);
-    }
+    m_record.files = m_files.handOver(m_plan, m_composer);
     // The window keeps the run until the next one: what only running files need goes now.
     if (convertersRunning() == 0) {
-        std::vector<FileState>().swap(m_files);
+        m_files.release();
         m_claims.clear();
         m_plan.stems = {};
     }

@@ -14,6 +14,7 @@
 #include "engine/run/orderedreport.h"
 #include "engine/run/outputclaims.h"
 #include "engine/run/outputsettler.h"
+#include "engine/run/runfiles.h"
 #include "engine/run/runplan.h"
 #include "engine/run/runrecord.h"
 #include "engine/run/runreporter.h"
@@ -34,15 +35,17 @@ enum class RunOutcome {
 // at a time, or several) and reports each file's progress; ends by closing the status display
 // and re-reading the file list. It joins two parts: the TaskScheduler says which files start
 // when, and the OrderedReport hands the reporter each file's lines and progress figure in file
-// order, exactly as one at a time gives them; the run composes each file's command, tells how
-// it ended and keeps the record. A failure once the status display is open (a
-// same-name clash, a converter that cannot be started, a failed report) closes it and shows one
-// message. The confirmation question and the pointer are the window's.
+// order, exactly as one at a time gives them. Each file's progress is a RunFile, whose stage
+// says where it is and whose steps say what it tells the console; the run takes each file
+// through them and keeps the record. A failure once the status display is open (a same-name
+// clash, a converter that cannot be started, a failed report) closes it and shows one message.
+// The confirmation question and the pointer are the window's.
 //
 // With grouping asked for and more than one at once, small files are converted several to one
-// converter (see engine/commands/groupcommand.h). A group counts only when its converter ends well and writes
-// every output; otherwise each of its files is converted again alone, so that the console, the
-// record and the counts tell of every file exactly what a run without groups would.
+// converter (see engine/commands/groupcommand.h). A group counts only when its converter ends
+// well and writes every output; otherwise each of its files is converted again alone, so that
+// the console, the record and the counts tell of every file exactly what a run without groups
+// would.
 class ConversionRun : public QObject {
     Q_OBJECT
 
@@ -80,20 +83,12 @@ signals:
     void convertersEnded();
 
 private:
-    // Where one file is on its way through the run, once its turn has come.
-    enum class Stage {
-        Waiting, // composed, not launched; or to be converted again alone
-        Running,
-        Late,  // still running after the wait, reported as such
-        Ended, // its end is known
-    };
-    struct FileState;
     // Running while it may launch; Failing and Stopping until its last converter has ended.
     enum class State { Idle, Running, Failing, Stopping, Ended };
     enum class Prepared { Ready, Ended, RunFails };
 
     int fileCount() const { return m_plan.fileCount(); }
-    FileState &takeTurn(int index);
+    RunFile &takeTurn(int index);
     FileTasks groupingTasks();
     void advance();
     void launchMore();
@@ -106,7 +101,6 @@ private:
     void onEnded(const ConverterEnd &end);
     void endFiles(const ConverterEnd &end);
     QString groupFailure(const ConverterEnd &end) const;
-    void groupFailedLate(int index, int groupSize, const QString &how, const ProcessOutcome &outcome);
     void stopWaitingFiles();
     QStringList finishFile(int index, const ProcessOutcome &outcome, bool stopped);
     void endBlock(int index, const QStringList &lines, OrderedReport::Figure figure);
@@ -128,7 +122,7 @@ private:
     CommandComposer m_composer;
     OutputClaims m_claims;                           // reads the plan and the composer
     std::unique_ptr<ChildEnvironment> m_environment; // several at once only
-    std::vector<FileState> m_files;                  // the files whose turn has come, in order
+    RunFiles m_files;
     OrderedReport m_report;
     std::unique_ptr<TaskScheduler> m_scheduler; // from the start; goes before the files
     std::unique_ptr<SourceSurvey> m_survey;     // with grouping, from the start

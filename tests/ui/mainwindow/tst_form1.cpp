@@ -244,7 +244,7 @@ void tst_Form1::windowAsDesigned()
                  | Qt::WindowSystemMenuHint)));
     QVERIFY(m_form->Image1->isHidden());
     QVERIFY(!m_form->zq_button4->isEnabled()); // until a run starts
-    QVERIFY(!m_form->Check2->isChecked());
+    QVERIFY(m_form->Check2->isChecked());      // every core, unless the user unticks it
     QVERIFY(!m_form->Check3->isChecked() && !m_form->file1->showsThumbnails()); // the names alone
 }
 

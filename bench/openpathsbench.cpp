@@ -18,6 +18,7 @@
 #include "bench/benchfolder.h"
 #include "benchtiming.h"
 #include "host/host.h"
+#include "support/formcontrols.h"
 #include "support/recordinghost.h"
 #include "ui/mainwindow/filelistbox.h"
 #include "ui/mainwindow/form1.h"
@@ -39,10 +40,10 @@ double listing(Form1 &form, const QString &folder)
 {
     std::vector<double> times;
     for (int i = 0; i < Rounds; ++i) {
-        form.file1->setPath(QDir::rootPath());
+        ui(form).file1->setPath(QDir::rootPath());
         QElapsedTimer clock;
         clock.start();
-        form.file1->setPath(folder);
+        ui(form).file1->setPath(folder);
         times.push_back(elapsedMs(clock));
     }
     return median(times);
@@ -58,7 +59,7 @@ Opening opening(Form1 &form, const QStringList &paths)
 {
     std::vector<double> times, gaps;
     for (int i = 0; i < Rounds; ++i) {
-        form.file1->setPath(QDir::rootPath());
+        ui(form).file1->setPath(QDir::rootPath());
         QElapsedTimer clock, sinceTick;
         double longest = 0;
         QTimer tick;
@@ -73,7 +74,7 @@ Opening opening(Form1 &form, const QStringList &paths)
         longest = std::max(longest, elapsedMs(sinceTick));
         times.push_back(elapsedMs(clock));
         gaps.push_back(longest);
-        if (form.file1->selectionModel()->selectedRows().size() != paths.size())
+        if (ui(form).file1->selectionModel()->selectedRows().size() != paths.size())
             std::printf("  not every path was selected\n");
     }
     return {median(times), median(gaps)};
@@ -109,7 +110,7 @@ int main(int argc, char *argv[])
     });
     Main();
     Form1 &form = Form1::instance();
-    form.Pattern1->setCurrentText(QStringLiteral("*.*"));
+    ui(form).Pattern1->setCurrentText(QStringLiteral("*.*"));
     measure(form, count / 5);
     measure(form, count);
     Form1::unload();

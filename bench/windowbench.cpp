@@ -30,6 +30,7 @@
 #include "bench/benchfolder.h"
 #include "benchtiming.h"
 #include "host/host.h"
+#include "support/formcontrols.h"
 #include "support/recordinghost.h"
 #include "ui/controls/zqbutton3.h"
 #include "ui/mainwindow/filelistbox.h"
@@ -87,7 +88,7 @@ double startUp(const QString &folder)
     QElapsedTimer clock;
     clock.start();
     Main();
-    PaintCounter painted(Form1::instance().file1->viewport());
+    PaintCounter painted(ui(Form1::instance()).file1->viewport());
     waitForPaint(painted, 0);
     return msSince(clock);
 }
@@ -102,21 +103,21 @@ void shutDown()
 // handled (key press and edit handlers) and then painted.
 double oneKey(Form1 &form, bool add)
 {
-    PaintCounter painted(form.file1->viewport());
+    PaintCounter painted(ui(form).file1->viewport());
     QElapsedTimer clock;
     clock.start();
     if (add)
-        QTest::keyClick(form.Pattern1, Qt::Key_Asterisk, Qt::NoModifier);
+        QTest::keyClick(ui(form).Pattern1, Qt::Key_Asterisk, Qt::NoModifier);
     else
-        QTest::keyClick(form.Pattern1, Qt::Key_Backspace);
+        QTest::keyClick(ui(form).Pattern1, Qt::Key_Backspace);
     waitForPaint(painted, 0);
     return msSince(clock);
 }
 
 double keyTyped(Form1 &form)
 {
-    form.Pattern1->setFocus();
-    form.Pattern1->lineEdit()->end(false);
+    ui(form).Pattern1->setFocus();
+    ui(form).Pattern1->lineEdit()->end(false);
     std::vector<double> times;
     for (int i = 0; i < Rounds * 2; ++i)
         times.push_back(oneKey(form, i % 2 == 0));
@@ -126,11 +127,11 @@ double keyTyped(Form1 &form)
 // From the click on "Process" to the first command line, logged right before the launch.
 double processToFirstLaunch(Form1 &form, const QString &out)
 {
-    form.file1->selectAll();
-    form.Check1->setChecked(true);
-    form.Text2->setText(out);
-    form.List1->item(14)->setCheckState(Qt::Checked); // "-flip", no prompt
-    form.List2->setCurrentRow(43);                    // "PNG"
+    ui(form).file1->selectAll();
+    ui(form).Check1->setChecked(true);
+    ui(form).Text2->setText(out);
+    ui(form).List1->item(14)->setCheckState(Qt::Checked); // "-flip", no prompt
+    ui(form).List2->setCurrentRow(43);                    // "PNG"
     std::vector<double> times;
     for (int i = 0; i < Rounds; ++i) {
         QElapsedTimer clock;
@@ -142,12 +143,12 @@ double processToFirstLaunch(Form1 &form, const QString &out)
                 toFirstLine = msSince(clock);
         };
         clock.start();
-        QTest::mouseClick(form.zq_button1, Qt::LeftButton);
+        QTest::mouseClick(ui(form).zq_button1, Qt::LeftButton);
         while (form.isRunning()) // the run goes on in the event loop
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
         theHost->onCall = nullptr;
         times.push_back(toFirstLine);
-        form.file1->selectAll(); // the run's end reads the folder again, which clears the selection
+        ui(form).file1->selectAll(); // the run's end reads the folder again, which clears the selection
     }
     return median(times);
 }

@@ -81,16 +81,14 @@ Form1 *theInstance = nullptr;
 // The buttons take the band's fill, read anew for each of these assignments in turn; the
 // one beside the destination box does not stand on the band and takes only its face.
 struct ButtonColouring {
-    ZQButton3 *Form1::*button;
+    const char16_t *button; // its name
     const char *property;
 };
 constexpr ButtonColouring buttonColourings[] = {
-    {&Form1::zq_button1, "BackdropColor"}, {&Form1::zq_button2, "BackdropColor"},
-    {&Form1::zq_button1, "FaceColor"},     {&Form1::zq_button2, "FaceColor"},
-    {&Form1::zq_button3, "FaceColor"},     {&Form1::zq_button4, "BackdropColor"},
-    {&Form1::zq_button4, "FaceColor"},     {&Form1::zq_button5, "BackdropColor"},
-    {&Form1::zq_button5, "FaceColor"},     {&Form1::zq_button6, "BackdropColor"},
-    {&Form1::zq_button6, "FaceColor"},
+    {u"zq_button1", "BackdropColor"}, {u"zq_button2", "BackdropColor"}, {u"zq_button1", "FaceColor"},
+    {u"zq_button2", "FaceColor"},     {u"zq_button3", "FaceColor"},     {u"zq_button4", "BackdropColor"},
+    {u"zq_button4", "FaceColor"},     {u"zq_button5", "BackdropColor"}, {u"zq_button5", "FaceColor"},
+    {u"zq_button6", "BackdropColor"}, {u"zq_button6", "FaceColor"},
 };
 
 // Keys that change no text (Tab, Escape, Ctrl+C...) leave the pattern alone; Enter applies it
@@ -841,7 +839,8 @@ void Form1::colourBand()
 void Form1::colourButtons()
 {
     for (const ButtonColouring &step : buttonColourings)
-        assignProperty(this->*step.button, step.property, readProperty(Shape1, "BackColor"));
+        assignProperty(findChild<QWidget *>(text(step.button), Qt::FindDirectChildrenOnly), step.property,
+                       readProperty(Shape1, "BackColor"));
 }
 
 void Form1::setBackColor(int color)

@@ -282,55 +282,49 @@ void ConversionRun::onEnded(const ConverterEnd &end)
 
 void ConversionRun::endFiles(const ConverterEnd &end)
 {
-    bool stopped = end.terminated && !end.outcome.exitedWithZero();
-    const QString failure = stopped || end.files.size() == 1 ? QString() : groupFailure(end);
-    bool counts = failure.isEmpty();
-    // Not converted again once Stop was pressed: its files were stopped with their group.
-    if (!counts && m_record.stopped)
-        stopped = counts = true;
+    const EndVerdict verdict = judgeEnd(end, m_record.stopped, [&] {
+        return std::all_of(end.files.cbegin(), end.files.cend(),
+                           [this](int index) { return m_files[index].job->wroteOutput(); });
+    });
     QList<int> again;
     for (int index : end.files) {
-        RunFile &file = m_files[index];
-        file.record.elapsedMs = end.elapsedMs;
-        if (!counts) {
-            // Converted again alone; or, reported as still running long ago, failed.
-            if (end.late) {
-                lateFileDone(index,
-                             {file.failLate(static_cast<int>(end.files.size()), failure, end.outcome)});
-            } else {
-                file.convertAgain();
-                again += index;
-            }
-            continue;
+        m_files[index].record.elapsedMs = end.elapsedMs;
+        if (verdict.files == EndVerdict::Files::ConvertAlone) {
+            m_files[index].convertAgain();
+            again += index;
+        } else {
+            endFile(index, end, verdict);
         }
-        const QStringList lines = finishFile(index, end.outcome, stopped);
-        if (end.late)
-            lateFileDone(index, lines);
     }
     m_scheduler->convertAlone(again);
-    if (!end.late) {
-        advance();
-        return;
-    }
-    if (m_state == State::Ended && convertersRunning() == 0)
-        emit convertersEnded();
-    // Its place is free for the next launch.
-    if (end.files.last() < m_report.reported() && !m_plan.inputs.lateConvertersCount)
-        maybeEnd();
+    if (end.late)
+        lateConverterEnded(end);
     else
         advance();
 }
 
-// Why a group does not count, as its converter's end ("exited with status 1"); empty when it
-// does: status 0, nothing said beyond what every start says, and every file's output written.
-QString ConversionRun::groupFailure(const ConverterEnd &end) const
+// One file of a converter that ended, as the verdict says; not one to be converted again.
+void ConversionRun::endFile(int index, const ConverterEnd &end, const EndVerdict &verdict)
 {
-    if (!end.outcome.exitedWithZero())
-        return end.outcome.describe();
-    if (!std::all_of(end.files.cbegin(), end.files.cend(),
-                     [this](int index) { return m_files[index].job->wroteOutput(); }))
-        return QStringLiteral("did not write every output");
-    return groupEndedWell(end.outcome) ? QString() : QStringLiteral("said more than it says on every start");
+    if (verdict.files == EndVerdict::Files::FailLate) {
+        const auto groupSize = static_cast<int>(end.files.size());
+        lateFileDone(index, {m_files[index].failLate(groupSize, verdict.failure, end.outcome)});
+        return;
+    }
+    const QStringList lines = finishFile(index, end.outcome, verdict.files == EndVerdict::Files::Stopped);
+    if (end.late)
+        lateFileDone(index, lines);
+}
+
+// Its place is free for the next launch; after the run's end it may have been the last one.
+void ConversionRun::lateConverterEnded(const ConverterEnd &end)
+{
+    if (m_state == State::Ended && convertersRunning() == 0)
+        emit convertersEnded();
+    if (end.files.last() < m_report.reported() && !m_plan.inputs.lateConvertersCount)
+        maybeEnd();
+    else
+        advance();
 }
 
 // On Stop: the files of groups that did not count, not yet converted again.

@@ -100,7 +100,8 @@ private:
     void onTimedOut(const QList<int> &files);
     void onEnded(const ConverterEnd &end);
     void endFiles(const ConverterEnd &end);
-    QString groupFailure(const ConverterEnd &end) const;
+    void endFile(int index, const ConverterEnd &end, const EndVerdict &verdict);
+    void lateConverterEnded(const ConverterEnd &end);
     void stopWaitingFiles();
     QStringList finishFile(int index, const ProcessOutcome &outcome, bool stopped);
     void endBlock(int index, const QStringList &lines, OrderedReport::Figure figure);

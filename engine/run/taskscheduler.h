@@ -12,19 +12,11 @@
 #include <vector>
 
 #include "engine/converter/processoutcome.h"
+#include "engine/run/converterend.h"
 #include "engine/run/filegroups.h"
 
 class ChildEnvironment;
 class ConverterProcess;
-
-// How one converter of a run ended, for the files it converted.
-struct ConverterEnd {
-    QList<int> files; // in file order
-    ProcessOutcome outcome;
-    qint64 elapsedMs = 0;
-    bool late = false;       // it was still running when its wait ran out
-    bool terminated = false; // it was sent SIGTERM (Stop, a failed report)
-};
 
 // Which of a run's tasks start when: the tasks in file order, and before any new one the files
 // of a group that did not count, each alone; no more converters at once than the cap (those

@@ -41,7 +41,8 @@ const QString ErrorMessage = u"An error occured an not all images may have been 
 
 RecordingHost *theHost = nullptr; // the host that Main() made for the running test
 
-// The host's part of a run: every call but the colour questions, which belong to the theme.
+// The host's part of a run: every call but the colour questions, which belong to the theme,
+// and the line on how many converters run, which is the machine's.
 QStringList runCalls()
 {
     QStringList calls;
@@ -49,6 +50,8 @@ QStringList runCalls()
         if (call.name == u"Crv_GetInterfacePen" || call.name == u"Crv_SendFormObject")
             continue;
         const QVariant argument = call.arguments.value(0);
+        if (call.name == u"crv_printerror" && isConvertersNote(argument.toString()))
+            continue;
         const QString text = argument.typeId() == QMetaType::Double
                                  ? QString::number(argument.toDouble(), 'g', QLocale::FloatingPointShortest)
                                  : argument.toString();
@@ -513,6 +516,7 @@ void tst_ProcessRun::clashInTheMiddleStopsTheRun()
     openFolder(in());
     selectRange(names.first(), names.last());
     pickFormat(u"PNG"_s);
+    ui(m_form).Check2->setChecked(false); // one at a time: the files before the clash are converted
     const TreeSnapshot before = snapshotTree(m_root->path());
     const QStringList listed = ui(m_form).file1->names();
 
@@ -890,8 +894,9 @@ void tst_ProcessRun::inputDuringARunIsDiscarded()
     ConverterGate gate(slow, m_root->filePath(u"gate"_s)); // opened once the input is in
     ModalScript messages;
     startProcess();
-    const bool sent = ui(m_form).runController->convertersRunning() == 1
-                      && theHost->callsNamed(u"Crv_StatusOpen"_s).size() == 1
+    // On every core the converter may start once the sources' sizes are known.
+    QTRY_COMPARE(ui(m_form).runController->convertersRunning(), 1);
+    const bool sent = theHost->callsNamed(u"Crv_StatusOpen"_s).size() == 1
                       && theHost->callsNamed(u"Crv_status"_s).isEmpty();
     {
         QWindow *window = m_form->windowHandle();
@@ -951,7 +956,7 @@ void tst_ProcessRun::windowRepaintsDuringALongWait()
     ui(m_form).List2->viewport()->installEventFilter(&counter);
     int paintsWhileWaiting = -1;
     startProcess();
-    QCOMPARE(ui(m_form).runController->convertersRunning(), 1);
+    QTRY_COMPARE(ui(m_form).runController->convertersRunning(), 1);
     counter.paints = 0;
     ui(m_form).List2->viewport()->update();
     QTRY_VERIFY_WITH_TIMEOUT(counter.paints > 0, 30000);
@@ -1021,7 +1026,7 @@ void tst_ProcessRun::stopInTheWindow()
     QFETCH(bool, keyboard);
     touchInputs({u"a.tga"_s, u"slow b.tga"_s, u"slow c.tga"_s});
     setUpRun({u"a.tga"_s, u"slow b.tga"_s, u"slow c.tga"_s});
-    if (severalAtOnce)
+    if (ui(m_form).Check2->isChecked() != severalAtOnce)
         QTest::mouseClick(ui(m_form).Check2, Qt::LeftButton);
     QCOMPARE(ui(m_form).Check2->isChecked(), severalAtOnce);
     QVERIFY(!ui(m_form).zq_button4->isEnabled());
@@ -1096,12 +1101,7 @@ void tst_ProcessRun::allCoresReportAsOneAtATime()
                  QStringList{
                      u"1 of the 41 selected files could not be converted. The Error Console lists why."_s});
         static const QRegularExpression random(u"pictomill-[0-9A-Za-z_-]+"_s);
-        // All cores may start with a line on how many run and why (limits that could not be
-        // learned from the convert on PATH when the window was made); the rest is the same.
-        static const QRegularExpression atOnceNote(u"memory limits are not known|cores run a converter"_s);
-        QStringList calls = runCalls();
-        calls.removeIf([](const QString &call) { return call.contains(atOnceNote); });
-        heard += calls.replaceInStrings(random, u"pictomill-*"_s);
+        heard += runCalls().replaceInStrings(random, u"pictomill-*"_s);
         for (const Input &input : inputs)
             QCOMPARE(m_tools->identify(out(input.name.chopped(4) + u".BMP"_s), u"%m %w %h"_s),
                      u"BMP %1 6"_s.arg(input.size.width()));
@@ -1226,8 +1226,9 @@ void tst_ProcessRun::closeMidRunSaysWhatWaitWaitsFor()
     hanging.set("FAKECONVERT_HANG", "slow");
     theHost->clear();
     QTest::mouseClick(ui(m_form).zq_button1, Qt::LeftButton);
+    // One converter hangs, or both slow ones on every core.
     QTRY_VERIFY(theHost->callsNamed(u"Crv_status"_s).size() == 1
-                && ui(m_form).runController->convertersRunning() == 1);
+                && ui(m_form).runController->convertersRunning() > 0);
     ModalScript question({ModalScript::press(QMessageBox::No)});
     m_form->zq_button2_Click(); // as the host's window does when it is closed
     QTRY_VERIFY_WITH_TIMEOUT(!Form1::isLoaded(), 10000);

@@ -157,7 +157,8 @@ QStringList tst_WebJob::printed() const
 {
     QStringList lines;
     for (const QVariant &line : theHost->firstArguments(u"crv_printerror"_s))
-        lines << line.toString();
+        if (!isConvertersNote(line.toString()))
+            lines << line.toString();
     return lines;
 }
 

@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QRegularExpression>
 #include <QTest>
 
 #include "app/startup.h"
@@ -13,6 +14,12 @@
 #include "support/recordinghost.h"
 #include "ui/mainwindow/filelistbox.h"
 #include "ui/mainwindow/form1.h"
+
+bool isConvertersNote(const QString &line)
+{
+    static const QRegularExpression note(QStringLiteral("memory limits are not known|cores run a converter"));
+    return line.contains(note);
+}
 
 void WindowFixture::registerRecordingHost(const std::function<void(RecordingHost &)> &configure)
 {

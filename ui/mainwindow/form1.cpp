@@ -239,6 +239,7 @@ void Form1::createControls()
     zq_button2 = makeControl<ZQButton3>(this, u"zq_button2");
     zq_button4 = makeControl<ZQButton3>(this, u"zq_button4");
     Check2 = makeControl<QCheckBox>(this, u"Check2");
+    Check2->setChecked(true); // every core by default: a photo folder converts several times faster
     zq_button5 = makeControl<ZQButton3>(this, u"zq_button5");
     zq_button5->setEnabled(false);
     zq_button6 = makeControl<ZQButton3>(this, u"zq_button6");

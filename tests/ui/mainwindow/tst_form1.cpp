@@ -245,7 +245,7 @@ void tst_Form1::windowAsDesigned()
                  | Qt::WindowSystemMenuHint)));
     QVERIFY(ui(m_form).Image1->isHidden());
     QVERIFY(!ui(m_form).zq_button4->isEnabled()); // until a run starts
-    QVERIFY(!ui(m_form).Check2->isChecked());
+    QVERIFY(ui(m_form).Check2->isChecked());      // every core, unless the user unticks it
     QVERIFY(!ui(m_form).Check3->isChecked() && !ui(m_form).file1->showsThumbnails()); // the names alone
 }
 

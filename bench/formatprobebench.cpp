@@ -23,6 +23,7 @@
 #include "benchtiming.h"
 #include "engine/commands/commandline.h"
 #include "engine/formats/formatprobe.h"
+#include "support/formcontrols.h"
 #include "ui/mainwindow/form1.h"
 
 namespace {
@@ -33,7 +34,7 @@ constexpr int Rounds = 10;
 QStringList formatRows()
 {
     QStringList rows;
-    QListWidget *list = Form1::instance().List2;
+    QListWidget *list = ui(Form1::instance()).List2;
     for (int row = 0; row < list->count(); ++row)
         rows << list->item(row)->text();
     Form1::unload();

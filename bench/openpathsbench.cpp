@@ -18,6 +18,7 @@
 #include "bench/benchfolder.h"
 #include "benchtiming.h"
 #include "host/host.h"
+#include "support/formcontrols.h"
 #include "support/recordinghost.h"
 #include "ui/mainwindow/filelistbox.h"
 #include "ui/mainwindow/form1.h"
@@ -37,12 +38,13 @@ QStringList pathsIn(const QString &folder)
 // The list reading the folder anew, as pointing the window at it does.
 double listing(Form1 &form, const QString &folder)
 {
+    const Form1Controls controls = ui(form);
     std::vector<double> times;
     for (int i = 0; i < Rounds; ++i) {
-        form.file1->setPath(QDir::rootPath());
+        controls.file1->setPath(QDir::rootPath());
         QElapsedTimer clock;
         clock.start();
-        form.file1->setPath(folder);
+        controls.file1->setPath(folder);
         times.push_back(elapsedMs(clock));
     }
     return median(times);
@@ -56,9 +58,10 @@ struct Opening {
 // (or the start or the end) is the longest the window could not have repainted.
 Opening opening(Form1 &form, const QStringList &paths)
 {
+    const Form1Controls controls = ui(form);
     std::vector<double> times, gaps;
     for (int i = 0; i < Rounds; ++i) {
-        form.file1->setPath(QDir::rootPath());
+        controls.file1->setPath(QDir::rootPath());
         QElapsedTimer clock, sinceTick;
         double longest = 0;
         QTimer tick;
@@ -73,7 +76,7 @@ Opening opening(Form1 &form, const QStringList &paths)
         longest = std::max(longest, elapsedMs(sinceTick));
         times.push_back(elapsedMs(clock));
         gaps.push_back(longest);
-        if (form.file1->selectionModel()->selectedRows().size() != paths.size())
+        if (controls.file1->selectionModel()->selectedRows().size() != paths.size())
             std::printf("  not every path was selected\n");
     }
     return {median(times), median(gaps)};
@@ -109,7 +112,7 @@ int main(int argc, char *argv[])
     });
     Main();
     Form1 &form = Form1::instance();
-    form.Pattern1->setCurrentText(QStringLiteral("*.*"));
+    ui(form).Pattern1->setCurrentText(QStringLiteral("*.*"));
     measure(form, count / 5);
     measure(form, count);
     Form1::unload();

@@ -30,6 +30,7 @@
 #include "bench/benchfolder.h"
 #include "benchtiming.h"
 #include "host/host.h"
+#include "support/formcontrols.h"
 #include "support/recordinghost.h"
 #include "ui/controls/zqbutton3.h"
 #include "ui/mainwindow/filelistbox.h"
@@ -87,7 +88,7 @@ double startUp(const QString &folder)
     QElapsedTimer clock;
     clock.start();
     Main();
-    PaintCounter painted(Form1::instance().file1->viewport());
+    PaintCounter painted(ui(Form1::instance()).file1->viewport());
     waitForPaint(painted, 0);
     return msSince(clock);
 }
@@ -102,21 +103,23 @@ void shutDown()
 // handled (key press and edit handlers) and then painted.
 double oneKey(Form1 &form, bool add)
 {
-    PaintCounter painted(form.file1->viewport());
+    const Form1Controls controls = ui(form);
+    PaintCounter painted(controls.file1->viewport());
     QElapsedTimer clock;
     clock.start();
     if (add)
-        QTest::keyClick(form.Pattern1, Qt::Key_Asterisk, Qt::NoModifier);
+        QTest::keyClick(controls.Pattern1, Qt::Key_Asterisk, Qt::NoModifier);
     else
-        QTest::keyClick(form.Pattern1, Qt::Key_Backspace);
+        QTest::keyClick(controls.Pattern1, Qt::Key_Backspace);
     waitForPaint(painted, 0);
     return msSince(clock);
 }
 
 double keyTyped(Form1 &form)
 {
-    form.Pattern1->setFocus();
-    form.Pattern1->lineEdit()->end(false);
+    const Form1Controls controls = ui(form);
+    controls.Pattern1->setFocus();
+    controls.Pattern1->lineEdit()->end(false);
     std::vector<double> times;
     for (int i = 0; i < Rounds * 2; ++i)
         times.push_back(oneKey(form, i % 2 == 0));
@@ -126,11 +129,12 @@ double keyTyped(Form1 &form)
 // From the click on "Process" to the first command line, logged right before the launch.
 double processToFirstLaunch(Form1 &form, const QString &out)
 {
-    form.file1->selectAll();
-    form.Check1->setChecked(true);
-    form.Text2->setText(out);
-    form.List1->item(14)->setCheckState(Qt::Checked); // "-flip", no prompt
-    form.List2->setCurrentRow(43);                    // "PNG"
+    const Form1Controls controls = ui(form);
+    controls.file1->selectAll();
+    controls.Check1->setChecked(true);
+    controls.Text2->setText(out);
+    controls.List1->item(14)->setCheckState(Qt::Checked); // "-flip", no prompt
+    controls.List2->setCurrentRow(43);                    // "PNG"
     std::vector<double> times;
     for (int i = 0; i < Rounds; ++i) {
         QElapsedTimer clock;
@@ -142,12 +146,12 @@ double processToFirstLaunch(Form1 &form, const QString &out)
                 toFirstLine = msSince(clock);
         };
         clock.start();
-        QTest::mouseClick(form.zq_button1, Qt::LeftButton);
-        while (form.isRunning()) // the run goes on in the event loop
+        QTest::mouseClick(controls.zq_button1, Qt::LeftButton);
+        while (controls.runController->isRunning()) // the run goes on in the event loop
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
         theHost->onCall = nullptr;
         times.push_back(toFirstLine);
-        form.file1->selectAll(); // the run's end reads the folder again, which clears the selection
+        controls.file1->selectAll(); // the run's end reads the folder again, which clears the selection
     }
     return median(times);
 }

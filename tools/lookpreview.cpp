@@ -14,6 +14,7 @@
 #include "app/application.h"
 #include "app/startup.h"
 #include "host/host.h"
+#include "support/formcontrols.h"
 #include "ui/mainwindow/form1.h"
 
 namespace {
@@ -46,7 +47,7 @@ QPalette darkPalette()
 
 void checkRow(const QString &row)
 {
-    const QList<QListWidgetItem *> found = Form1::instance().List1->findItems(row, Qt::MatchExactly);
+    const QList<QListWidgetItem *> found = ui(Form1::instance()).List1->findItems(row, Qt::MatchExactly);
     if (!found.isEmpty())
         found.constFirst()->setCheckState(Qt::Checked);
 }

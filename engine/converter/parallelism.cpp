@@ -179,3 +179,8 @@ bool waitForConverterLimits(int timeoutMs)
     loop.exec();
     return limitsQuery() && limitsQuery()->answer();
 }
+
+bool converterLimitsPending()
+{
+    return limitsQuery() && !limitsQuery()->answer();
+}

@@ -47,6 +47,9 @@ void askConverterLimitsInBackground();
 // long for the converter's answer; true once it is in.
 bool waitForConverterLimits(int timeoutMs);
 
+// Whether the converter has been asked for its limits and has not answered yet.
+bool converterLimitsPending();
+
 // How many converters this machine runs at once: its cores, capped by its memory. Never waits
 // for the converter's answer: without it, nothing is capped, and the note says so.
 ConvertersAtOnce machineConvertersAtOnce();

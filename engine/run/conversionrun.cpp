@@ -8,16 +8,9 @@
 #include "engine/files/outputfiles.h"
 #include "engine/files/staletemporaries.h"
 #include "engine/run/converterjob.h"
-#include "engine/run/sourcesurvey.h"
+#include "engine/run/runmessages.h"
 
 using Figure = OrderedReport::Figure;
-
-// One selected file on its way through the run, from the turn it takes.
-struct ConversionRun::FileState {
-    FileRecord record;
-    std::unique_ptr<ConverterJob> job;
-    Stage stage = Stage::Waiting;
-};
 
 ConversionRun::ConversionRun(RunPlan plan, RunReporter &reporter, RunView &view, RunTuning tuning,
                              QObject *parent)
@@ -26,25 +19,17 @@ ConversionRun::ConversionRun(RunPlan plan, RunReporter &reporter, RunView &view,
     , m_view(view)
     , m_tuning(std::move(tuning))
     , m_composer(planComposer(m_plan))
+    , m_claims(m_plan, m_composer)
+    , m_files(m_plan.fileCount())
     , m_report(reporter, m_plan.fileCount())
     , m_atOnce(std::max(m_plan.inputs.convertersAtOnce, 1))
-{
-    QStringList operations;
-    for (const OperationArgument &operation : std::as_const(m_plan.inputs.settings.operations))
-        operations += operation.arguments;
-    m_grouping = m_plan.inputs.groupSmallFiles && m_atOnce > 1 && operationsGroup(operations)
-                 && formatGroups(m_composer.format());
-    m_settler.setMaxThreadCount(1);
-    // Reserved: one state per file is made as the files take their turns.
-    m_files.reserve(m_plan.files.size());
-}
+{}
 
 ConversionRun::~ConversionRun()
 {
-    m_survey.reset();        // before the plan it reads
     m_settler.waitForDone(); // it works on the files' outputs
-    m_scheduler.reset();     // kills and reaps the converters
-    m_files.clear();         // removes temporary outputs and stand-ins
+    m_scheduler.reset();     // kills and reaps the converters; stops reading the plan's sources
+    m_files.release();       // removes temporary outputs and stand-ins
 }
 
 bool ConversionRun::isRunning() const
@@ -68,16 +53,11 @@ void ConversionRun::detachReporter()
 }
 
 // The files take their turns in order: the next one's state and record follow the last ones.
-ConversionRun::FileState &ConversionRun::takeTurn(int index)
+RunFile &ConversionRun::takeTurn(int index)
 {
     const FileRow &row = m_plan.file(index);
-    FileState &file = m_files.emplace_back();
-    file.record.row = row.row;
-    file.record.fileName = row.name;
-    file.record.sourcePath = m_composer.sourcePath(row.name);
-    file.record.destinationPath = m_composer.destinationPath(row.name);
     m_report.open(row.row);
-    return file;
+    return m_files.takeTurn(row, m_composer);
 }
 
 void ConversionRun::start()
@@ -87,15 +67,11 @@ void ConversionRun::start()
     m_record.workingFolder = m_plan.workingFolder;
     m_record.convertersAtOnce = m_atOnce;
     const int stale = removeStaleTemporaries(m_composer.destinationFolder());
-    if (m_atOnce > 1) {
-        // One thread each is fastest when every core has a converter of its own.
-        m_environment = std::make_unique<ChildEnvironment>();
-        m_environment->setUnlessSet("MAGICK_THREAD_LIMIT", "1");
-    }
     m_report.reporter()->openStatus(RunStatusCaption.toString());
     m_state = State::Running;
-    m_scheduler = std::make_unique<TaskScheduler>(groupingTasks(), fileCount(), m_atOnce,
-                                                  m_plan.inputs.lateConvertersCount);
+    m_scheduler = std::make_unique<TaskScheduler>(fileCount(), m_atOnce, m_plan.inputs.lateConvertersCount,
+                                                  m_tuning.waitTimeoutMs, groupedSources());
+    connect(m_scheduler.get(), &TaskScheduler::sizesKnown, this, &ConversionRun::advance);
     connect(m_scheduler.get(), &TaskScheduler::timedOut, this, &ConversionRun::onTimedOut);
     connect(m_scheduler.get(), &TaskScheduler::ended, this, &ConversionRun::onEnded);
     if (m_plan.clashUpFront) {
@@ -103,43 +79,27 @@ void ConversionRun::start()
         errorPath();
         return;
     }
-    if (!m_plan.inputs.atOnceNote.isEmpty())
-        logNow(m_plan.inputs.atOnceNote);
-    if (!m_plan.createdFolder.isEmpty())
-        logNow(QStringLiteral("Made the destination folder \"%1\"").arg(m_plan.createdFolder));
-    if (m_plan.createdSubfolders > 0)
-        logNow(m_plan.createdSubfolders == 1
-                   ? QStringLiteral("Made 1 folder for the outputs of the subfolders' files")
-                   : QStringLiteral("Made %1 folders for the outputs of the subfolders' files")
-                         .arg(m_plan.createdSubfolders));
-    if (stale > 0)
-        logNow(QStringLiteral("Removed %1 temporary files of ended runs from \"%2\"")
-                   .arg(stale)
-                   .arg(m_composer.destinationFolder()));
+    for (const QString &note : runStartNotes(m_plan, stale, m_composer.destinationFolder()))
+        if (!m_report.logNow(note))
+            failReports();
     advance();
 }
 
-// With grouping, the sources' sizes come from a survey away from this thread, and the tasks
-// that need them wait for them.
-FileTasks ConversionRun::groupingTasks()
+// With grouping asked for, several at once, and operations and a format that give the same
+// result in a group: the source of each file the run converts, for the scheduler to weigh.
+TaskScheduler::SourceOf ConversionRun::groupedSources() const
 {
-    if (!m_grouping)
-        return {fileCount(), [](qsizetype) { return SourceSize(); }, false, m_atOnce};
+    QStringList operations;
+    for (const OperationArgument &operation : std::as_const(m_plan.inputs.settings.operations))
+        operations += operation.arguments;
+    if (!m_plan.inputs.groupSmallFiles || m_atOnce == 1 || !operationsGroup(operations)
+        || !formatGroups(m_composer.format()))
+        return {};
     // On the survey's thread: reads the plan and the composer, which stay as they are.
-    m_survey = std::make_unique<SourceSurvey>(
-        fileCount(),
-        [this](qsizetype index) {
-            const PlannedFile &file = m_plan.files[static_cast<std::size_t>(index)];
-            return file.keepExisting ? QString()
-                                     : m_composer.sourcePath(m_plan.inputs.files.at(file.input).name);
-        },
-        DefaultGroupingLimits.smallFileBytes);
-    connect(m_survey.get(), &SourceSurvey::surveyed, this, [this] {
-        m_scheduler->setSizesKnown(m_survey->known());
-        advance();
-    });
-    m_survey->start();
-    return {fileCount(), [this](qsizetype index) { return m_survey->size(index); }, true, m_atOnce};
+    return [this](qsizetype index) {
+        const PlannedFile &file = m_plan.files[static_cast<std::size_t>(index)];
+        return file.keepExisting ? QString() : m_composer.sourcePath(m_plan.inputs.files.at(file.input).name);
+    };
 }
 
 void ConversionRun::stop()
@@ -220,42 +180,27 @@ bool ConversionRun::launchTask(const FileTask &task)
 
 void ConversionRun::skipKept(int index)
 {
-    FileRecord &record = m_files[index].record;
-    record.end = FileRecord::End::Skipped;
-    record.reason = QStringLiteral("\"%1\" exists, and you chose to keep it").arg(record.destinationPath);
-    endBlock(index, {notConvertedLine(record.fileName, record.reason)}, Figure::Follows);
-    fileEnded();
+    endBlock(index, {m_files[index].skipKept()}, Figure::Follows);
+    m_report.countEnded();
 }
 
 // The file's command line and its job: Ended when it ends without a converter, RunFails when
 // the run cannot go on.
 ConversionRun::Prepared ConversionRun::prepare(int index)
 {
-    FileState &file = m_files[index];
-    FileRecord &record = file.record;
-    FileCommand command = m_composer.compose(record.fileName);
-    command.arguments.squeeze();
-    command.arguments.last().squeeze(); // its own: the record keeps it
-    // The record keeps the command's own paths, which its vectors and outputs share.
-    record.sourcePath = command.sourcePath;
-    record.destinationPath = command.destinationPath;
-    record.composedArguments = command.arguments;
+    RunFile &file = m_files[index];
+    FileCommand command = file.compose(m_composer);
     m_report.add(index, command.commandLine);
     // Replaced since it was listed: a FIFO or a device would hold the converter for good.
-    if (const QString problem = sourceProblem(record.sourcePath); !problem.isEmpty()) {
-        record.end = FileRecord::End::Failed;
-        record.reason = problem;
-        endBlock(index, {notConvertedLine(record.fileName, record.reason)}, Figure::Follows);
-        fileEnded();
+    if (const QString problem = sourceProblem(file.record.sourcePath); !problem.isEmpty()) {
+        endBlock(index, {file.fail(problem)}, Figure::Follows);
+        m_report.countEnded();
         return Prepared::Ended;
     }
-    try {
-        file.job = std::make_unique<ConverterJob>(command, m_composer.format());
-    } catch (const std::exception &error) { // no stand-in names could be made
-        launchFailed(index, QString::fromLocal8Bit(error.what()));
+    if (const QString why = file.makeJob(std::move(command), m_composer.format()); !why.isEmpty()) {
+        launchFailed(index, why);
         return Prepared::RunFails;
     }
-    record.usedStandIns = file.job->usesStandIns();
     if (file.job->usesStandIns())
         m_report.add(index, file.job->standInNote());
     return Prepared::Ready;
@@ -268,31 +213,22 @@ bool ConversionRun::startConverter(const QList<int> &files, const QStringList &a
     // One at a time, the command line reaches the console before its converter starts.
     m_report.flush();
     QString why;
-    const int wait = groupWaitMs(m_tuning.waitTimeoutMs, files.size());
-    if (!m_scheduler->launch(files, arguments, m_environment.get(), wait, why)) {
+    if (!m_scheduler->launch(files, arguments, why)) {
         // Its first file tells why; the others were never started.
         for (int index : files.mid(1))
             m_files[index].job.reset();
         return launchFailed(files.first(), why);
     }
-    for (int index : files) {
-        FileRecord &record = m_files[index].record;
-        record.launchedArguments = files.size() == 1 ? arguments : QStringList();
-        record.groupSize = static_cast<int>(files.size());
-        m_files[index].stage = Stage::Running;
-    }
+    for (int index : files)
+        m_files[index].launched(files.size() == 1 ? arguments : QStringList(),
+                                static_cast<int>(files.size()));
     return true;
 }
 
 bool ConversionRun::launchFailed(int index, const QString &why)
 {
-    FileState &file = m_files[index];
-    FileRecord &record = file.record;
-    record.end = FileRecord::End::Failed;
-    record.reason = why;
-    file.job.reset();
     // The console says why, not only the message box; no progress: the error path follows.
-    endBlock(index, {notConvertedLine(record.fileName, why)}, Figure::None);
+    endBlock(index, {m_files[index].fail(why)}, Figure::None);
     failRun();
     return false;
 }
@@ -300,35 +236,15 @@ bool ConversionRun::launchFailed(int index, const QString &why)
 void ConversionRun::onTimedOut(const QList<int> &files)
 {
     for (int index : files) {
-        FileState &file = m_files[index];
-        file.stage = Stage::Late;
-        file.record.end = FileRecord::End::StillRunning;
-        m_report.add(index, ConverterJob::stillRunningLine(file.record.fileName, m_tuning.waitTimeoutMs));
+        m_report.add(index, m_files[index].timedOut(m_tuning.waitTimeoutMs));
         m_report.close(index, Figure::Follows);
     }
     advance();
 }
 
-namespace {
-
-// Looks for what each converter wrote and names it; a group's outputs are named only when the
-// group counts (it ended well and wrote every output), as it is otherwise converted again.
-void settleOutputs(const std::vector<ConverterJob *> &jobs, bool endedWell,
-                   const std::function<bool(const QString &)> &mayReplace)
-{
-    if (!endedWell
-        || !std::all_of(jobs.cbegin(), jobs.cend(), [](ConverterJob *job) { return job->wroteOutput(); }))
-        return;
-    for (ConverterJob *job : jobs)
-        job->settle(mayReplace);
-}
-
-} // namespace
-
-// In a folder that converters are writing to, every look and rename there waits its turn for
-// the folder: with several at once, the outputs of a converter that ended well are looked for
-// and named on a thread of their own, and its place goes to the next launch meanwhile. One at
-// a time, the next command line must reach the console before its launch: all of it is done here.
+// One at a time, the next command line must reach the console before its launch: all of a
+// converter's end is handled here. With several at once its outputs are named away from this
+// thread (see OutputSettler), and its place goes to the next launch meanwhile.
 void ConversionRun::onEnded(const ConverterEnd &end)
 {
     if (m_atOnce == 1 || end.late || end.terminated || !end.outcome.exitedWithZero()) {
@@ -339,91 +255,57 @@ void ConversionRun::onEnded(const ConverterEnd &end)
     for (int index : end.files)
         jobs.push_back(m_files[index].job.get());
     const bool endedWell = end.files.size() == 1 || groupEndedWell(end.outcome);
-    ++m_settling;
-    m_settler.start([this, jobs = std::move(jobs), endedWell, end] {
-        settleOutputs(jobs, endedWell, [this](const QString &target) { return mayReplace(target); });
-        QMetaObject::invokeMethod(
-            this,
-            [this, end] {
-                --m_settling;
-                endFiles(end);
-            },
-            Qt::QueuedConnection);
-    });
+    m_settler.settle(
+        std::move(jobs), endedWell, [this](const QString &target) { return m_claims.mayReplace(target); },
+        [this, end] { endFiles(end); });
     advance();
 }
 
 void ConversionRun::endFiles(const ConverterEnd &end)
 {
-    bool stopped = end.terminated && !end.outcome.exitedWithZero();
-    const QString failure = stopped || end.files.size() == 1 ? QString() : groupFailure(end);
-    bool counts = failure.isEmpty();
-    // Not converted again once Stop was pressed: its files were stopped with their group.
-    if (!counts && m_record.stopped)
-        stopped = counts = true;
+    const EndVerdict verdict = judgeEnd(end, m_record.stopped, [&] {
+        return std::all_of(end.files.cbegin(), end.files.cend(),
+                           [this](int index) { return m_files[index].job->wroteOutput(); });
+    });
     QList<int> again;
     for (int index : end.files) {
-        FileState &file = m_files[index];
-        file.record.elapsedMs = end.elapsedMs;
-        if (!counts) {
-            // Converted again alone; or, reported as still running long ago, failed.
-            file.job->discardOutput();
-            if (end.late) {
-                groupFailedLate(index, static_cast<int>(end.files.size()), failure, end.outcome);
-            } else {
-                file.stage = Stage::Waiting;
-                again += index;
-            }
-            continue;
+        m_files[index].record.elapsedMs = end.elapsedMs;
+        if (verdict.files == EndVerdict::Files::ConvertAlone) {
+            m_files[index].convertAgain();
+            again += index;
+        } else {
+            endFile(index, end, verdict);
         }
-        const QStringList lines = finishFile(index, end.outcome, stopped);
-        if (end.late)
-            lateFileDone(index, lines);
     }
     m_scheduler->convertAlone(again);
-    if (!end.late) {
-        advance();
-        return;
-    }
-    if (m_state == State::Ended && convertersRunning() == 0)
-        emit convertersEnded();
-    // Its place is free for the next launch.
-    if (end.files.last() < m_report.reported() && !m_plan.inputs.lateConvertersCount)
-        maybeEnd();
+    if (end.late)
+        lateConverterEnded(end);
     else
         advance();
 }
 
-// Why a group does not count, as its converter's end ("exited with status 1"); empty when it
-// does: status 0, nothing said beyond what every start says, and every file's output written.
-QString ConversionRun::groupFailure(const ConverterEnd &end) const
+// One file of a converter that ended, as the verdict says; not one to be converted again.
+void ConversionRun::endFile(int index, const ConverterEnd &end, const EndVerdict &verdict)
 {
-    if (!end.outcome.exitedWithZero())
-        return end.outcome.describe();
-    if (!std::all_of(end.files.cbegin(), end.files.cend(),
-                     [this](int index) { return m_files[index].job->wroteOutput(); }))
-        return QStringLiteral("did not write every output");
-    return groupEndedWell(end.outcome) ? QString() : QStringLiteral("said more than it says on every start");
+    if (verdict.files == EndVerdict::Files::FailLate) {
+        const auto groupSize = static_cast<int>(end.files.size());
+        lateFileDone(index, {m_files[index].failLate(groupSize, verdict.failure, end.outcome)});
+        return;
+    }
+    const QStringList lines = finishFile(index, end.outcome, verdict.files == EndVerdict::Files::Stopped);
+    if (end.late)
+        lateFileDone(index, lines);
 }
 
-// A group past the wait that did not count: its files, reported as still running when the wait
-// ran out, are not converted again (the run gave up waiting for them) but fail, each with its
-// own line.
-void ConversionRun::groupFailedLate(int index, int groupSize, const QString &how,
-                                    const ProcessOutcome &outcome)
+// Its place is free for the next launch; after the run's end it may have been the last one.
+void ConversionRun::lateConverterEnded(const ConverterEnd &end)
 {
-    FileState &file = m_files[index];
-    FileRecord &record = file.record;
-    file.job.reset();
-    file.stage = Stage::Ended;
-    record.end = FileRecord::End::Failed;
-    record.exitStatus = outcome.exitStatus;
-    record.signal = outcome.signal;
-    const QString others =
-        groupSize == 2 ? QStringLiteral("1 other file") : QStringLiteral("%1 other files").arg(groupSize - 1);
-    record.reason = QStringLiteral("%1, converting it with %2 after the wait, %3")
-                        .arg(record.composedArguments.value(0), others, how);
-    lateFileDone(index, {notConvertedLine(record.fileName, record.reason)});
+    if (m_state == State::Ended && convertersRunning() == 0)
+        emit convertersEnded();
+    if (end.files.last() < m_report.reported() && !m_plan.inputs.lateConvertersCount)
+        maybeEnd();
+    else
+        advance();
 }
 
 // On Stop: the files of groups that did not count, not yet converted again.
@@ -436,46 +318,25 @@ void ConversionRun::stopWaitingFiles()
 // The file's record from its converter's end; returns its lines for the console.
 QStringList ConversionRun::finishFile(int index, const ProcessOutcome &outcome, bool stopped)
 {
-    FileState &file = m_files[index];
-    FileRecord &record = file.record;
-    const bool late = file.stage == Stage::Late;
-    record.exitStatus = outcome.exitStatus;
-    record.signal = outcome.signal;
+    RunFile &file = m_files[index];
+    const bool late = file.stage == FileStage::Late;
     QStringList lines;
     if (stopped) {
-        record.end = FileRecord::End::Stopped;
-        record.reason = QStringLiteral("the run was stopped");
-        lines += notConvertedLine(record.fileName, record.reason);
+        lines += file.stop(outcome);
     } else {
-        const ReplacePolicy policy{
-            [this, index](const QString &target) { return refusedReplacement(target, index); },
-            [this](const QString &target) { return mayReplace(target); }};
-        const JobReport report = file.job->finish(outcome, policy);
-        record.end = report.failed ? FileRecord::End::Failed : FileRecord::End::Converted;
-        record.warnings = report.warnings;
-        record.reason = report.reason;
-        record.errorLines = report.errorLines;
-        record.outputs = report.outputs;
-        for (const QString &output : report.outputs)
-            m_written.insert(m_composer.relativeOutput(output));
-        lines = report.consoleLines;
-        if (late && !report.failed)
-            lines.prepend(QStringLiteral("%1 was converted after the wait: \"%2\"")
-                              .arg(record.fileName, report.outputs.join(QStringLiteral("\", \""))));
+        lines = file.finish(outcome, m_claims.policyFor(file.record.destinationPath));
+        m_claims.claim(file.record.outputs);
     }
-    file.job.reset();
     if (!late) {
-        fileEnded();
-        endBlock(index, lines, record.end != FileRecord::End::Stopped ? Figure::Follows : Figure::None);
+        m_report.countEnded();
+        endBlock(index, lines, stopped ? Figure::None : Figure::Follows);
     }
-    file.stage = Stage::Ended;
     return lines;
 }
 
 // The file's last lines: its block is complete.
 void ConversionRun::endBlock(int index, const QStringList &lines, Figure figure)
 {
-    m_files[index].stage = Stage::Ended;
     m_report.add(index, lines);
     m_report.close(index, figure);
 }
@@ -483,36 +344,10 @@ void ConversionRun::endBlock(int index, const QStringList &lines, Figure figure)
 // A file left running was reported when the wait ran out; how it ended follows whenever it does.
 void ConversionRun::lateFileDone(int index, const QStringList &lines)
 {
-    try {
-        m_report.addAfter(index, lines);
-    } catch (...) {
-        if (isRunning())
-            failReports();
-    }
+    if (!m_report.addAfter(index, lines) && isRunning())
+        failReports();
     publish(index);
     emit lateFileEnded(m_files[index].record);
-}
-
-// A numbered frame never replaces another output of this run, nor a file the run did not
-// write unless the user chose to replace existing files.
-QString ConversionRun::refusedReplacement(const QString &target, int index) const
-{
-    const QString name = m_composer.relativeOutput(target);
-    if (name != m_composer.relativeOutput(m_files[index].record.destinationPath)
-        && (m_plan.plansOutput(name) || m_written.contains(name)))
-        return QStringLiteral("its frame would replace \"%1\", another output of this run").arg(target);
-    if (!mayReplace(target) && nameExists(target))
-        return m_plan.listed.contains(name)
-                   ? QStringLiteral("its frame would replace \"%1\", which you chose to keep").arg(target)
-                   : QStringLiteral("its frame would replace \"%1\", which appeared while the run lasted")
-                         .arg(target);
-    return {};
-}
-
-// Only a name the question listed, and only when the user chose to replace them.
-bool ConversionRun::mayReplace(const QString &target) const
-{
-    return m_plan.replaceExisting && m_plan.listed.contains(m_composer.relativeOutput(target));
 }
 
 // A report failed: nothing more is reported, and the converters within their wait are stopped.
@@ -534,7 +369,7 @@ void ConversionRun::failRun()
 
 void ConversionRun::maybeEnd()
 {
-    if (!isRunning() || m_scheduler->running() > 0 || m_settling > 0)
+    if (!isRunning() || m_scheduler->running() > 0 || m_settler.settling() > 0)
         return;
     if (m_state == State::Stopping) {
         if (m_scheduler->late() == 0) {
@@ -554,26 +389,15 @@ void ConversionRun::maybeEnd()
 
 void ConversionRun::normalEnd()
 {
-    try {
-        QList<FileRecord> files;
-        for (const FileState &file : m_files)
-            files += file.record;
-        m_report.reporter()->reportSummary(endOfRunCounts(files, m_record.elapsedMs));
-        m_report.reporter()->closeStatus();
-    } catch (...) {
+    if (!m_report.closeWithSummary(endOfRunCounts(m_files.records(), m_record.elapsedMs))) {
         errorPath();
         return;
     }
     m_view.rereadFileList();
     // Files skipped at the user's word are not failures; the console says why each was.
-    int failed = 0;
-    int stillRunning = 0;
-    int warned = 0;
-    for (const FileState &file : m_files) {
-        failed += file.record.end == FileRecord::End::Failed ? 1 : 0;
-        stillRunning += file.record.end == FileRecord::End::StillRunning ? 1 : 0;
-        warned += file.record.end == FileRecord::End::Converted && file.record.warnings ? 1 : 0;
-    }
+    const int failed = m_files.count(FileRecord::End::Failed);
+    const int stillRunning = m_files.count(FileRecord::End::StillRunning);
+    const int warned = m_files.countWithWarnings();
     if (failed > 0 || stillRunning > 0 || warned > 0)
         showMessage(failureSummary(failed, fileCount(), stillRunning, warned));
     end(failed > 0 ? RunOutcome::FinishedWithFailures : RunOutcome::Finished);
@@ -581,10 +405,7 @@ void ConversionRun::normalEnd()
 
 void ConversionRun::errorPath()
 {
-    try {
-        m_report.reporter()->closeStatus();
-    } catch (...) { // nothing more to tell it
-    }
+    m_report.closeAnyway();
     showMessage(RunErrorMessage.toString());
     end(RunOutcome::Stopped);
 }
@@ -593,15 +414,7 @@ void ConversionRun::errorPath()
 // the whole run.
 void ConversionRun::stoppedEnd()
 {
-    int converted = 0;
-    for (const FileState &file : m_files)
-        converted += file.record.end == FileRecord::End::Converted ? 1 : 0;
-    try {
-        m_report.flush();
-        m_report.reporter()->logLine(stoppedLine(converted, fileCount()));
-        m_report.reporter()->closeStatus();
-    } catch (...) { // the run is over either way
-    }
+    m_report.closeStopped(stoppedLine(m_files.count(FileRecord::End::Converted), fileCount()));
     m_view.rereadFileList();
     end(RunOutcome::StoppedByUser);
 }
@@ -610,22 +423,11 @@ void ConversionRun::stoppedEnd()
 void ConversionRun::end(RunOutcome outcome)
 {
     m_state = State::Ended;
-    m_record.files.reserve(fileCount());
-    // Files still running keep their records for their ends; the others hand theirs over.
-    for (FileState &file : m_files)
-        m_record.files += file.stage == Stage::Late ? file.record : std::move(file.record);
-    for (int index = static_cast<int>(m_files.size()); index < fileCount(); ++index) {
-        const FileRow &row = m_plan.file(index);
-        FileRecord &record = m_record.files.emplace_back();
-        record.row = row.row;
-        record.fileName = row.name;
-        record.sourcePath = m_composer.sourcePath(row.name);
-        record.destinationPath = m_composer.destinationPath(row.name);
-    }
+    m_record.files = m_files.handOver(m_plan, m_composer);
     // The window keeps the run until the next one: what only running files need goes now.
     if (convertersRunning() == 0) {
-        std::vector<FileState>().swap(m_files);
-        m_written = {};
+        m_files.release();
+        m_claims.clear();
         m_plan.stems = {};
     }
     m_outcome = outcome;
@@ -642,25 +444,6 @@ void ConversionRun::publish(int index)
         m_record.files[index] = m_files[index].record;
 }
 
-void ConversionRun::logNow(const QString &line)
-{
-    try {
-        m_report.reporter()->logLine(line);
-    } catch (...) {
-        failReports();
-    }
-}
-
-void ConversionRun::fileEnded()
-{
-    ++m_ended;
-    try {
-        if (RunReporter *reporter = m_report.reporter())
-            reporter->reportEnded(m_ended, fileCount());
-    } catch (...) { // a count shown or not changes nothing of the run
-    }
-}
-
 // Once the last file has ended: what follows (closing the status, the end message) is not
 // the run's time.
 void ConversionRun::fixDuration()
@@ -674,48 +457,4 @@ void ConversionRun::fixDuration()
 void ConversionRun::showMessage(const QString &text)
 {
     timedForUser(m_tuning, m_plan.withUserMs, [&] { m_view.showMessage(text); });
-}
-
-namespace {
-
-// "1 of the 11 selected files was converted", "2 of the 11 selected files were converted": the
-// verb agrees with the count.
-QString ofTheSelected(int count, int selected, QStringView singular, QStringView plural)
-{
-    return QStringLiteral("%1 of the %2 selected files %3")
-        .arg(count)
-        .arg(selected)
-        .arg(count == 1 ? singular : plural);
-}
-
-} // namespace
-
-QString failureSummary(int failed, int selected, int stillRunning, int warned)
-{
-    QStringList parts;
-    if (failed > 0)
-        parts += selected == 1 ? QStringLiteral("The selected file could not be converted.")
-                               : ofTheSelected(failed, selected, u"could not be converted.",
-                                               u"could not be converted.");
-    if (stillRunning > 0)
-        parts += selected == 1 ? QStringLiteral("The selected file is still being converted.")
-                               : ofTheSelected(stillRunning, selected, u"is still being converted.",
-                                               u"are still being converted.");
-    if (failed > 0 || stillRunning > 0)
-        parts += failed > 0 ? QStringLiteral("The Error Console lists why.")
-                            : QStringLiteral("The Error Console will say how they end.");
-    if (warned > 0)
-        parts += (selected == 1 ? QStringLiteral("The selected file was converted, with warnings.")
-                                : ofTheSelected(warned, selected, u"was converted, with warnings.",
-                                                u"were converted, with warnings."))
-                 + QStringLiteral(" The Error Console shows them after each command line; \"Last run...\" "
-                                  "lists and selects them.");
-    return parts.join(QLatin1Char(' '));
-}
-
-QString stoppedLine(int converted, int selected)
-{
-    return QStringLiteral("Stopped: ")
-           + ofTheSelected(converted, selected, u"was converted;", u"were converted;")
-           + QStringLiteral(" the rest were not.");
 }

@@ -2,26 +2,19 @@
 
 #include <QList>
 #include <QObject>
-#include <QSet>
 #include <QString>
-#include <QStringView>
-#include <QThreadPool>
 
 #include <memory>
-#include <optional>
-#include <vector>
 
 #include "engine/commands/commandline.h"
-#include "engine/converter/launcher.h"
-#include "engine/run/filegroups.h"
 #include "engine/run/orderedreport.h"
+#include "engine/run/outputclaims.h"
+#include "engine/run/outputsettler.h"
+#include "engine/run/runfiles.h"
 #include "engine/run/runplan.h"
 #include "engine/run/runrecord.h"
 #include "engine/run/runreporter.h"
 #include "engine/run/taskscheduler.h"
-
-class ConverterJob;
-class SourceSurvey;
 
 enum class RunOutcome {
     Finished,             // every selected file was converted
@@ -31,23 +24,21 @@ enum class RunOutcome {
     StoppedByUser,        // Stop ended the run
 };
 
-inline constexpr QStringView RunStatusCaption = u"Pictomilling...";
-inline constexpr QStringView SameNameMessage = u"New and old filenames are the same";
-inline constexpr QStringView RunErrorMessage = u"An error occured an not all images may have been converted";
-
 // A conversion run, driven by the event loop: logs each command line, runs the converters (one
 // at a time, or several) and reports each file's progress; ends by closing the status display
 // and re-reading the file list. It joins two parts: the TaskScheduler says which files start
 // when, and the OrderedReport hands the reporter each file's lines and progress figure in file
-// order, exactly as one at a time gives them; the run composes each file's command, tells how
-// it ended and keeps the record. A failure once the status display is open (a
-// same-name clash, a converter that cannot be started, a failed report) closes it and shows one
-// message. The confirmation question and the pointer are the window's.
+// order, exactly as one at a time gives them. Each file's progress is a RunFile, whose stage
+// says where it is and whose steps say what it tells the console; the run takes each file
+// through them and keeps the record. A failure once the status display is open (a same-name
+// clash, a converter that cannot be started, a failed report) closes it and shows one message.
+// The confirmation question and the pointer are the window's.
 //
 // With grouping asked for and more than one at once, small files are converted several to one
-// converter (see engine/commands/groupcommand.h). A group counts only when its converter ends well and writes
-// every output; otherwise each of its files is converted again alone, so that the console, the
-// record and the counts tell of every file exactly what a run without groups would.
+// converter (see engine/commands/groupcommand.h). A group counts only when its converter ends
+// well and writes every output; otherwise each of its files is converted again alone, so that
+// the console, the record and the counts tell of every file exactly what a run without groups
+// would.
 class ConversionRun : public QObject {
     Q_OBJECT
 
@@ -85,21 +76,13 @@ signals:
     void convertersEnded();
 
 private:
-    // Where one file is on its way through the run, once its turn has come.
-    enum class Stage {
-        Waiting, // composed, not launched; or to be converted again alone
-        Running,
-        Late,  // still running after the wait, reported as such
-        Ended, // its end is known
-    };
-    struct FileState;
     // Running while it may launch; Failing and Stopping until its last converter has ended.
     enum class State { Idle, Running, Failing, Stopping, Ended };
     enum class Prepared { Ready, Ended, RunFails };
 
     int fileCount() const { return m_plan.fileCount(); }
-    FileState &takeTurn(int index);
-    FileTasks groupingTasks();
+    RunFile &takeTurn(int index);
+    TaskScheduler::SourceOf groupedSources() const;
     void advance();
     void launchMore();
     bool launchTask(const FileTask &task);
@@ -110,14 +93,12 @@ private:
     void onTimedOut(const QList<int> &files);
     void onEnded(const ConverterEnd &end);
     void endFiles(const ConverterEnd &end);
-    QString groupFailure(const ConverterEnd &end) const;
-    void groupFailedLate(int index, int groupSize, const QString &how, const ProcessOutcome &outcome);
+    void endFile(int index, const ConverterEnd &end, const EndVerdict &verdict);
+    void lateConverterEnded(const ConverterEnd &end);
     void stopWaitingFiles();
     QStringList finishFile(int index, const ProcessOutcome &outcome, bool stopped);
     void endBlock(int index, const QStringList &lines, OrderedReport::Figure figure);
     void lateFileDone(int index, const QStringList &lines);
-    QString refusedReplacement(const QString &target, int index) const;
-    bool mayReplace(const QString &target) const;
     void failReports();
     void failRun();
     void maybeEnd();
@@ -126,8 +107,6 @@ private:
     void stoppedEnd();
     void end(RunOutcome outcome);
     void publish(int index);
-    void logNow(const QString &line);
-    void fileEnded();
     void fixDuration();
     void showMessage(const QString &text); // its time is left out of the run's duration
 
@@ -135,26 +114,14 @@ private:
     RunView &m_view;
     RunTuning m_tuning;
     CommandComposer m_composer;
-    std::unique_ptr<ChildEnvironment> m_environment; // several at once only
-    std::vector<FileState> m_files;                  // the files whose turn has come, in order
+    OutputClaims m_claims; // reads the plan and the composer
+    RunFiles m_files;
     OrderedReport m_report;
     std::unique_ptr<TaskScheduler> m_scheduler; // from the start; goes before the files
-    std::unique_ptr<SourceSurvey> m_survey;     // with grouping, from the start
-    QSet<QString> m_written;
     int m_atOnce = 1;
-    bool m_grouping = false; // small files several to a converter
-    int m_ended = 0;         // files whose end is known, in any order: for the reporter's count
     State m_state = State::Idle;
     RunOutcome m_outcome = RunOutcome::Refused;
     RunRecord m_record;
     bool m_durationFixed = false;
-    QThreadPool m_settler; // one thread: looks for and names what converters wrote
-    int m_settling = 0;    // converters whose outputs it is still working on
+    OutputSettler m_settler;
 };
-
-// The message at the end of a run in which some files could not be converted, are still
-// being converted, or were converted with warnings.
-QString failureSummary(int failed, int selected, int stillRunning = 0, int warned = 0);
-
-// The console's last line after Stop.
-QString stoppedLine(int converted, int selected);

@@ -27,16 +27,21 @@ void OrderedReport::close(int index, Figure figure)
     m_blocks[index].state = figure == Figure::Follows ? State::ClosedWithFigure : State::Closed;
 }
 
-void OrderedReport::addAfter(int index, const QStringList &lines)
+bool OrderedReport::addAfter(int index, const QStringList &lines)
 {
     if (index >= m_head) {
         add(index, lines); // a file before it still holds the console
-        return;
+        return true;
     }
     if (!m_reporter || m_failed)
-        return;
-    for (const QString &line : lines)
-        m_reporter->logLine(line);
+        return true;
+    try {
+        for (const QString &line : lines)
+            m_reporter->logLine(line);
+    } catch (...) {
+        return false;
+    }
+    return true;
 }
 
 void OrderedReport::flush()
@@ -50,5 +55,54 @@ void OrderedReport::flush()
         ++m_head;
         if (block.state == State::ClosedWithFigure)
             m_reporter->reportProgress(100.0 / static_cast<double>(m_fileCount) * block.row);
+    }
+}
+
+bool OrderedReport::logNow(const QString &line)
+{
+    try {
+        m_reporter->logLine(line);
+    } catch (...) {
+        return false;
+    }
+    return true;
+}
+
+void OrderedReport::countEnded()
+{
+    ++m_ended;
+    try {
+        if (m_reporter)
+            m_reporter->reportEnded(m_ended, m_fileCount);
+    } catch (...) { // a count shown or not changes nothing of the run
+    }
+}
+
+bool OrderedReport::closeWithSummary(const QString &summary)
+{
+    try {
+        m_reporter->reportSummary(summary);
+        m_reporter->closeStatus();
+    } catch (...) {
+        return false;
+    }
+    return true;
+}
+
+void OrderedReport::closeAnyway()
+{
+    try {
+        m_reporter->closeStatus();
+    } catch (...) { // nothing more to tell it
+    }
+}
+
+void OrderedReport::closeStopped(const QString &lastLine)
+{
+    try {
+        flush();
+        m_reporter->logLine(lastLine);
+        m_reporter->closeStatus();
+    } catch (...) { // the run is over either way
     }
 }

@@ -15,6 +15,7 @@
 #include "host/embeddedhost.h"
 #include "host/host.h"
 #include "host/hostwindow.h"
+#include "support/formcontrols.h"
 #include "support/modalscript.h"
 #include "support/recordinghost.h"
 #include "ui/controls/zqbutton3.h"
@@ -105,13 +106,13 @@ void tst_Startup::hostReceivesTheMainWindowAndLoadsItOnce()
     QCOMPARE(handOvers.first().second, qint16(0));
     QVERIFY(Form1::isLoaded());
     Form1 &form = Form1::instance();
-    QCOMPARE(form.Text1->text(), m_dir->path());
+    QCOMPARE(ui(form).Text1->text(), m_dir->path());
 
     // Shown again, the window does not load again: what the user changed stays.
-    form.Pattern1->setEditText(u"*.png"_s);
+    ui(form).Pattern1->setEditText(u"*.png"_s);
     form.hide();
     form.show();
-    QCOMPARE(form.Pattern1->currentText(), u"*.png"_s);
+    QCOMPARE(ui(form).Pattern1->currentText(), u"*.png"_s);
 }
 
 void tst_Startup::untrappedErrorIsShownTitledPictomill()
@@ -148,7 +149,7 @@ void tst_Startup::unloadingTheMainWindowClosesTheEmbeddedHostWindow()
 {
     HostWindow &window = startEmbedded();
     QVERIFY(window.isVisible());
-    QTest::mouseClick(Form1::instance().zq_button2, Qt::LeftButton); // "Close"
+    QTest::mouseClick(ui(Form1::instance()).zq_button2, Qt::LeftButton); // "Close"
     QVERIFY(!Form1::isLoaded());
     QVERIFY(!window.isVisible());
 }
@@ -162,10 +163,10 @@ void tst_Startup::tabRunsThroughTheWindowThenTheConsole()
     window.activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(&window));
     Form1 &form = Form1::instance();
-    QCOMPARE(QApplication::focusWidget(), form.file1);
-    form.zq_button4->setEnabled(true);
-    form.zq_button5->setEnabled(true);
-    form.zq_button6->setEnabled(true);
+    QCOMPARE(QApplication::focusWidget(), ui(form).file1);
+    ui(form).zq_button4->setEnabled(true);
+    ui(form).zq_button5->setEnabled(true);
+    ui(form).zq_button6->setEnabled(true);
 
     QStringList expected;
     for (const char16_t *name : focusOrder())

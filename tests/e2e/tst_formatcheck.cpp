@@ -12,6 +12,7 @@
 #include "engine/converter/converterprogram.h"
 #include "engine/formats/formatprobe.h"
 #include "support/environment.h"
+#include "support/formcontrols.h"
 #include "ui/mainwindow/form1.h"
 
 using namespace Qt::StringLiterals;
@@ -63,7 +64,7 @@ private:
 void tst_FormatCheck::initTestCase()
 {
     QStringList rows;
-    QListWidget *list = Form1::instance().List2;
+    QListWidget *list = ui(Form1::instance()).List2;
     for (int row = 0; row < list->count(); ++row)
         rows << list->item(row)->text();
     Form1::unload();

@@ -26,6 +26,7 @@
 #include "engine/files/outputfiles.h"
 #include "engine/run/conversionrun.h"
 #include "engine/run/filegroups.h"
+#include "support/formcontrols.h"
 #include "support/recordinghost.h"
 #include "support/recordingview.h"
 #include "support/runcompare.h"
@@ -345,7 +346,7 @@ void tst_GroupedConvert::initTestCase()
             format, {defaultArgument(*findCatalogueRow(QString::fromLatin1(row)))}};
     m_cases[u"-strip keeping the profile to JPEG"_s] = {
         u"JPEG"_s, {buildChoiceArgument(*findCatalogueRow(u"-strip"), true)}};
-    QListWidget *formats = Form1::instance().List2;
+    QListWidget *formats = ui(Form1::instance()).List2;
     for (int row = 0; row < formats->count(); ++row) {
         const QString format = trimmedFormat(formats->item(row)->text());
         m_cases[format] = {format, {}};

@@ -8,6 +8,7 @@
 #include "engine/settings/settingsfile.h"
 #include "support/convertergate.h"
 #include "support/environment.h"
+#include "support/formcontrols.h"
 #include "support/modalscript.h"
 #include "support/recordinghost.h"
 #include "ui/controls/zqbutton3.h"
@@ -102,8 +103,8 @@ void tst_HeadlessRun::givesTheWindowsOutputBytes()
     checkOperation(u"-flip"_s);
     pickFormat(u"BMP"_s);
     useDestination(out());
-    QTest::mouseClick(m_form->zq_button1, Qt::LeftButton);
-    QTRY_VERIFY_WITH_TIMEOUT(!m_form->isRunning(), 60000);
+    QTest::mouseClick(ui(m_form).zq_button1, Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(!ui(m_form).runController->isRunning(), 60000);
 
     // The window's own settings, saved as Save settings... would, sent to out2/.
     SettingsFile settings = m_form->settingsFile(true);

@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include "engine/files/nativename.h"
+#include "support/formcontrols.h"
 #include "support/hostilenames.h"
 #include "support/modalscript.h"
 #include "support/nativefiles.h"
@@ -125,9 +126,10 @@ void tst_LastRun::clickProcess(QList<ModalScript::Action> answers)
 {
     const qsizetype expected = answers.size();
     ModalScript messages(std::move(answers));
-    QTest::mouseClick(m_form->zq_button1, Qt::LeftButton);
+    QTest::mouseClick(ui(m_form).zq_button1, Qt::LeftButton);
     // The run goes on in the event loop; its end keeps the record and shows any message.
-    QTRY_VERIFY_WITH_TIMEOUT(!m_form->isRunning() && m_form->zq_button5->isEnabled(), 120000);
+    QTRY_VERIFY_WITH_TIMEOUT(!ui(m_form).runController->isRunning() && ui(m_form).zq_button5->isEnabled(),
+                             120000);
     QTRY_COMPARE(messages.seen().size(), expected);
 }
 
@@ -137,7 +139,7 @@ QString tst_LastRun::saveScript()
     const QString path = m_scratch->filePath(u"the run.sh"_s);
     ModalScript answers({ModalScript::clickButton(u"Save as script..."_s), ModalScript::chooseFile(path),
                          ModalScript::clickButton(u"Close"_s)});
-    QTest::mouseClick(m_form->zq_button5, Qt::LeftButton);
+    QTest::mouseClick(ui(m_form).zq_button5, Qt::LeftButton);
     if (answers.answered() != 3 || answers.unexpected() != 0 || !QFileInfo(path).isExecutable())
         qFatal("the script was not saved");
     return path;
@@ -173,9 +175,9 @@ void tst_LastRun::useLogs(const QString &tag)
 QStringList tst_LastRun::selectedNames() const
 {
     QStringList names;
-    for (int row = 0; row < m_form->file1->count(); ++row)
-        if (m_form->file1->isSelected(row))
-            names << m_form->file1->name(row);
+    for (int row = 0; row < ui(m_form).file1->count(); ++row)
+        if (ui(m_form).file1->isSelected(row))
+            names << ui(m_form).file1->name(row);
     return names;
 }
 
@@ -262,7 +264,7 @@ void tst_LastRun::failedFilesAreSelectedAndRunAgain()
 
     {
         ModalScript lastRun({ModalScript::clickButton(u"Select failed files"_s)});
-        QTest::mouseClick(m_form->zq_button5, Qt::LeftButton);
+        QTest::mouseClick(ui(m_form).zq_button5, Qt::LeftButton);
         QCOMPARE(lastRun.answered(), 1);
     }
     QCOMPARE(selectedNames(), (QStringList{u"bad 1.tga"_s, u"bad [2].tga"_s}));
@@ -284,7 +286,7 @@ void tst_LastRun::failedFilesAreSelectedAndRunAgain()
     QCOMPARE(again.size(), 2);
     QVERIFY(QFileInfo::exists(out(u"bad 1.PNG"_s)) && QFileInfo::exists(out(u"bad [2].PNG"_s)));
     ModalScript secondRun({ModalScript::clickButton(u"Close"_s)});
-    QTest::mouseClick(m_form->zq_button5, Qt::LeftButton);
+    QTest::mouseClick(ui(m_form).zq_button5, Qt::LeftButton);
     QCOMPARE(secondRun.answered(), 1);
 }
 

@@ -9,6 +9,7 @@
 #include <QListWidget>
 #include <QTest>
 
+#include "support/formcontrols.h"
 #include "support/modalscript.h"
 #include "support/recordinghost.h"
 #include "ui/controls/zqbutton.h"
@@ -106,8 +107,8 @@ void tst_PhotoJob::makePhoto(const QString &name, QSize stored, int orientation)
 void tst_PhotoJob::process()
 {
     ModalScript unexpected;
-    QTest::mouseClick(m_form->zq_button1, Qt::LeftButton);
-    QTRY_VERIFY_WITH_TIMEOUT(!m_form->isRunning(), 120000);
+    QTest::mouseClick(ui(m_form).zq_button1, Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(!ui(m_form).runController->isRunning(), 120000);
     QCOMPARE(unexpected.texts(), QStringList());
 }
 
@@ -178,9 +179,9 @@ void tst_PhotoJob::cameraFolderThroughAllImages()
         QVERIFY(file.open(QIODevice::WriteOnly) && file.write("<x:xmpmeta/>") > 0);
     }
     openFolder(in());
-    m_form->Pattern1->setCurrentIndex(m_form->Pattern1->findText(u"All images"_s));
-    QCOMPARE(m_form->file1->names(), (QStringList{u"IMG_0001.jpg"_s, u"IMG_0002.JPG"_s}));
-    selectFiles(m_form->file1->names());
+    ui(m_form).Pattern1->setCurrentIndex(ui(m_form).Pattern1->findText(u"All images"_s));
+    QCOMPARE(ui(m_form).file1->names(), (QStringList{u"IMG_0001.jpg"_s, u"IMG_0002.JPG"_s}));
+    selectFiles(ui(m_form).file1->names());
 
     checkOperation(u"-auto-orient"_s);
     bool refused = false;
@@ -226,13 +227,13 @@ void tst_PhotoJob::sidecarsThroughEveryFile()
     QVERIFY(sidecar.open(QIODevice::WriteOnly) && sidecar.write("<x:xmpmeta/>") > 0);
     sidecar.close();
     openFolder(in());
-    QCOMPARE(m_form->Pattern1->currentText(), u"*.*"_s);
-    selectFiles(m_form->file1->names());
+    QCOMPARE(ui(m_form).Pattern1->currentText(), u"*.*"_s);
+    selectFiles(ui(m_form).file1->names());
     pickFormat(u"JPEG"_s);
     useDestination(out());
     ModalScript refusal({ModalScript::press(QMessageBox::Ok)});
-    QTest::mouseClick(m_form->zq_button1, Qt::LeftButton);
-    QTRY_VERIFY_WITH_TIMEOUT(!m_form->isRunning(), 120000);
+    QTest::mouseClick(ui(m_form).zq_button1, Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(!ui(m_form).runController->isRunning(), 120000);
     QCOMPARE(refusal.seen().size(), 1);
     const QString text = refusal.seen().first().text;
     for (const QString &part : {u"IMG_0001.jpg, IMG_0001.xmp"_s, u"(IMG_0001.xmp)"_s, u"\"All images\""_s})

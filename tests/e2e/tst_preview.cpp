@@ -26,6 +26,7 @@
 #include "engine/preview/previewrenderer.h"
 #include "support/convertergate.h"
 #include "support/exiforientation.h"
+#include "support/formcontrols.h"
 #include "support/modalscript.h"
 #include "support/nativefiles.h"
 #include "support/processes.h"
@@ -140,10 +141,10 @@ void tst_Preview::setUp(const QStringList &names, const QString &format)
 
 PreviewWindow *tst_Preview::openPreview()
 {
-    if (!m_form->zq_button6->isEnabled())
+    if (!ui(m_form).zq_button6->isEnabled())
         return nullptr;
-    QTest::mouseClick(m_form->zq_button6, Qt::LeftButton);
-    PreviewWindow *preview = m_form->previewWindow();
+    QTest::mouseClick(ui(m_form).zq_button6, Qt::LeftButton);
+    PreviewWindow *preview = ui(m_form).previewWindow;
     if (preview && !QTest::qWaitForWindowExposed(preview))
         return nullptr;
     return preview;
@@ -235,8 +236,8 @@ void tst_Preview::previewIsWhatTheRunWrites()
 
     ModalScript answers;
     theHost->clear();
-    QTest::mouseClick(m_form->zq_button1, Qt::LeftButton);
-    QTRY_VERIFY(!m_form->isRunning());
+    QTest::mouseClick(ui(m_form).zq_button1, Qt::LeftButton);
+    QTRY_VERIFY(!ui(m_form).runController->isRunning());
     const QVariantList logged = theHost->firstArguments(u"crv_printerror"_s);
     QVERIFY(!logged.isEmpty());
     QCOMPARE(logged.first().toString(), shown.commandLine);
@@ -250,19 +251,19 @@ void tst_Preview::previewIsWhatTheRunWrites()
 void tst_Preview::buttonNeedsFileAndFormat()
 {
     QVERIFY(m_tools->make(in(u"a.png"_s), u"PNG"_s, QSize(8, 8)));
-    QCOMPARE(m_form->zq_button6->text(), u"Pre&view..."_s);
-    QVERIFY(!m_form->zq_button6->isEnabled());
+    QCOMPARE(ui(m_form).zq_button6->text(), u"Pre&view..."_s);
+    QVERIFY(!ui(m_form).zq_button6->isEnabled());
     setUp({u"a.png"_s}, {});
-    QVERIFY(!m_form->zq_button6->isEnabled());
+    QVERIFY(!ui(m_form).zq_button6->isEnabled());
     pickFormat(u"PNG"_s);
-    QVERIFY(m_form->zq_button6->isEnabled());
+    QVERIFY(ui(m_form).zq_button6->isEnabled());
     QTest::keyClick(m_form, Qt::Key_V, Qt::AltModifier); // its mnemonic
-    QTRY_VERIFY(m_form->previewWindow() && m_form->previewWindow()->isVisible());
-    PreviewWindow *preview = m_form->previewWindow();
+    QTRY_VERIFY(ui(m_form).previewWindow && ui(m_form).previewWindow->isVisible());
+    PreviewWindow *preview = ui(m_form).previewWindow;
     QVERIFY(!preview->isModal());
     // Without a save format the preview says what is missing, and starts nothing.
-    m_form->List2->clearSelection();
-    QVERIFY(!m_form->zq_button6->isEnabled());
+    ui(m_form).List2->clearSelection();
+    QVERIFY(!ui(m_form).zq_button6->isEnabled());
     QTRY_COMPARE(preview->status->text(), NoFormatProblem.toString());
     // The render started with PNG may still be on its way out; nothing new renders.
     QVERIFY(!preview->renderer().isRendering());
@@ -492,7 +493,7 @@ void tst_Preview::singleChangeRendersAtOnceBurstRendersOnce()
     QVERIFY(waitForRender(spy).commandLine.endsWith(u".BMP\""_s));
     for (const QString &format : {u"GIF"_s, u"TGA"_s, u"PPM"_s})
         pickFormat(format);
-    QTest::keyClicks(m_form->Text2, u"/sub"_s);
+    QTest::keyClicks(ui(m_form).Text2, u"/sub"_s);
     QTRY_COMPARE(preview->settings().destinationFolder, out(u"sub"_s));
     QVERIFY(preview->renderPending());
     QCOMPARE(readArgumentLog(m_scratch->filePath(u"calls"_s)).size(), 1);
@@ -571,18 +572,18 @@ void tst_Preview::nothingStartsWhileARunLasts()
     ConverterGate gate(fake, m_scratch->filePath(u"gate"_s));
     QFile::remove(m_scratch->filePath(u"calls"_s));
     ModalScript answers;
-    QTest::mouseClick(m_form->zq_button1, Qt::LeftButton);
-    QTRY_VERIFY(m_form->isRunning());
-    m_form->List2->findItems(u"BMP"_s, Qt::MatchExactly).first()->setSelected(true);
+    QTest::mouseClick(ui(m_form).zq_button1, Qt::LeftButton);
+    QTRY_VERIFY(ui(m_form).runController->isRunning());
+    ui(m_form).List2->findItems(u"BMP"_s, Qt::MatchExactly).first()->setSelected(true);
     QTRY_COMPARE(preview->settings().saveFormat, u"BMP"_s);
     QTRY_VERIFY(!preview->renderPending());
     QCOMPARE(preview->renderer().convertersRunning(), 0);
     QTRY_COMPARE(readArgumentLog(m_scratch->filePath(u"calls"_s)).size(), 1); // the run's alone
     QVERIFY(gate.open());
-    QTRY_VERIFY(!m_form->isRunning());
-    m_form->file1->clearSelection(); // the run's re-read kept it
+    QTRY_VERIFY(!ui(m_form).runController->isRunning());
+    ui(m_form).file1->clearSelection(); // the run's re-read kept it
     QTRY_COMPARE(preview->status->text(), u"No file is selected."_s);
-    QVERIFY(!m_form->zq_button6->isEnabled());
+    QVERIFY(!ui(m_form).zq_button6->isEnabled());
     spy.clear();
     selectFiles({u"a.png"_s});
     const PreviewResult shown = waitForRender(spy);
@@ -598,14 +599,14 @@ void tst_Preview::aRunStopsTheRenderUnderWay()
     QVERIFY(preview);
     QTRY_COMPARE(preview->renderer().convertersRunning(), 1);
     ModalScript answers;
-    QTest::mouseClick(m_form->zq_button1, Qt::LeftButton);
-    QTRY_VERIFY(m_form->isRunning());
+    QTest::mouseClick(ui(m_form).zq_button1, Qt::LeftButton);
+    QTRY_VERIFY(ui(m_form).runController->isRunning());
     QTRY_COMPARE(preview->renderer().convertersRunning(), 0);
     QTRY_COMPARE(childProcesses(), 1); // the run's own
     QSignalSpy spy(&preview->renderer(), &PreviewRenderer::rendered);
     QVERIFY(gate.open());
-    QTRY_VERIFY(!m_form->isRunning());
-    m_form->file1->clearSelection(); // the run's re-read kept it
+    QTRY_VERIFY(!ui(m_form).runController->isRunning());
+    ui(m_form).file1->clearSelection(); // the run's re-read kept it
     QTRY_COMPARE(preview->status->text(), u"No file is selected."_s);
     selectFiles({u"a.png"_s});
     const PreviewResult shown = waitForRender(spy);

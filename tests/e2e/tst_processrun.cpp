@@ -18,6 +18,7 @@
 #include "engine/files/nativename.h"
 #include "engine/run/runrecord.h"
 #include "support/convertergate.h"
+#include "support/formcontrols.h"
 #include "support/modalscript.h"
 #include "support/nativefiles.h"
 #include "support/recordinghost.h"
@@ -40,7 +41,8 @@ const QString ErrorMessage = u"An error occured an not all images may have been 
 
 RecordingHost *theHost = nullptr; // the host that Main() made for the running test
 
-// The host's part of a run: every call but the colour questions, which belong to the theme.
+// The host's part of a run: every call but the colour questions, which belong to the theme,
+// and the line on how many converters run, which is the machine's.
 QStringList runCalls()
 {
     QStringList calls;
@@ -48,6 +50,8 @@ QStringList runCalls()
         if (call.name == u"Crv_GetInterfacePen" || call.name == u"Crv_SendFormObject")
             continue;
         const QVariant argument = call.arguments.value(0);
+        if (call.name == u"crv_printerror" && isConvertersNote(argument.toString()))
+            continue;
         const QString text = argument.typeId() == QMetaType::Double
                                  ? QString::number(argument.toDouble(), 'g', QLocale::FloatingPointShortest)
                                  : argument.toString();
@@ -173,7 +177,7 @@ void tst_ProcessRun::init()
     openWindow();
     if (QTest::currentTestFailed())
         return;
-    QCOMPARE(m_form->Text1->text(), m_root->path());
+    QCOMPARE(ui(m_form).Text1->text(), m_root->path());
 }
 
 void tst_ProcessRun::cleanup()
@@ -200,7 +204,7 @@ void tst_ProcessRun::touchInputs(const QStringList &names)
 
 void tst_ProcessRun::selectRange(const QString &first, const QString &last)
 {
-    FileListBox *list = m_form->file1;
+    FileListBox *list = ui(m_form).file1;
     const QModelIndex from = list->model()->index(int(list->names().indexOf(first)), 0);
     const QModelIndex to = list->model()->index(int(list->names().indexOf(last)), 0);
     QVERIFY(from.isValid() && to.isValid());
@@ -226,12 +230,12 @@ void tst_ProcessRun::clickProcess()
 void tst_ProcessRun::startProcess()
 {
     theHost->clear();
-    QTest::mouseClick(m_form->zq_button1, Qt::LeftButton);
+    QTest::mouseClick(ui(m_form).zq_button1, Qt::LeftButton);
 }
 
 void tst_ProcessRun::waitForRunEnd()
 {
-    QTRY_VERIFY_WITH_TIMEOUT(!m_form->isRunning(), 120000);
+    QTRY_VERIFY_WITH_TIMEOUT(!ui(m_form).runController->isRunning(), 120000);
 }
 
 // After a run that converted exactly these inputs to PNG in the output folder: each one's
@@ -343,7 +347,7 @@ void tst_ProcessRun::namesThatAreNotUtf8()
     };
     makeInputs(inputs);
     openFolder(in());
-    FileListBox *list = m_form->file1;
+    FileListBox *list = ui(m_form).file1;
     QCOMPARE(list->count(), inputs.size());
     for (int row = 0; row < list->count(); ++row)
         QCOMPARE(list->model()->index(row, 0).data().toString(), displayFileName(list->name(row)));
@@ -452,7 +456,7 @@ void tst_ProcessRun::withoutDestinationFolderAsksFirst()
     openFolder(in());
     selectFiles({u"a.tga"_s, u"b c.bmp"_s});
     pickFormat(u"PNG"_s);
-    m_form->Text2->setText(out()); // not used: the box is not checked
+    ui(m_form).Text2->setText(out()); // not used: the box is not checked
     const TreeSnapshot before = snapshotTree(m_root->path());
 
     ModalScript messages({ModalScript::press(yes ? QMessageBox::Yes : QMessageBox::No)});
@@ -483,7 +487,7 @@ void tst_ProcessRun::withoutDestinationFolderAsksFirst()
     QCOMPARE(m_tools->identify(in(u"a.PNG"_s), u"%m %w %h"_s), u"PNG 8 6"_s);
     QCOMPARE(m_tools->identify(in(u"b c.PNG"_s), u"%m %w %h"_s), u"PNG 6 8"_s);
     // The file list has read its folder again.
-    QCOMPARE(m_form->file1->names(), (QStringList{u"a.PNG"_s, u"a.tga"_s, u"b c.bmp"_s, u"b c.PNG"_s}));
+    QCOMPARE(ui(m_form).file1->names(), (QStringList{u"a.PNG"_s, u"a.tga"_s, u"b c.bmp"_s, u"b c.PNG"_s}));
 }
 
 // Said in one message, and nothing starts: no question, no host call, no pointer.
@@ -493,7 +497,7 @@ void tst_ProcessRun::noFileSelected()
     openFolder(in());
     pickFormat(u"PNG"_s);
     for (bool destination : {true, false}) {
-        m_form->Check1->setChecked(destination);
+        ui(m_form).Check1->setChecked(destination);
         ModalScript messages({ModalScript::press(QMessageBox::Ok)});
         clickProcess();
         QCOMPARE(messages.texts(), QStringList{u"No files are selected."_s});
@@ -512,8 +516,9 @@ void tst_ProcessRun::clashInTheMiddleStopsTheRun()
     openFolder(in());
     selectRange(names.first(), names.last());
     pickFormat(u"PNG"_s);
+    ui(m_form).Check2->setChecked(false); // one at a time: the files before the clash are converted
     const TreeSnapshot before = snapshotTree(m_root->path());
-    const QStringList listed = m_form->file1->names();
+    const QStringList listed = ui(m_form).file1->names();
 
     ModalScript messages({ModalScript::press(QMessageBox::Yes), ModalScript::press(QMessageBox::Ok),
                           ModalScript::press(QMessageBox::Ok)});
@@ -531,7 +536,7 @@ void tst_ProcessRun::clashInTheMiddleStopsTheRun()
                           statusCall("20"), closeCall()}));
     QStringList changes = treeChanges(before, snapshotTree(m_root->path()));
     QCOMPARE(changes, (QStringList{u"+ in/a.PNG"_s, u"+ in/b.PNG"_s}));
-    QCOMPARE(m_form->file1->names(), listed); // not read again on the error path
+    QCOMPARE(ui(m_form).file1->names(), listed); // not read again on the error path
     QVERIFY(!QApplication::overrideCursor());
 }
 
@@ -745,9 +750,9 @@ void tst_ProcessRun::failingStatusOpenLeavesNothingHalfDone()
     QCOMPARE(messages.seen().size(), 0);
     QVERIFY(!QApplication::overrideCursor());
     QCOMPARE(treeChanges(before, snapshotTree(m_root->path())), QStringList());
-    m_form->Text2->setFocus();
-    QTest::keyClicks(m_form->Text2, u"/more"_s); // the window takes input again
-    QCOMPARE(m_form->Text2->text(), out() + u"/more"_s);
+    ui(m_form).Text2->setFocus();
+    QTest::keyClicks(ui(m_form).Text2, u"/more"_s); // the window takes input again
+    QCOMPARE(ui(m_form).Text2->text(), out() + u"/more"_s);
 }
 
 // A folder box naming a folder that cannot be listed: the list shows none of the files it
@@ -768,8 +773,8 @@ void tst_ProcessRun::folderThatCannotBeListedRefusesTheRun()
     openFolder(in());
     selectFiles({u"a.tga"_s});
     const QString elsewhere = m_root->filePath(name);
-    m_form->Text1->setText(elsewhere);
-    QCOMPARE(m_form->file1->count(), 0);
+    ui(m_form).Text1->setText(elsewhere);
+    QCOMPARE(ui(m_form).file1->count(), 0);
     pickFormat(u"PNG"_s);
     useDestination(out());
 
@@ -814,7 +819,7 @@ void tst_ProcessRun::progressFigures()
         // the second run would not see its outputs as written.
         for (const QString &output : QDir(out()).entryList(QDir::Files))
             QVERIFY(QFile::remove(out(output)));
-        m_form->file1->clearSelection(); // picked anew: the folder read again at the end drops it
+        ui(m_form).file1->clearSelection(); // picked anew: the folder read again at the end drops it
         selectFiles(picked);
         clickProcess();
         QStringList seen;
@@ -882,39 +887,41 @@ void tst_ProcessRun::inputDuringARunIsDiscarded()
     QFETCH(QString, input);
     touchInputs({u"a.tga"_s});
     setUpRun({u"a.tga"_s});
-    const QString destination = m_form->Text2->text();
+    const QString destination = ui(m_form).Text2->text();
 
     ScopedEnvironment slow;
     slow.putFirstOnPath(QStringLiteral(FAKECONVERT_DIR));
     ConverterGate gate(slow, m_root->filePath(u"gate"_s)); // opened once the input is in
     ModalScript messages;
     startProcess();
-    const bool sent = m_form->runController().convertersRunning() == 1
-                      && theHost->callsNamed(u"Crv_StatusOpen"_s).size() == 1
+    // On every core the converter may start once the sources' sizes are known.
+    QTRY_COMPARE(ui(m_form).runController->convertersRunning(), 1);
+    const bool sent = theHost->callsNamed(u"Crv_StatusOpen"_s).size() == 1
                       && theHost->callsNamed(u"Crv_status"_s).isEmpty();
     {
         QWindow *window = m_form->windowHandle();
-        m_form->Text2->setFocus();
+        ui(m_form).Text2->setFocus();
         if (input == u"click") {
-            const QPoint centre = m_form->zq_button1->mapTo(m_form, m_form->zq_button1->rect().center());
+            const QPoint centre =
+                ui(m_form).zq_button1->mapTo(m_form, ui(m_form).zq_button1->rect().center());
             QTest::mouseClick(window, Qt::LeftButton, {}, centre);
         } else if (input == u"keys") {
-            QTest::keyClicks(m_form->Text2, u"typed"_s);
+            QTest::keyClicks(ui(m_form).Text2, u"typed"_s);
             QTest::keyClick(window, Qt::Key_X);
         } else if (input == u"input method") {
             QInputMethodEvent composed;
             composed.setCommitString(u"typed"_s);
-            QApplication::sendEvent(m_form->Text2, &composed);
+            QApplication::sendEvent(ui(m_form).Text2, &composed);
         } else if (input == u"close") {
             window->close(); // as the title bar's close button does
         } else {
             QMimeData text;
             text.setText(u"dropped"_s);
-            const QPointF inside = m_form->Text2->rect().center();
+            const QPointF inside = ui(m_form).Text2->rect().center();
             QDragEnterEvent enter(inside.toPoint(), Qt::CopyAction, &text, Qt::LeftButton, {});
-            QApplication::sendEvent(m_form->Text2, &enter);
+            QApplication::sendEvent(ui(m_form).Text2, &enter);
             QDropEvent drop(inside, Qt::CopyAction, &text, Qt::LeftButton, {});
-            QApplication::sendEvent(m_form->Text2, &drop);
+            QApplication::sendEvent(ui(m_form).Text2, &drop);
         }
     }
     QVERIFY(gate.open());
@@ -923,7 +930,7 @@ void tst_ProcessRun::inputDuringARunIsDiscarded()
     QCoreApplication::sendPostedEvents(); // anything queued would arrive now
     QCoreApplication::processEvents();
     QCOMPARE(theHost->callsNamed(u"Crv_StatusOpen"_s).size(), 1);
-    QCOMPARE(m_form->Text2->text(), destination);
+    QCOMPARE(ui(m_form).Text2->text(), destination);
     QVERIFY(m_form->isVisible());
     QCOMPARE(messages.seen().size(), 0);
 }
@@ -946,12 +953,12 @@ void tst_ProcessRun::windowRepaintsDuringALongWait()
             return false;
         }
     } counter;
-    m_form->List2->viewport()->installEventFilter(&counter);
+    ui(m_form).List2->viewport()->installEventFilter(&counter);
     int paintsWhileWaiting = -1;
     startProcess();
-    QCOMPARE(m_form->runController().convertersRunning(), 1);
+    QTRY_COMPARE(ui(m_form).runController->convertersRunning(), 1);
     counter.paints = 0;
-    m_form->List2->viewport()->update();
+    ui(m_form).List2->viewport()->update();
     QTRY_VERIFY_WITH_TIMEOUT(counter.paints > 0, 30000);
     if (theHost->callsNamed(u"Crv_status"_s).isEmpty())
         paintsWhileWaiting = counter.paints;
@@ -979,9 +986,9 @@ void tst_ProcessRun::checkedOperationsShowInTheOutput()
         QCOMPARE(prompts.seen().at(2).title, u"Density: vertical density"_s);
     }
     QStringList checked;
-    for (int row = 0; row < m_form->List1->count(); ++row)
-        if (m_form->List1->item(row)->checkState() == Qt::Checked)
-            checked << m_form->List1->item(row)->text();
+    for (int row = 0; row < ui(m_form).List1->count(); ++row)
+        if (ui(m_form).List1->item(row)->checkState() == Qt::Checked)
+            checked << ui(m_form).List1->item(row)->text();
     QCOMPARE(checked, (QStringList{u"-colors"_s, u"-comment"_s, u"-density"_s, u"-rotate"_s}));
     pickFormat(u"PNG"_s);
     useDestination(out());
@@ -1019,10 +1026,10 @@ void tst_ProcessRun::stopInTheWindow()
     QFETCH(bool, keyboard);
     touchInputs({u"a.tga"_s, u"slow b.tga"_s, u"slow c.tga"_s});
     setUpRun({u"a.tga"_s, u"slow b.tga"_s, u"slow c.tga"_s});
-    if (severalAtOnce)
-        QTest::mouseClick(m_form->Check2, Qt::LeftButton);
-    QCOMPARE(m_form->Check2->isChecked(), severalAtOnce);
-    QVERIFY(!m_form->zq_button4->isEnabled());
+    if (ui(m_form).Check2->isChecked() != severalAtOnce)
+        QTest::mouseClick(ui(m_form).Check2, Qt::LeftButton);
+    QCOMPARE(ui(m_form).Check2->isChecked(), severalAtOnce);
+    QVERIFY(!ui(m_form).zq_button4->isEnabled());
 
     ScopedEnvironment hanging;
     hanging.putFirstOnPath(QStringLiteral(FAKECONVERT_DIR));
@@ -1030,40 +1037,40 @@ void tst_ProcessRun::stopInTheWindow()
     ModalScript messages;
     theHost->clear();
     if (keyboard) {
-        m_form->zq_button1->setFocus();
-        QTest::keyClick(m_form->zq_button1, Qt::Key_Return);
+        ui(m_form).zq_button1->setFocus();
+        QTest::keyClick(ui(m_form).zq_button1, Qt::Key_Return);
     } else {
-        QTest::mouseClick(m_form->zq_button1, Qt::LeftButton);
+        QTest::mouseClick(ui(m_form).zq_button1, Qt::LeftButton);
     }
     QTRY_VERIFY(theHost->callsNamed(u"Crv_status"_s).size() == 1
-                && m_form->runController().convertersRunning() == (severalAtOnce ? 2 : 1));
-    QVERIFY(m_form->zq_button4->isEnabled());
-    QCOMPARE(m_form->focusWidget(), m_form->zq_button4); // the keyboard's way out
+                && ui(m_form).runController->convertersRunning() == (severalAtOnce ? 2 : 1));
+    QVERIFY(ui(m_form).zq_button4->isEnabled());
+    QCOMPARE(m_form->focusWidget(), ui(m_form).zq_button4); // the keyboard's way out
     if (keyboard) {
         QTest::keyClick(m_form->windowHandle(), Qt::Key_Tab); // stays on Stop
-        QCOMPARE(m_form->focusWidget(), m_form->zq_button4);
+        QCOMPARE(m_form->focusWidget(), ui(m_form).zq_button4);
         QTest::keyClick(m_form->windowHandle(), Qt::Key_Escape);
     } else {
-        QTest::mouseClick(m_form->zq_button4, Qt::LeftButton);
+        QTest::mouseClick(ui(m_form).zq_button4, Qt::LeftButton);
     }
-    QTRY_VERIFY(!m_form->isRunning());
+    QTRY_VERIFY(!ui(m_form).runController->isRunning());
     if (keyboard)
-        QCOMPARE(m_form->focusWidget(), m_form->zq_button1); // back where the run began
+        QCOMPARE(m_form->focusWidget(), ui(m_form).zq_button1); // back where the run began
 
     QCOMPARE(messages.seen().size(), 0);
     const QStringList calls = runCalls();
     QCOMPARE(calls.last(), closeCall());
     QCOMPARE(calls.at(calls.size() - 2),
              printCall(u"Stopped: 1 of the 3 selected files was converted; the rest were not."_s));
-    QVERIFY(!m_form->zq_button4->isEnabled());
+    QVERIFY(!ui(m_form).zq_button4->isEnabled());
     QVERIFY(!QApplication::overrideCursor());
     QCOMPARE(QDir(out()).entryList(QDir::Files | QDir::Hidden), QStringList{u"a.PNG"_s});
     QCOMPARE(QDir(m_root->filePath(u"tmp"_s)).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
              QStringList());
-    QCOMPARE(m_form->file1->selectionModel()->selectedRows().size(), 3); // read again, still selected
-    m_form->Text2->setFocus();
-    QTest::keyClicks(m_form->Text2, u"/more"_s);
-    QCOMPARE(m_form->Text2->text(), out() + u"/more"_s);
+    QCOMPARE(ui(m_form).file1->selectionModel()->selectedRows().size(), 3); // read again, still selected
+    ui(m_form).Text2->setFocus();
+    QTest::keyClicks(ui(m_form).Text2, u"/more"_s);
+    QCOMPARE(ui(m_form).Text2->text(), out() + u"/more"_s);
 }
 
 // With the real converter, one run at a time and one on every core write the same files and
@@ -1077,7 +1084,7 @@ void tst_ProcessRun::allCoresReportAsOneAtATime()
     makeInputs(inputs);
     touchInputs({u"image 5 broken.tga"_s});
     openFolder(in());
-    selectRange(m_form->file1->names().first(), m_form->file1->names().last());
+    selectRange(ui(m_form).file1->names().first(), ui(m_form).file1->names().last());
     checkOperation(u"-flip"_s);
     pickFormat(u"BMP"_s);
     useDestination(out());
@@ -1085,25 +1092,20 @@ void tst_ProcessRun::allCoresReportAsOneAtATime()
     for (bool severalAtOnce : {false, true}) {
         for (const QString &output : QDir(out()).entryList(QDir::Files))
             QVERIFY(QFile::remove(out(output)));
-        m_form->Check2->setChecked(severalAtOnce);
-        m_form->file1->clearSelection();
-        selectRange(m_form->file1->names().first(), m_form->file1->names().last());
+        ui(m_form).Check2->setChecked(severalAtOnce);
+        ui(m_form).file1->clearSelection();
+        selectRange(ui(m_form).file1->names().first(), ui(m_form).file1->names().last());
         ModalScript messages({ModalScript::press(QMessageBox::Ok)});
         clickProcess();
         QCOMPARE(messages.texts(),
                  QStringList{
                      u"1 of the 41 selected files could not be converted. The Error Console lists why."_s});
         static const QRegularExpression random(u"pictomill-[0-9A-Za-z_-]+"_s);
-        // All cores may start with a line on how many run and why (limits that could not be
-        // learned from the convert on PATH when the window was made); the rest is the same.
-        static const QRegularExpression atOnceNote(u"memory limits are not known|cores run a converter"_s);
-        QStringList calls = runCalls();
-        calls.removeIf([](const QString &call) { return call.contains(atOnceNote); });
-        heard += calls.replaceInStrings(random, u"pictomill-*"_s);
+        heard += runCalls().replaceInStrings(random, u"pictomill-*"_s);
         for (const Input &input : inputs)
             QCOMPARE(m_tools->identify(out(input.name.chopped(4) + u".BMP"_s), u"%m %w %h"_s),
                      u"BMP %1 6"_s.arg(input.size.width()));
-        const RunRecord *record = m_form->runController().lastRunRecord();
+        const RunRecord *record = ui(m_form).runController->lastRunRecord();
         QVERIFY(record);
         const bool grouped = std::any_of(record->files.cbegin(), record->files.cend(), launchedInAGroup);
         QCOMPARE(grouped, severalAtOnce && record->convertersAtOnce > 1);
@@ -1171,7 +1173,7 @@ void tst_ProcessRun::closeWhileConvertersRun()
     QFETCH(bool, fails);
     touchInputs({u"slow [a].tga"_s});
     setUpRun({u"slow [a].tga"_s});
-    m_form->runController().setTuning({300, 2000});
+    ui(m_form).runController->setTuning({300, 2000});
 
     ScopedEnvironment slow;
     slow.putFirstOnPath(QStringLiteral(FAKECONVERT_DIR));
@@ -1186,16 +1188,16 @@ void tst_ProcessRun::closeWhileConvertersRun()
                  QStringList{u"The selected file is still being converted. The Error Console "
                              u"will say how they end."_s});
     }
-    QCOMPARE(m_form->runController().convertersRunning(), 1);
+    QCOMPARE(ui(m_form).runController->convertersRunning(), 1);
     ModalScript question(
         {ModalScript::press(wait ? QMessageBox::Yes : QMessageBox::No), ModalScript::press(QMessageBox::Ok)});
-    QTest::mouseClick(m_form->zq_button2, Qt::LeftButton);
+    QTest::mouseClick(ui(m_form).zq_button2, Qt::LeftButton);
     const bool converted = wait && !stopWhileWaiting && !fails;
     if (wait) {
-        QVERIFY(Form1::isLoaded());               // until the converter ends
-        QVERIFY(m_form->zq_button4->isEnabled()); // the way out of one that hangs
+        QVERIFY(Form1::isLoaded());                  // until the converter ends
+        QVERIFY(ui(m_form).zq_button4->isEnabled()); // the way out of one that hangs
         if (stopWhileWaiting)
-            QTest::mouseClick(m_form->zq_button4, Qt::LeftButton);
+            QTest::mouseClick(ui(m_form).zq_button4, Qt::LeftButton);
         else
             QVERIFY(gate.open());
     }
@@ -1223,9 +1225,10 @@ void tst_ProcessRun::closeMidRunSaysWhatWaitWaitsFor()
     hanging.putFirstOnPath(QStringLiteral(FAKECONVERT_DIR));
     hanging.set("FAKECONVERT_HANG", "slow");
     theHost->clear();
-    QTest::mouseClick(m_form->zq_button1, Qt::LeftButton);
+    QTest::mouseClick(ui(m_form).zq_button1, Qt::LeftButton);
+    // One converter hangs, or both slow ones on every core.
     QTRY_VERIFY(theHost->callsNamed(u"Crv_status"_s).size() == 1
-                && m_form->runController().convertersRunning() == 1);
+                && ui(m_form).runController->convertersRunning() > 0);
     ModalScript question({ModalScript::press(QMessageBox::No)});
     m_form->zq_button2_Click(); // as the host's window does when it is closed
     QTRY_VERIFY_WITH_TIMEOUT(!Form1::isLoaded(), 10000);

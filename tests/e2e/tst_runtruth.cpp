@@ -12,6 +12,7 @@
 #include "engine/commands/setupchecks.h"
 #include "engine/converter/processoutcome.h"
 #include "engine/run/runsummary.h"
+#include "support/formcontrols.h"
 #include "support/modalscript.h"
 #include "support/nativefiles.h"
 #include "support/recordinghost.h"
@@ -70,8 +71,8 @@ void tst_RunTruth::cleanup()
 void tst_RunTruth::clickProcess()
 {
     theHost->clear();
-    QTest::mouseClick(m_form->zq_button1, Qt::LeftButton);
-    QTRY_VERIFY_WITH_TIMEOUT(!m_form->isRunning(), 60000);
+    QTest::mouseClick(ui(m_form).zq_button1, Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(!ui(m_form).runController->isRunning(), 60000);
 }
 
 QStringList tst_RunTruth::printed() const
@@ -94,7 +95,7 @@ void tst_RunTruth::noFormatIsRefusedBeforeAnythingStarts()
     QCOMPARE(messages.texts(), QStringList{setupRefusal({NoFormatProblem.toString()})});
     QCOMPARE(theHost->callsNamed(u"Crv_StatusOpen"_s).size(), 0);
     QCOMPARE(QDir(in()).entryList(QDir::Files | QDir::Hidden), QStringList{u"a.png"_s});
-    QVERIFY(!m_form->zq_button5->isEnabled()); // no record of a run that never was
+    QVERIFY(!ui(m_form).zq_button5->isEnabled()); // no record of a run that never was
 }
 
 // Answers Ok does not take leave the row unchecked; the answers it takes give that size.
@@ -132,7 +133,7 @@ void tst_RunTruth::sizePrompts()
         if (answers.size() > 1)
             QCOMPARE(prompts.seen().at(1).text, u"&Vertical size:"_s);
     }
-    const QListWidgetItem *item = m_form->List1->findItems(row, Qt::MatchExactly).first();
+    const QListWidgetItem *item = ui(m_form).List1->findItems(row, Qt::MatchExactly).first();
     if (size.isEmpty()) {
         QCOMPARE(item->checkState(), Qt::Unchecked);
         return;
@@ -174,7 +175,7 @@ void tst_RunTruth::truncatedJpegIsConvertedWithWarnings()
              qPrintable(lines.join(u'\n')));
     QVERIFY(QFile::exists(out(u"cut.PNG"_s)) && QFile::exists(out(u"whole.PNG"_s)));
 
-    const RunRecord *record = m_form->runController().lastRunRecord();
+    const RunRecord *record = ui(m_form).runController->lastRunRecord();
     QVERIFY(record);
     QVERIFY(runSummary(*record).contains(u": 1 converted, 1 with warnings, 0 failed"_s));
     LastRunDialog dialog(*record);
@@ -216,31 +217,31 @@ void tst_RunTruth::refusedProcessKeepsTheLastRecord()
     pickFormat(u"PNG"_s);
     useDestination(out());
     clickProcess();
-    const RunRecord *first = m_form->runController().lastRunRecord();
+    const RunRecord *first = ui(m_form).runController->lastRunRecord();
     QVERIFY(first);
     const QString summary = runSummary(*first);
     QVERIFY(summary.contains(u"1 converted"_s));
 
     {
         ModalScript messages({ModalScript::press(QMessageBox::Ok)});
-        QCOMPARE(m_form->file1->selectionModel()->selectedRows().size(), 1); // the re-read kept it
-        m_form->file1->clearSelection();
+        QCOMPARE(ui(m_form).file1->selectionModel()->selectedRows().size(), 1); // the re-read kept it
+        ui(m_form).file1->clearSelection();
         clickProcess();
         QCOMPARE(messages.texts(), QStringList{u"No files are selected."_s});
     }
-    QVERIFY(m_form->runController().lastRunRecord());
-    QCOMPARE(runSummary(*m_form->runController().lastRunRecord()), summary);
+    QVERIFY(ui(m_form).runController->lastRunRecord());
+    QCOMPARE(runSummary(*ui(m_form).runController->lastRunRecord()), summary);
 
     selectFiles({u"a.png"_s});
-    m_form->List2->clearSelection();
+    ui(m_form).List2->clearSelection();
     {
         ModalScript messages({ModalScript::press(QMessageBox::Ok)});
         clickProcess();
         QCOMPARE(messages.texts(), QStringList{setupRefusal({NoFormatProblem.toString()})});
     }
-    QCOMPARE(runSummary(*m_form->runController().lastRunRecord()), summary);
+    QCOMPARE(runSummary(*ui(m_form).runController->lastRunRecord()), summary);
     ModalScript answers({ModalScript::clickButton(u"Close"_s)});
-    QTest::mouseClick(m_form->zq_button5, Qt::LeftButton);
+    QTest::mouseClick(ui(m_form).zq_button5, Qt::LeftButton);
     QCOMPARE(answers.seen().size(), 1);
 }
 

@@ -15,6 +15,7 @@
 
 #include "engine/commands/srgbprofile.h"
 #include "engine/run/runscript.h"
+#include "support/formcontrols.h"
 #include "support/modalscript.h"
 #include "support/recordinghost.h"
 #include "support/shellrun.h"
@@ -146,8 +147,8 @@ void tst_WebJob::process(QList<ModalScript::Action> answers)
     const qsizetype expected = answers.size();
     ModalScript script(std::move(answers));
     theHost->clear();
-    QTest::mouseClick(m_form->zq_button1, Qt::LeftButton);
-    QTRY_VERIFY_WITH_TIMEOUT(!m_form->isRunning(), 120000);
+    QTest::mouseClick(ui(m_form).zq_button1, Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(!ui(m_form).runController->isRunning(), 120000);
     QTRY_COMPARE(script.seen().size(), int(expected));
     QCOMPARE(script.unexpected(), 0);
 }
@@ -156,7 +157,8 @@ QStringList tst_WebJob::printed() const
 {
     QStringList lines;
     for (const QVariant &line : theHost->firstArguments(u"crv_printerror"_s))
-        lines << line.toString();
+        if (!isConvertersNote(line.toString()))
+            lines << line.toString();
     return lines;
 }
 
@@ -313,15 +315,15 @@ void tst_WebJob::sizeCapOnALargePhoto()
     process();
     const qint64 capped = QFileInfo(out(u"big.JPEG"_s)).size();
     QVERIFY2(capped > 0 && capped <= 300000, qPrintable(QString::number(capped)));
-    QCOMPARE(m_form->runController().lastRunRecord()->countWithWarnings(), 0);
+    QCOMPARE(ui(m_form).runController->lastRunRecord()->countWithWarnings(), 0);
 
     // Checked again: the new answer replaces the old.
     checkOperation(u"-define"_s);
     check(u"-define"_s, {ModalScript::type(u"1"_s)});
-    m_form->file1->clearSelection(); // whether a run keeps the selection or not
+    ui(m_form).file1->clearSelection(); // whether a run keeps the selection or not
     selectFiles({u"big.jpg"_s});
     process({ModalScript::press(QMessageBox::Yes), ModalScript::press(QMessageBox::Ok)});
-    const RunRecord *record = m_form->runController().lastRunRecord();
+    const RunRecord *record = ui(m_form).runController->lastRunRecord();
     QCOMPARE(record->countWithWarnings(), 1);
     const qint64 size = QFileInfo(out(u"big.JPEG"_s)).size();
     QVERIFY(size > 1000);
@@ -354,7 +356,7 @@ void tst_WebJob::refusedBeforeTheStart()
     pickFormat(format);
     useDestination(out());
     ModalScript refusal({ModalScript::press(QMessageBox::Ok)});
-    QTest::mouseClick(m_form->zq_button1, Qt::LeftButton);
+    QTest::mouseClick(ui(m_form).zq_button1, Qt::LeftButton);
     QTRY_COMPARE(refusal.seen().size(), 1);
     QVERIFY2(refusal.texts().value(0).startsWith(u"Nothing was converted."_s),
              qPrintable(refusal.texts().value(0)));
@@ -366,7 +368,7 @@ void tst_WebJob::refusedBeforeTheStart()
 // it, also where it replaced a file; the saved script does the same. Off at first.
 void tst_WebJob::datesKeptThroughTheWindowAndTheScript()
 {
-    QVERIFY(!m_form->Check5->isChecked());
+    QVERIFY(!ui(m_form).Check5->isChecked());
     QVERIFY(m_tools->make(in(u"old.png"_s), u"PNG"_s, {16, 16}));
     QVERIFY(m_tools->make(in(u"older.png"_s), u"PNG"_s, {16, 16}));
     const struct timespec sources[2] = {{981173106, 123456789}, {981173000, 999999999}};
@@ -385,8 +387,8 @@ void tst_WebJob::datesKeptThroughTheWindowAndTheScript()
     selectFiles({u"old.png"_s, u"older.png"_s});
     pickFormat(u"GIF"_s);
     useDestination(out());
-    QTest::mouseClick(m_form->Check5, Qt::LeftButton);
-    QVERIFY(m_form->Check5->isChecked());
+    QTest::mouseClick(ui(m_form).Check5, Qt::LeftButton);
+    QVERIFY(ui(m_form).Check5->isChecked());
     process({ModalScript::press(QMessageBox::Yes)}); // replace old.GIF
     const auto compareTimes = [&] {
         for (int i = 0; i < 2; ++i) {
@@ -397,12 +399,12 @@ void tst_WebJob::datesKeptThroughTheWindowAndTheScript()
         }
     };
     compareTimes();
-    QCOMPARE(m_form->runController().lastRunRecord()->countWithWarnings(), 0);
+    QCOMPARE(ui(m_form).runController->lastRunRecord()->countWithWarnings(), 0);
 
     const QString script = m_scratch->filePath(u"run.sh"_s);
     QFile file(script);
     QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(runScript(*m_form->runController().lastRunRecord()));
+    file.write(runScript(*ui(m_form).runController->lastRunRecord()));
     file.close();
     for (const char *name : {"old.GIF", "older.GIF"})
         QVERIFY(QFile::remove(out(QString::fromLatin1(name))));
@@ -411,8 +413,8 @@ void tst_WebJob::datesKeptThroughTheWindowAndTheScript()
     compareTimes();
 
     // Unticked, an output is as new as its conversion.
-    QTest::mouseClick(m_form->Check5, Qt::LeftButton);
-    m_form->file1->clearSelection();
+    QTest::mouseClick(ui(m_form).Check5, Qt::LeftButton);
+    ui(m_form).file1->clearSelection();
     selectFiles({u"old.png"_s});
     process({ModalScript::press(QMessageBox::Yes)});
     QVERIFY(modificationTime(out(u"old.GIF"_s)).tv_sec > sources[0].tv_sec + 3600);
@@ -437,18 +439,18 @@ void tst_WebJob::webpAtQuality100IsLossless()
 // quality the converter takes while the row is not ticked.
 void tst_WebJob::qualityInPlainWords()
 {
-    QListWidgetItem *quality = m_form->List1->findItems(u"-quality"_s, Qt::MatchExactly).value(0);
+    QListWidgetItem *quality = ui(m_form).List1->findItems(u"-quality"_s, Qt::MatchExactly).value(0);
     QVERIFY(quality);
     pickFormat(u"WEBP"_s);
     QVERIFY2(quality->toolTip().contains(u"100 is lossless"_s), qPrintable(quality->toolTip()));
-    QVERIFY(m_form->Label4->text().contains(u"quality as the source's, else 75"_s));
+    QVERIFY(ui(m_form).Label4->text().contains(u"quality as the source's, else 75"_s));
     pickFormat(u"PNG"_s);
     QVERIFY(quality->toolTip().contains(u"nothing is lost"_s));
-    QVERIFY(!m_form->Label4->text().contains(u"quality"_s)); // no loss, nothing to say
+    QVERIFY(!ui(m_form).Label4->text().contains(u"quality"_s)); // no loss, nothing to say
     pickFormat(u"JPEG"_s);
-    QVERIFY(m_form->Label4->text().contains(u"else 92"_s));
+    QVERIFY(ui(m_form).Label4->text().contains(u"else 92"_s));
     check(u"-quality"_s, {ModalScript::slideTo(85)});
-    QCOMPARE(m_form->Label4->text(), u"Save format"_s);
+    QCOMPARE(ui(m_form).Label4->text(), u"Save format"_s);
     QVERIFY(quality->toolTip().contains(u"Adds to the command line: -quality 85"_s));
 }
 
@@ -463,8 +465,8 @@ void tst_WebJob::previewShowsCropAndCap()
     check(u"-extent"_s, {ModalScript::fillTo(u"1200"_s, u"630"_s)});
     check(u"-define"_s, {ModalScript::type(u"1"_s)});
     pickFormat(u"JPEG"_s);
-    QTest::mouseClick(m_form->zq_button6, Qt::LeftButton);
-    PreviewWindow *preview = m_form->previewWindow();
+    QTest::mouseClick(ui(m_form).zq_button6, Qt::LeftButton);
+    PreviewWindow *preview = ui(m_form).previewWindow;
     QVERIFY(preview);
     QTRY_VERIFY_WITH_TIMEOUT(preview->resultInfo->text().contains(u"over the cap of 1 KB"_s), 60000);
     QVERIFY2(preview->resultInfo->text().startsWith(u"1200 × 630 pixels"_s),

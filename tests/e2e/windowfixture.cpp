@@ -5,13 +5,21 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QRegularExpression>
 #include <QTest>
 
 #include "app/startup.h"
 #include "host/host.h"
+#include "support/formcontrols.h"
 #include "support/recordinghost.h"
 #include "ui/mainwindow/filelistbox.h"
 #include "ui/mainwindow/form1.h"
+
+bool isConvertersNote(const QString &line)
+{
+    static const QRegularExpression note(QStringLiteral("memory limits are not known|cores run a converter"));
+    return line.contains(note);
+}
 
 void WindowFixture::registerRecordingHost(const std::function<void(RecordingHost &)> &configure)
 {
@@ -60,7 +68,7 @@ QString WindowFixture::inFolder(const QString &folder, const QString &name) cons
 
 void WindowFixture::selectFiles(const QStringList &names)
 {
-    FileListBox *list = m_form->file1;
+    FileListBox *list = ui(m_form).file1;
     for (const QString &name : names) {
         const int row = int(list->names().indexOf(name));
         QVERIFY2(row >= 0, qPrintable(name));
@@ -74,14 +82,14 @@ void WindowFixture::selectFiles(const QStringList &names)
 
 void WindowFixture::openFolder(const QString &folder)
 {
-    m_form->Text1->setText(folder);
-    QCOMPARE(m_form->file1->path(), folder);
+    ui(m_form).Text1->setText(folder);
+    QCOMPARE(ui(m_form).file1->path(), folder);
 }
 
 // With the keyboard, as a user does: the row made current, then Space.
 void WindowFixture::checkOperation(const QString &text)
 {
-    QListWidget *list = m_form->List1;
+    QListWidget *list = ui(m_form).List1;
     const QList<QListWidgetItem *> found = list->findItems(text, Qt::MatchExactly);
     QCOMPARE(found.size(), 1);
     list->setFocus();
@@ -91,7 +99,7 @@ void WindowFixture::checkOperation(const QString &text)
 
 void WindowFixture::pickFormat(const QString &format)
 {
-    QListWidget *list = m_form->List2;
+    QListWidget *list = ui(m_form).List2;
     const QList<QListWidgetItem *> found = list->findItems(format, Qt::MatchExactly);
     QVERIFY(!found.isEmpty());
     list->scrollToItem(found.first());
@@ -101,10 +109,10 @@ void WindowFixture::pickFormat(const QString &format)
 
 void WindowFixture::useDestination(const QString &folder)
 {
-    if (!m_form->Check1->isChecked())
-        QTest::mouseClick(m_form->Check1, Qt::LeftButton);
-    QVERIFY(m_form->Check1->isChecked());
-    m_form->Text2->clear();
-    QTest::keyClicks(m_form->Text2, folder);
-    QCOMPARE(m_form->Text2->text(), folder);
+    if (!ui(m_form).Check1->isChecked())
+        QTest::mouseClick(ui(m_form).Check1, Qt::LeftButton);
+    QVERIFY(ui(m_form).Check1->isChecked());
+    ui(m_form).Text2->clear();
+    QTest::keyClicks(ui(m_form).Text2, folder);
+    QCOMPARE(ui(m_form).Text2->text(), folder);
 }

@@ -13,6 +13,10 @@
 class Form1;
 class RecordingHost;
 
+// The console's line on how many converters run on every core and why: the machine's memory
+// decides whether there is one, so tests of the host's calls leave it out.
+bool isConvertersNote(const QString &line);
+
 // What the end-to-end tests of the window share. Each test runs in a folder of its own,
 // the current folder, with in/, out/ and tmp/ (the run's temporary folder: TMPDIR), beside a
 // scratch folder for images and logs; the window is loaded through Main() by a recording

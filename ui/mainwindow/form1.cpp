@@ -55,6 +55,7 @@
 #include "ui/mainwindow/filelistbox.h"
 #include "ui/mainwindow/focusorder.h"
 #include "ui/mainwindow/folderpicker.h"
+#include "ui/mainwindow/foldertreeicons.h"
 #include "ui/mainwindow/form1design.h"
 #include "ui/mainwindow/formatmarks.h"
 #include "ui/mainwindow/handedover.h"
@@ -81,16 +82,14 @@ Form1 *theInstance = nullptr;
 // The buttons take the band's fill, read anew for each of these assignments in turn; the
 // one beside the destination box does not stand on the band and takes only its face.
 struct ButtonColouring {
-    ZQButton3 *Form1::*button;
+    const char16_t *button; // its name
     const char *property;
 };
 constexpr ButtonColouring buttonColourings[] = {
-    {&Form1::zq_button1, "BackdropColor"}, {&Form1::zq_button2, "BackdropColor"},
-    {&Form1::zq_button1, "FaceColor"},     {&Form1::zq_button2, "FaceColor"},
-    {&Form1::zq_button3, "FaceColor"},     {&Form1::zq_button4, "BackdropColor"},
-    {&Form1::zq_button4, "FaceColor"},     {&Form1::zq_button5, "BackdropColor"},
-    {&Form1::zq_button5, "FaceColor"},     {&Form1::zq_button6, "BackdropColor"},
-    {&Form1::zq_button6, "FaceColor"},
+    {u"zq_button1", "BackdropColor"}, {u"zq_button2", "BackdropColor"}, {u"zq_button1", "FaceColor"},
+    {u"zq_button2", "FaceColor"},     {u"zq_button3", "FaceColor"},     {u"zq_button4", "BackdropColor"},
+    {u"zq_button4", "FaceColor"},     {u"zq_button5", "BackdropColor"}, {u"zq_button5", "FaceColor"},
+    {u"zq_button6", "BackdropColor"}, {u"zq_button6", "FaceColor"},
 };
 
 // Keys that change no text (Tab, Escape, Ctrl+C...) leave the pattern alone; Enter applies it
@@ -241,6 +240,7 @@ void Form1::createControls()
     zq_button2 = makeControl<ZQButton3>(this, u"zq_button2");
     zq_button4 = makeControl<ZQButton3>(this, u"zq_button4");
     Check2 = makeControl<QCheckBox>(this, u"Check2");
+    Check2->setChecked(true); // every core by default: a photo folder converts several times faster
     zq_button5 = makeControl<ZQButton3>(this, u"zq_button5");
     zq_button5->setEnabled(false);
     zq_button6 = makeControl<ZQButton3>(this, u"zq_button6");
@@ -368,6 +368,7 @@ void Form1::setUpFolderTree()
         });
     });
     Dir1Folders->setFilter(QDir::AllDirs | QDir::NoDotAndDotDot);
+    Dir1Folders->setIconProvider(FolderTreeIcons::instance());
     Dir1Folders->setRootPath(QDir::rootPath());
     Dir1->setModel(Dir1Folders);
     for (int column = 1; column < Dir1Folders->columnCount(); ++column)
@@ -572,15 +573,27 @@ void Form1::setTabOrder()
 
 void Form1::openPaths(const QStringList &paths)
 {
-    StartPaths start = resolveStartPathsPainting(paths, QDir::currentPath(), Check4->isChecked());
+    HandedOver handed =
+        resolveHandedOverPainting(paths, QDir::currentPath(), Check4->isChecked(), file1->pattern());
+    StartPaths &start = handed.start;
     if (!start.folder.isEmpty()) {
         try {
-            // The folder box's change handler lists the folder; the same folder is read again.
+            // The folder box's change handler points the list at the folder: the listing read
+            // with the paths is shown first, and is not read again while it is current.
+            const bool read = start.listing && !file1->includesSubfolders();
+            if (read)
+                file1->showRead(start.listing, handed.pattern, handed.entries);
             Text1->setText(start.folder);
-            file1->setPath(start.folder);
+            if (!read)
+                file1->setPath(start.folder);
             openTreeAt(start.folder);
             waitForTheTree(file1);
-            selectNamesInList(file1, start.selected, start.notes);
+            if (read && file1->shows(start.listing, handed.entries)) {
+                selectRowsInList(file1, handed.rows);
+                start.notes << handed.unlisted;
+            } else {
+                selectNamesInList(file1, start.selected, start.notes);
+            }
         } catch (const FolderError &error) {
             start.notes << QStringLiteral("Not opened: \"%1\": %2")
                                .arg(displayFileName(start.folder), QString::fromUtf8(error.what()));
@@ -840,7 +853,8 @@ void Form1::colourBand()
 void Form1::colourButtons()
 {
     for (const ButtonColouring &step : buttonColourings)
-        assignProperty(this->*step.button, step.property, readProperty(Shape1, "BackColor"));
+        assignProperty(findChild<QWidget *>(text(step.button), Qt::FindDirectChildrenOnly), step.property,
+                       readProperty(Shape1, "BackColor"));
 }
 
 void Form1::setBackColor(int color)
@@ -874,11 +888,6 @@ qint32 Form1::GetGenericValue(const QString &WindowCaption, const QString &Frame
 void Form1::zq_button1_Click()
 {
     m_runs->process(HostApp);
-}
-
-bool Form1::isRunning() const
-{
-    return m_runs->isRunning();
 }
 
 void Form1::zq_button4_Click()

@@ -26,8 +26,8 @@ class ZQButton3;
 
 // The main window. There is one program-wide instance, created on first use by instance();
 // it is "loaded" (its load sequence runs) the first time the host shows it. Its controls are
-// public under their design names: they are the window's surface for the host and the
-// operation list's check handler. The run's controller sees it only as a RunWindow.
+// its own, each named after its design name (its objectName too); other windows see the
+// window's choices through settingsChanged(), the run's controller only as a RunWindow.
 class Form1 : public QWidget, public RunWindow {
     Q_OBJECT
     Q_PROPERTY(int BackColor READ backColor WRITE setBackColor)
@@ -54,10 +54,6 @@ public:
                            const QVariant &max, const QVariant &value);
     void UpdateTitle() {}
 
-    // Starts and stops the runs, and keeps the record of the last one.
-    RunController &runController() const { return *m_runs; }
-    bool isRunning() const; // a conversion run is under way
-
     // Everything the window is set to, as one value; settingsChanged() hands it over anew once
     // after any change (a turn of the event loop may gather several).
     RunSettings settings() const;
@@ -81,6 +77,56 @@ public:
     int backColor() const { return m_backColor; }
     void setBackColor(int color);
 
+    // Event handlers, each named after its control and event: what the window does, callable as
+    // its controls call them (closing the program's window goes through zq_button2_Click).
+    void Dir1_SelChanged(const QModelIndex &hOldItem, const QModelIndex &hNewItem, int CausedBy);
+    void Text1_Change();
+    void Pattern1_Change();
+    void Pattern1_Click();
+    void Pattern1_KeyPress(int KeyAscii);
+    void zq_button3_Click();
+    void Label6_Click();
+    void zq_button2_Click();
+    void zq_button1_Click();
+    void zq_button4_Click();
+    void List1_ItemCheck(int Item);
+    void zq_button5_Click();
+    void zq_button6_Click();
+    void zq_button7_Click();
+    void zq_button8_Click();
+
+    // Asks the converter which image formats it reads, for the wildcard box's "All images",
+    // and which formats it writes, for the save-format list's greyed rows.
+    void askConverterInBackground();
+
+    // Opens the folder of the paths handed over (on the command line or by a drop) and selects
+    // the files among them; each path not used gets a line in the host's console.
+    void openPaths(const QStringList &paths);
+
+    QSize sizeHint() const override; // the designed size
+
+    // Settings files (form1settings.cpp). The window's choices as a file keeps them, the
+    // destination folder only when asked for.
+    SettingsFile settingsFile(bool withDestinationFolder) const;
+    // Reads a settings file's text and, when it holds no problem, applies it: ticks its rows
+    // with its answers and no prompt, picks its format and so on. Gives the problems found,
+    // each a line for the user; applies nothing when there is any.
+    QStringList applySettingsFile(const QByteArray &text);
+    // The same for a file by its path; a problem is shown in one message. True when applied.
+    bool openSettingsFile(const QString &path);
+
+signals:
+    void settingsChanged(const RunSettings &settings);
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
+    void dragEnterEvent(QDragEnterEvent *event) override;
+    void dropEvent(QDropEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
     // The controls, in the order of their design table.
     QTreeView *Dir1;
     QFileSystemModel *Dir1Folders; // the tree's model: an item's path is its filePath()
@@ -115,60 +161,11 @@ public:
     QLabel *Label8;        // a sample output name for the current file
     QCheckBox *Check5;     // each output takes its source's dates
 
-    // Event handlers, each named after its control and event.
-    void Dir1_SelChanged(const QModelIndex &hOldItem, const QModelIndex &hNewItem, int CausedBy);
-    void Text1_Change();
-    void Pattern1_Change();
-    void Pattern1_Click();
-    void Pattern1_KeyPress(int KeyAscii);
-    void zq_button3_Click();
-    void Label6_Click();
-    void zq_button2_Click();
-    void zq_button1_Click();
-    void zq_button4_Click();
-    void List1_ItemCheck(int Item);
-    void zq_button5_Click();
-    void zq_button6_Click();
-    void zq_button7_Click();
-    void zq_button8_Click();
-    PreviewWindow *previewWindow() const { return m_preview; } // once opened
-
+    Form1();
     // Asks the converter which image formats it reads, for the wildcard box's "All images".
     void listImagesInBackground();
-    // That, and which formats it writes, for the save-format list's greyed rows.
-    void askConverterInBackground();
-
-    // Opens the folder of the paths handed over (on the command line or by a drop) and selects
-    // the files among them; each path not used gets a line in the host's console.
-    void openPaths(const QStringList &paths);
-
     // The window's smallest size, and the one it opens at: every control at its designed place.
     static QSize designedSize();
-    QSize sizeHint() const override;
-
-    // Settings files (form1settings.cpp). The window's choices as a file keeps them, the
-    // destination folder only when asked for.
-    SettingsFile settingsFile(bool withDestinationFolder) const;
-    // Reads a settings file's text and, when it holds no problem, applies it: ticks its rows
-    // with its answers and no prompt, picks its format and so on. Gives the problems found,
-    // each a line for the user; applies nothing when there is any.
-    QStringList applySettingsFile(const QByteArray &text);
-    // The same for a file by its path; a problem is shown in one message. True when applied.
-    bool openSettingsFile(const QString &path);
-
-signals:
-    void settingsChanged(const RunSettings &settings);
-
-protected:
-    void showEvent(QShowEvent *event) override;
-    void resizeEvent(QResizeEvent *event) override;
-    void paintEvent(QPaintEvent *event) override;
-    void dragEnterEvent(QDragEnterEvent *event) override;
-    void dropEvent(QDropEvent *event) override;
-    bool eventFilter(QObject *watched, QEvent *event) override;
-
-private:
-    Form1();
     void createControls();
     void placeControls();
     void followSize();
@@ -201,7 +198,7 @@ private:
     void connectSettingsChanged();
     void noteSettingsChanged();
 
-    RunController *m_runs;
+    RunController *m_runs; // starts and stops the runs, keeps the record of the last one
     int m_backColor = 0;
     bool m_loaded = false;
     // Set when Pattern1's row changed and the pick that follows is already handled.

@@ -38,6 +38,24 @@ struct BusyPointer {
     ~BusyPointer() { QApplication::restoreOverrideCursor(); }
 };
 
+namespace {
+
+constexpr int LimitsWaitMs = 6000; // the question gives up after 5 s of its own
+
+// How many converters run at once follows their memory limits: a run started while the
+// converter still answers for them (just after the program started) waits for the answer
+// rather than run on every core uncapped. The window repaints and takes no input meanwhile.
+void awaitConverterLimits()
+{
+    if (!converterLimitsPending())
+        return;
+    const BusyPointer busy;
+    const InputBlocker blocker;
+    waitForConverterLimits(LimitsWaitMs);
+}
+
+} // namespace
+
 // The window's side of a run: messages, the existing-files question, re-reading the file list.
 class WindowRunView : public RunView {
 public:
@@ -151,6 +169,8 @@ void RunController::process(Host *host)
 {
     if (isRunning())
         return;
+    if (m_window.usesAllCores())
+        awaitConverterLimits();
     RunInputs inputs = readRunInputs(m_window);
     // Before the question: settings that cannot work are not worth a yes.
     if (!settingsCanRun(inputs.settings, *m_view))

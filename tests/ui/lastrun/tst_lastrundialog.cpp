@@ -20,6 +20,7 @@
 #include "engine/run/runsummary.h"
 #include "host/embeddedhost.h"
 #include "host/host.h"
+#include "support/formcontrols.h"
 #include "support/modalscript.h"
 #include "support/nativefiles.h"
 #include "ui/controls/zqbutton3.h"
@@ -149,13 +150,13 @@ void tst_LastRunDialog::summaryAndTableOfAStoppedRun()
 
 void tst_LastRunDialog::buttonWaitsForARun()
 {
-    QCOMPARE(m_form->zq_button5->text(), u"&Last run..."_s);
-    QVERIFY(!m_form->zq_button5->isEnabled());
-    m_form->runController().keepRunRecord(stoppedRun());
-    QVERIFY(m_form->zq_button5->isEnabled());
+    QCOMPARE(ui(m_form).zq_button5->text(), u"&Last run..."_s);
+    QVERIFY(!ui(m_form).zq_button5->isEnabled());
+    ui(m_form).runController->keepRunRecord(stoppedRun());
+    QVERIFY(ui(m_form).zq_button5->isEnabled());
 
     ModalScript answers({ModalScript::clickButton(u"Close"_s)});
-    QTest::mouseClick(m_form->zq_button5, Qt::LeftButton);
+    QTest::mouseClick(ui(m_form).zq_button5, Qt::LeftButton);
     QCOMPARE(answers.seen().size(), 1);
     QCOMPARE(answers.seen().first().title, u"Last run"_s);
     QCOMPARE(answers.unexpected(), 0);
@@ -171,15 +172,15 @@ void tst_LastRunDialog::selectFailedFilesSelectsExactlyThose()
     record.files[3].end = FileRecord::End::Converted;
     record.files[4].end = FileRecord::End::Failed;
     record.files += fileThat(u"gone.tga"_s, FileRecord::End::Failed);
-    FileListBox *list = m_form->file1;
+    FileListBox *list = ui(m_form).file1;
     QCOMPARE(list->names(),
              (QStringList{u"a.tga"_s, u"b.tga"_s, u"c.tga"_s, u"d.tga"_s, u"e.tga"_s, u"f.tga"_s}));
     list->setSelected(0, true);
     list->setSelected(5, true);
-    m_form->runController().keepRunRecord(record);
+    ui(m_form).runController->keepRunRecord(record);
 
     ModalScript answers({ModalScript::clickButton(u"Select failed files"_s)});
-    QTest::mouseClick(m_form->zq_button5, Qt::LeftButton);
+    QTest::mouseClick(ui(m_form).zq_button5, Qt::LeftButton);
     QCOMPARE(answers.answered(), 1);
     QList<int> selected;
     for (int row = 0; row < list->count(); ++row)
@@ -197,7 +198,7 @@ void tst_LastRunDialog::selectFailedFilesTellsLookAlikesApart()
     const QString replacement = decodeFileName("\xef\xbf\xbd.tga");
     for (const QString &name : {stray, replacement})
         QVERIFY(writeNativeFile(m_dir->filePath(name), {}));
-    FileListBox *list = m_form->file1;
+    FileListBox *list = ui(m_form).file1;
     list->refresh();
     QTRY_VERIFY(list->names().contains(stray) && list->names().contains(replacement));
     for (const QString &name : {replacement, stray}) {
@@ -206,10 +207,10 @@ void tst_LastRunDialog::selectFailedFilesTellsLookAlikesApart()
                         fileThat(stray, FileRecord::End::Converted),
                         fileThat(replacement, FileRecord::End::Converted)};
         record.files[name == stray ? 1 : 2].end = FileRecord::End::Failed;
-        m_form->runController().keepRunRecord(record);
+        ui(m_form).runController->keepRunRecord(record);
 
         ModalScript answers({ModalScript::clickButton(u"Select failed files"_s)});
-        QTest::mouseClick(m_form->zq_button5, Qt::LeftButton);
+        QTest::mouseClick(ui(m_form).zq_button5, Qt::LeftButton);
         QCOMPARE(answers.answered(), 1);
         QStringList selected;
         for (int row = 0; row < list->count(); ++row)
@@ -263,14 +264,14 @@ void tst_LastRunDialog::warningsAreListedAndSelectedApart()
                  u"c.tga | converted, with warnings: convert: Premature end of JPEG file `/in/c.tga'"_s}));
     QVERIFY(dialog.selectFailedButton->isEnabled() && dialog.selectWarnedButton->isEnabled());
 
-    m_form->runController().keepRunRecord(record);
+    ui(m_form).runController->keepRunRecord(record);
     ModalScript answers({ModalScript::clickButton(u"Select files with warnings"_s)});
-    QTest::mouseClick(m_form->zq_button5, Qt::LeftButton);
+    QTest::mouseClick(ui(m_form).zq_button5, Qt::LeftButton);
     QCOMPARE(answers.answered(), 1);
     QStringList selected;
-    for (int row = 0; row < m_form->file1->count(); ++row)
-        if (m_form->file1->isSelected(row))
-            selected << m_form->file1->name(row);
+    for (int row = 0; row < ui(m_form).file1->count(); ++row)
+        if (ui(m_form).file1->isSelected(row))
+            selected << ui(m_form).file1->name(row);
     QCOMPARE(selected, QStringList{u"c.tga"_s});
 
     for (FileRecord &file : record.files)

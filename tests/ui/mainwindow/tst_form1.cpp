@@ -29,6 +29,7 @@
 #include "host/host.h"
 #include "host/hostwindow.h"
 #include "support/environment.h"
+#include "support/formcontrols.h"
 #include "support/modalscript.h"
 #include "support/recordinghost.h"
 #include "ui/controls/band.h"
@@ -140,10 +141,10 @@ void tst_Form1::cleanup()
 
 int tst_Form1::operationRow(const QString &text) const
 {
-    const QList<QListWidgetItem *> found = m_form->List1->findItems(text, Qt::MatchExactly);
+    const QList<QListWidgetItem *> found = ui(m_form).List1->findItems(text, Qt::MatchExactly);
     if (found.size() != 1)
         qFatal("no operation row %s", qPrintable(text));
-    return m_form->List1->row(found.first());
+    return ui(m_form).List1->row(found.first());
 }
 
 QString tst_Form1::touch(const QString &name)
@@ -242,10 +243,10 @@ void tst_Form1::windowAsDesigned()
     QVERIFY(!(flags
               & (Qt::WindowCloseButtonHint | Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint
                  | Qt::WindowSystemMenuHint)));
-    QVERIFY(m_form->Image1->isHidden());
-    QVERIFY(!m_form->zq_button4->isEnabled()); // until a run starts
-    QVERIFY(!m_form->Check2->isChecked());
-    QVERIFY(!m_form->Check3->isChecked() && !m_form->file1->showsThumbnails()); // the names alone
+    QVERIFY(ui(m_form).Image1->isHidden());
+    QVERIFY(!ui(m_form).zq_button4->isEnabled()); // until a run starts
+    QVERIFY(ui(m_form).Check2->isChecked());      // every core, unless the user unticks it
+    QVERIFY(!ui(m_form).Check3->isChecked() && !ui(m_form).file1->showsThumbnails()); // the names alone
 }
 
 // A full-HD screen's window: every operation and format in sight, the buttons as designed in
@@ -256,14 +257,14 @@ void tst_Form1::maximisedWindowShowsEveryRow()
     HostApp->Crv_SendFormObject(m_form, flag);
     QWidget *window = m_form->window();
     QVERIFY(window != m_form);
-    const QList<QWidget *> buttons{m_form->zq_button1, m_form->zq_button4, m_form->zq_button5,
-                                   m_form->zq_button6, m_form->zq_button2};
+    const QList<QWidget *> buttons{ui(m_form).zq_button1, ui(m_form).zq_button4, ui(m_form).zq_button5,
+                                   ui(m_form).zq_button6, ui(m_form).zq_button2};
     QList<QRect> designed;
     for (QWidget *button : buttons)
         designed << button->geometry();
     QList<QWidget *> controls;
     for (QWidget *control : m_form->findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
-        if (control->isVisible() && control != m_form->Shape1)
+        if (control->isVisible() && control != ui(m_form).Shape1)
             controls << control;
     // Pairs that touch by design (a label's last pixel row on its list) may go on touching.
     QSet<std::pair<QWidget *, QWidget *>> touching;
@@ -274,7 +275,7 @@ void tst_Form1::maximisedWindowShowsEveryRow()
     window->resize(1920, 1040);
     QTRY_VERIFY(m_form->width() > 1800 && m_form->height() > 600);
 
-    for (QListWidget *list : {m_form->List1, m_form->List2}) {
+    for (QListWidget *list : {ui(m_form).List1, ui(m_form).List2}) {
         QTRY_COMPARE(list->horizontalScrollBar()->maximum(), 0);
         for (int row = 0; row < list->count(); ++row)
             QVERIFY2(list->viewport()->rect().contains(list->visualItemRect(list->item(row))),
@@ -286,16 +287,16 @@ void tst_Form1::maximisedWindowShowsEveryRow()
         if (i > 0)
             QVERIFY(buttons[i]->x() > buttons[i - 1]->x());
     }
-    QCOMPARE(m_form->zq_button2->geometry().right(),
+    QCOMPARE(ui(m_form).zq_button2->geometry().right(),
              m_form->width() - 1 - (715 - 1 - designed.last().right()));
     QVERIFY(window->findChild<QPlainTextEdit *>()->height() > 130 + 50);
 
-    const QList<QWidget *> onTheBand{m_form->zq_button1, m_form->zq_button2, m_form->zq_button4,
-                                     m_form->zq_button5, m_form->zq_button6, m_form->Check2};
+    const QList<QWidget *> onTheBand{ui(m_form).zq_button1, ui(m_form).zq_button2, ui(m_form).zq_button4,
+                                     ui(m_form).zq_button5, ui(m_form).zq_button6, ui(m_form).Check2};
     for (QWidget *control : controls) {
         QVERIFY2(m_form->rect().contains(control->geometry()), qPrintable(control->objectName()));
         if (onTheBand.contains(control))
-            QVERIFY(m_form->Shape1->geometry().contains(control->geometry()));
+            QVERIFY(ui(m_form).Shape1->geometry().contains(control->geometry()));
         for (QWidget *other : controls)
             QVERIFY2(touching.contains(std::pair(control, other))
                          || !control->geometry().intersects(other->geometry()),
@@ -317,9 +318,9 @@ void tst_Form1::listRowsAsDesigned()
     const QStringList added{u"-auto-orient"_s, u"-define"_s, u"-extent"_s,
                             u"-profile"_s,     u"-resize"_s, u"-strip"_s};
     QStringList rows;
-    for (int row = 0; row < m_form->List1->count(); ++row) {
-        QVERIFY(m_form->List1->item(row)->flags() & Qt::ItemIsUserCheckable);
-        rows << m_form->List1->item(row)->text();
+    for (int row = 0; row < ui(m_form).List1->count(); ++row) {
+        QVERIFY(ui(m_form).List1->item(row)->flags() & Qt::ItemIsUserCheckable);
+        rows << ui(m_form).List1->item(row)->text();
     }
     QStringList sorted = rows;
     sorted.sort();
@@ -329,38 +330,38 @@ void tst_Form1::listRowsAsDesigned()
         QCOMPARE(withoutAdded.removeAll(row), 1);
     QCOMPARE(withoutAdded, designed);
 
-    QCOMPARE(m_form->List2->count(), 74);
-    QCOMPARE(m_form->List2->item(0)->text(), u"ART"_s);
-    QCOMPARE(m_form->List2->item(73)->text(), u"YUV"_s);
+    QCOMPARE(ui(m_form).List2->count(), 74);
+    QCOMPARE(ui(m_form).List2->item(0)->text(), u"ART"_s);
+    QCOMPARE(ui(m_form).List2->item(73)->text(), u"YUV"_s);
     // The modern formats stand in their alphabetical places.
     for (const auto &[row, format] : {std::pair{1, u"AVIF"_s}, {21, u"HEIC"_s}, {68, u"WEBP"_s}}) {
-        QCOMPARE(m_form->List2->item(row)->text(), format);
-        QVERIFY(m_form->List2->item(row - 1)->text() < format);
-        QVERIFY(format < m_form->List2->item(row + 1)->text());
+        QCOMPARE(ui(m_form).List2->item(row)->text(), format);
+        QVERIFY(ui(m_form).List2->item(row - 1)->text() < format);
+        QVERIFY(format < ui(m_form).List2->item(row + 1)->text());
     }
-    QCOMPARE(m_form->List2->selectionMode(), QAbstractItemView::SingleSelection);
+    QCOMPARE(ui(m_form).List2->selectionMode(), QAbstractItemView::SingleSelection);
 
     QStringList wildcards;
-    for (int row = 0; row < m_form->Pattern1->count(); ++row)
-        wildcards.append(m_form->Pattern1->itemText(row));
+    for (int row = 0; row < ui(m_form).Pattern1->count(); ++row)
+        wildcards.append(ui(m_form).Pattern1->itemText(row));
     // The designed rows keep their places; every image and the modern formats follow.
     QCOMPARE(wildcards,
              (QStringList{u"*.tga"_s, u"*.bmp"_s, u"*.jpg"_s, u"*.png"_s, u"*.psd"_s, u"*.tif"_s, u"*.*"_s,
                           u"All images"_s, u"*.jpeg"_s, u"*.gif"_s, u"*.webp"_s, u"*.heic"_s, u"*.avif"_s}));
-    QCOMPARE(m_form->Pattern1->maxVisibleItems(), m_form->Pattern1->count());
+    QCOMPARE(ui(m_form).Pattern1->maxVisibleItems(), ui(m_form).Pattern1->count());
 
     // Columns fill from top to bottom and scroll sideways.
-    for (QListWidget *list : {m_form->List1, m_form->List2}) {
+    for (QListWidget *list : {ui(m_form).List1, ui(m_form).List2}) {
         QCOMPARE(list->flow(), QListView::TopToBottom);
         QVERIFY(list->isWrapping());
     }
-    QCOMPARE(m_form->List1->gridSize().width(), m_form->List1->viewport()->width() / 2);
-    QCOMPARE(m_form->List2->gridSize().width(), m_form->List2->viewport()->width() / 3);
+    QCOMPARE(ui(m_form).List1->gridSize().width(), ui(m_form).List1->viewport()->width() / 2);
+    QCOMPARE(ui(m_form).List2->gridSize().width(), ui(m_form).List2->viewport()->width() / 3);
 }
 
 void tst_Form1::formatRowsKeepTheirTexts()
 {
-    QListWidget *list = m_form->List2;
+    QListWidget *list = ui(m_form).List2;
     QCOMPARE(list->item(48)->text(), u"RW"_s);
     QCOMPARE(list->item(50)->text(), u"RW"_s);
     QCOMPARE(list->item(61)->text(), u"TIFF "_s);
@@ -376,71 +377,71 @@ void tst_Form1::formatRowsKeepTheirTexts()
 void tst_Form1::loadEndState()
 {
     QVERIFY(Form1::isLoaded());
-    QCOMPARE(m_form->Text1->text(), m_dir->path());
-    QCOMPARE(m_form->Pattern1->currentText(), u"*.*"_s);
-    QCOMPARE(m_form->Pattern1->currentIndex(), 6);
-    QCOMPARE(m_form->file1->path(), m_dir->path());
-    QCOMPARE(m_form->file1->pattern(), u"*.*"_s);
-    QCOMPARE(m_form->file1->names(), (QStringList{u"a.tga"_s, u"b.PNG"_s, u"c.png"_s, u"readme"_s}));
-    for (int row = 0; row < m_form->file1->count(); ++row)
-        QVERIFY(!m_form->file1->isSelected(row));
-    for (int row = 0; row < m_form->List1->count(); ++row)
-        QCOMPARE(m_form->List1->item(row)->checkState(), Qt::Unchecked);
-    QVERIFY(m_form->List2->selectedItems().isEmpty());
-    QVERIFY(m_form->Text2->text().isEmpty());
-    QVERIFY(!m_form->Check1->isChecked());
-    QCOMPARE(QApplication::focusWidget(), m_form->file1);
+    QCOMPARE(ui(m_form).Text1->text(), m_dir->path());
+    QCOMPARE(ui(m_form).Pattern1->currentText(), u"*.*"_s);
+    QCOMPARE(ui(m_form).Pattern1->currentIndex(), 6);
+    QCOMPARE(ui(m_form).file1->path(), m_dir->path());
+    QCOMPARE(ui(m_form).file1->pattern(), u"*.*"_s);
+    QCOMPARE(ui(m_form).file1->names(), (QStringList{u"a.tga"_s, u"b.PNG"_s, u"c.png"_s, u"readme"_s}));
+    for (int row = 0; row < ui(m_form).file1->count(); ++row)
+        QVERIFY(!ui(m_form).file1->isSelected(row));
+    for (int row = 0; row < ui(m_form).List1->count(); ++row)
+        QCOMPARE(ui(m_form).List1->item(row)->checkState(), Qt::Unchecked);
+    QVERIFY(ui(m_form).List2->selectedItems().isEmpty());
+    QVERIFY(ui(m_form).Text2->text().isEmpty());
+    QVERIFY(!ui(m_form).Check1->isChecked());
+    QCOMPARE(QApplication::focusWidget(), ui(m_form).file1);
 
-    QCOMPARE(FunctionArgs.size(), m_form->List1->count() + 1);
+    QCOMPARE(FunctionArgs.size(), ui(m_form).List1->count() + 1);
     for (const OperationArgument &slot : std::as_const(FunctionArgs))
         QVERIFY(slot.text.isEmpty() && slot.arguments.isEmpty());
 
     // The tree is open down to the current directory, the folder listed, and selects it.
-    const QModelIndex start = m_form->Dir1Folders->index(m_dir->path());
+    const QModelIndex start = ui(m_form).Dir1Folders->index(m_dir->path());
     for (QModelIndex up = start.parent(); up.isValid(); up = up.parent())
-        QVERIFY(m_form->Dir1->isExpanded(up));
-    QCOMPARE(m_form->Dir1->selectionModel()->selectedIndexes(), QModelIndexList{start});
+        QVERIFY(ui(m_form).Dir1->isExpanded(up));
+    QCOMPARE(ui(m_form).Dir1->selectionModel()->selectedIndexes(), QModelIndexList{start});
 }
 
 void tst_Form1::treeSelectionListsTheFolder()
 {
-    m_form->Pattern1->setCurrentIndex(3); // "*.png"
+    ui(m_form).Pattern1->setCurrentIndex(3); // "*.png"
     const QString sub = m_dir->filePath(u"sub"_s);
-    m_form->Dir1->setCurrentIndex(m_form->Dir1Folders->index(sub));
-    QCOMPARE(m_form->Text1->text(), sub);
-    QCOMPARE(m_form->file1->path(), sub);
-    QCOMPARE(m_form->file1->names(), QStringList{u"x.png"_s});
+    ui(m_form).Dir1->setCurrentIndex(ui(m_form).Dir1Folders->index(sub));
+    QCOMPARE(ui(m_form).Text1->text(), sub);
+    QCOMPARE(ui(m_form).file1->path(), sub);
+    QCOMPARE(ui(m_form).file1->names(), QStringList{u"x.png"_s});
 }
 
 void tst_Form1::treeItemThatIsNoFolderChangesNothing()
 {
     const QString gone = m_dir->filePath(u"gone"_s);
     QVERIFY(QDir().mkdir(gone));
-    const QModelIndex item = m_form->Dir1Folders->index(gone);
+    const QModelIndex item = ui(m_form).Dir1Folders->index(gone);
     QVERIFY(item.isValid());
     QVERIFY(QDir().rmdir(gone));
 
-    m_form->Dir1->setCurrentIndex(item);
-    QCOMPARE(m_form->Text1->text(), m_dir->path());
-    QCOMPARE(m_form->file1->path(), m_dir->path());
+    ui(m_form).Dir1->setCurrentIndex(item);
+    QCOMPARE(ui(m_form).Text1->text(), m_dir->path());
+    QCOMPARE(ui(m_form).file1->path(), m_dir->path());
 
     m_form->Dir1_SelChanged({}, {}, 0); // an item with no path at all
-    QCOMPARE(m_form->Text1->text(), m_dir->path());
+    QCOMPARE(ui(m_form).Text1->text(), m_dir->path());
 }
 
 void tst_Form1::treeSelectionOfTheNamedFolderStillPointsTheList()
 {
     // The folder box names a folder that did not exist when it was typed...
     const QString later = m_dir->filePath(u"later"_s);
-    m_form->Text1->setText(later);
-    QCOMPARE(m_form->file1->count(), 0);
+    ui(m_form).Text1->setText(later);
+    QCOMPARE(ui(m_form).file1->count(), 0);
     // ...and exists by the time the tree selects it: the text stays, the list moves.
     QVERIFY(QDir().mkdir(later));
     touch(u"later/z.png"_s);
-    m_form->Dir1->setCurrentIndex(m_form->Dir1Folders->index(later));
-    QCOMPARE(m_form->Text1->text(), later);
-    QCOMPARE(m_form->file1->path(), later);
-    QCOMPARE(m_form->file1->names(), QStringList{u"z.png"_s});
+    ui(m_form).Dir1->setCurrentIndex(ui(m_form).Dir1Folders->index(later));
+    QCOMPARE(ui(m_form).Text1->text(), later);
+    QCOMPARE(ui(m_form).file1->path(), later);
+    QCOMPARE(ui(m_form).file1->names(), QStringList{u"z.png"_s});
 }
 
 // Each prefix typed that names a folder lists it and moves the tree there; one that names none
@@ -448,28 +449,28 @@ void tst_Form1::treeSelectionOfTheNamedFolderStillPointsTheList()
 void tst_Form1::typingAPathFollowsEachReadablePrefix()
 {
     const QString target = m_dir->filePath(u"sub/xyz"_s);
-    m_form->Text1->clear();
-    m_form->Text1->setFocus();
-    const QLabel *notice = m_form->file1->viewport()->findChild<QLabel *>();
+    ui(m_form).Text1->clear();
+    ui(m_form).Text1->setFocus();
+    const QLabel *notice = ui(m_form).file1->viewport()->findChild<QLabel *>();
     QVERIFY(notice && notice->isVisible());
     QCOMPARE(notice->text(), u"No folder \"\": it does not exist."_s);
 
     for (int i = 0; i < target.size(); ++i) {
-        QTest::keyClick(m_form->Text1, target.at(i).toLatin1());
+        QTest::keyClick(ui(m_form).Text1, target.at(i).toLatin1());
         const QString prefix = target.left(i + 1);
         if (QFileInfo(prefix).isDir()) {
-            QCOMPARE(m_form->file1->path(), QDir::cleanPath(prefix));
+            QCOMPARE(ui(m_form).file1->path(), QDir::cleanPath(prefix));
             QVERIFY(notice->isHidden());
         } else {
-            QCOMPARE(m_form->file1->count(), 0);
+            QCOMPARE(ui(m_form).file1->count(), 0);
             QCOMPARE(notice->text(), u"No folder \"%1\": it does not exist."_s.arg(prefix));
         }
     }
-    QCOMPARE(m_form->Text1->text(), target);
-    QCOMPARE(m_form->file1->count(), 0);
+    QCOMPARE(ui(m_form).Text1->text(), target);
+    QCOMPARE(ui(m_form).file1->count(), 0);
     // The tree is where the last folder listed was.
-    QCOMPARE(m_form->Dir1->selectionModel()->selectedIndexes(),
-             QModelIndexList{m_form->Dir1Folders->index(m_dir->filePath(u"sub"_s))});
+    QCOMPARE(ui(m_form).Dir1->selectionModel()->selectedIndexes(),
+             QModelIndexList{ui(m_form).Dir1Folders->index(m_dir->filePath(u"sub"_s))});
 }
 
 // "~" stands for the home folder: the list and the run's paths use it, the box keeps the text.
@@ -477,13 +478,13 @@ void tst_Form1::homeFolderIsExpanded()
 {
     ScopedEnvironment home;
     home.set("HOME", QFile::encodeName(m_dir->path()));
-    m_form->Text1->setText(u"~/sub"_s);
-    QCOMPARE(m_form->Text1->text(), u"~/sub"_s);
-    QCOMPARE(m_form->file1->path(), m_dir->filePath(u"sub"_s));
+    ui(m_form).Text1->setText(u"~/sub"_s);
+    QCOMPARE(ui(m_form).Text1->text(), u"~/sub"_s);
+    QCOMPARE(ui(m_form).file1->path(), m_dir->filePath(u"sub"_s));
     QCOMPARE(m_form->sourceFolder(), m_dir->filePath(u"sub"_s));
     QCOMPARE(m_form->settings().conversion().sourceFolder, m_dir->filePath(u"sub"_s));
-    m_form->Text1->setText(u"~"_s);
-    QCOMPARE(m_form->file1->path(), m_dir->path());
+    ui(m_form).Text1->setText(u"~"_s);
+    QCOMPARE(ui(m_form).file1->path(), m_dir->path());
 }
 
 // A shown folder deleted from outside empties the list with the reason; the folder box and the
@@ -492,91 +493,91 @@ void tst_Form1::vanishedFolderMovesNothing()
 {
     const QString sub = m_dir->filePath(u"sub"_s);
     QVERIFY(QDir(m_dir->path()).mkdir(u"beside"_s));
-    m_form->Text1->setText(sub);
-    m_form->file1->setSelected(0, true);
-    QTRY_VERIFY(m_form->Dir1Folders->index(sub).isValid());
+    ui(m_form).Text1->setText(sub);
+    ui(m_form).file1->setSelected(0, true);
+    QTRY_VERIFY(ui(m_form).Dir1Folders->index(sub).isValid());
     QVERIFY(QDir(sub).removeRecursively());
 
-    const QLabel *notice = m_form->file1->viewport()->findChild<QLabel *>();
+    const QLabel *notice = ui(m_form).file1->viewport()->findChild<QLabel *>();
     QTRY_VERIFY(notice->isVisible());
     QCOMPARE(notice->text(), u"No folder \"%1\": it does not exist."_s.arg(sub));
-    QCOMPARE(m_form->file1->count(), 0);
-    QTRY_VERIFY(!m_form->Dir1Folders->index(sub).isValid()); // the tree has seen it go
-    QCOMPARE(m_form->Text1->text(), sub);
-    QCOMPARE(m_form->file1->path(), sub);
-    QTRY_COMPARE(m_form->Dir1->selectionModel()->selectedIndexes(), QModelIndexList());
+    QCOMPARE(ui(m_form).file1->count(), 0);
+    QTRY_VERIFY(!ui(m_form).Dir1Folders->index(sub).isValid()); // the tree has seen it go
+    QCOMPARE(ui(m_form).Text1->text(), sub);
+    QCOMPARE(ui(m_form).file1->path(), sub);
+    QTRY_COMPARE(ui(m_form).Dir1->selectionModel()->selectedIndexes(), QModelIndexList());
 }
 
 // The file list's pattern after each typed key, with the handling of text edits held off, so
 // that only the key press handler has set it.
 QStringList tst_Form1::patternsFromKeyPresses(const QString &typed)
 {
-    QSignalBlocker noEdits(m_form->Pattern1->lineEdit());
-    m_form->Pattern1->setFocus();
+    QSignalBlocker noEdits(ui(m_form).Pattern1->lineEdit());
+    ui(m_form).Pattern1->setFocus();
     QStringList seen;
     for (const QChar key : typed) {
-        QTest::keyClicks(m_form->Pattern1, QString(key));
-        seen.append(m_form->file1->pattern());
+        QTest::keyClicks(ui(m_form).Pattern1, QString(key));
+        seen.append(ui(m_form).file1->pattern());
     }
     return seen;
 }
 
 void tst_Form1::typingAWildcardSetsThePatternAfterEachEdit()
 {
-    const int rows = m_form->Pattern1->count();
-    m_form->Pattern1->clearEditText();
-    m_form->Pattern1->setFocus();
+    const int rows = ui(m_form).Pattern1->count();
+    ui(m_form).Pattern1->clearEditText();
+    ui(m_form).Pattern1->setFocus();
     QStringList patterns;
     for (const QString &key : {u"*"_s, u"."_s, u"p"_s, u"n"_s, u"g"_s}) {
-        QTest::keyClicks(m_form->Pattern1, key);
-        patterns.append(m_form->file1->pattern());
+        QTest::keyClicks(ui(m_form).Pattern1, key);
+        patterns.append(ui(m_form).file1->pattern());
         if (key == u".")
-            QCOMPARE(m_form->file1->names(), QStringList{u"readme"_s}); // "*." : names without a dot
+            QCOMPARE(ui(m_form).file1->names(), QStringList{u"readme"_s}); // "*." : names without a dot
     }
     QCOMPARE(patterns, (QStringList{u"*"_s, u"*."_s, u"*.p"_s, u"*.pn"_s, u"*.png"_s}));
-    QCOMPARE(m_form->Pattern1->count(), rows); // nothing typed becomes a row
-    QCOMPARE(m_form->file1->names(), (QStringList{u"b.PNG"_s, u"c.png"_s}));
+    QCOMPARE(ui(m_form).Pattern1->count(), rows); // nothing typed becomes a row
+    QCOMPARE(ui(m_form).file1->names(), (QStringList{u"b.PNG"_s, u"c.png"_s}));
 }
 
 void tst_Form1::keyPressComesBeforeTheCharacter()
 {
-    m_form->Pattern1->clearEditText();
+    ui(m_form).Pattern1->clearEditText();
     // The key press sets the pattern from the text as it was before the key.
     QCOMPARE(patternsFromKeyPresses(u"*.png"_s), (QStringList{u""_s, u"*"_s, u"*."_s, u"*.p"_s, u"*.pn"_s}));
-    QCOMPARE(m_form->Pattern1->currentText(), u"*.png"_s);
+    QCOMPARE(ui(m_form).Pattern1->currentText(), u"*.png"_s);
 }
 
 void tst_Form1::enterAppliesTheTextAgain()
 {
-    const int rows = m_form->Pattern1->count();
-    m_form->Pattern1->clearEditText();
-    m_form->Pattern1->setFocus();
-    QTest::keyClicks(m_form->Pattern1, u"*.png"_s);
+    const int rows = ui(m_form).Pattern1->count();
+    ui(m_form).Pattern1->clearEditText();
+    ui(m_form).Pattern1->setFocus();
+    QTest::keyClicks(ui(m_form).Pattern1, u"*.png"_s);
     touch(u"d.png"_s);
-    QCOMPARE(m_form->file1->names(), (QStringList{u"b.PNG"_s, u"c.png"_s}));
-    QTest::keyClick(m_form->Pattern1, Qt::Key_Return);
-    QCOMPARE(m_form->file1->names(), (QStringList{u"b.PNG"_s, u"c.png"_s, u"d.png"_s}));
-    QCOMPARE(m_form->Pattern1->count(), rows);
+    QCOMPARE(ui(m_form).file1->names(), (QStringList{u"b.PNG"_s, u"c.png"_s}));
+    QTest::keyClick(ui(m_form).Pattern1, Qt::Key_Return);
+    QCOMPARE(ui(m_form).file1->names(), (QStringList{u"b.PNG"_s, u"c.png"_s, u"d.png"_s}));
+    QCOMPARE(ui(m_form).Pattern1->count(), rows);
 }
 
 void tst_Form1::pickingARowAppliesIt()
 {
-    QComboBox *box = m_form->Pattern1;
+    QComboBox *box = ui(m_form).Pattern1;
     box->setCurrentIndex(0); // by code
-    QCOMPARE(m_form->file1->pattern(), u"*.tga"_s);
+    QCOMPARE(ui(m_form).file1->pattern(), u"*.tga"_s);
     box->setFocus();
     QTest::keyClick(box, Qt::Key_Down); // the next row, by the user
-    QCOMPARE(m_form->file1->pattern(), u"*.bmp"_s);
+    QCOMPARE(ui(m_form).file1->pattern(), u"*.bmp"_s);
 
     // The user edits the text, then picks the row that is still current from the list.
     QTest::keyClicks(box, u"x"_s);
-    QCOMPARE(m_form->file1->pattern(), u"*.bmpx"_s);
+    QCOMPARE(ui(m_form).file1->pattern(), u"*.bmpx"_s);
     QCOMPARE(box->currentIndex(), 1);
     pickFromList(box, 1);
     QCOMPARE(box->currentText(), u"*.bmp"_s);
-    QCOMPARE(m_form->file1->pattern(), u"*.bmp"_s);
+    QCOMPARE(ui(m_form).file1->pattern(), u"*.bmp"_s);
     pickFromList(box, 3);
-    QCOMPARE(m_form->file1->pattern(), u"*.png"_s);
+    QCOMPARE(ui(m_form).file1->pattern(), u"*.png"_s);
 }
 
 // A camera's folder: the images and their sidecars, and a note. "All images" lists the images,
@@ -586,24 +587,24 @@ void tst_Form1::allImagesListsOnlyImages()
     QVERIFY(QDir(m_dir->path()).mkdir(u"camera"_s));
     for (const char *name : {"a.jpg", "a.xmp", "b.webp", "c.PGM", "notes.txt"})
         touch(u"camera/"_s + QString::fromLatin1(name));
-    m_form->Text1->setText(m_dir->filePath(u"camera"_s));
-    QComboBox *box = m_form->Pattern1;
+    ui(m_form).Text1->setText(m_dir->filePath(u"camera"_s));
+    QComboBox *box = ui(m_form).Pattern1;
     const int row = box->findText(u"All images"_s);
     pickFromList(box, row);
     QCOMPARE(box->currentText(), u"All images"_s);
-    QCOMPARE(m_form->file1->names(), (QStringList{u"a.jpg"_s, u"b.webp"_s}));
+    QCOMPARE(ui(m_form).file1->names(), (QStringList{u"a.jpg"_s, u"b.webp"_s}));
     QVERIFY(box->itemData(row, Qt::ToolTipRole).toString().contains(u"jpeg"_s));
 
-    m_form->listImagesInBackground();
-    QTRY_COMPARE_WITH_TIMEOUT(m_form->file1->names(), (QStringList{u"a.jpg"_s, u"b.webp"_s, u"c.PGM"_s}),
+    m_form->askConverterInBackground();
+    QTRY_COMPARE_WITH_TIMEOUT(ui(m_form).file1->names(), (QStringList{u"a.jpg"_s, u"b.webp"_s, u"c.PGM"_s}),
                               60000);
     QVERIFY(box->itemData(row, Qt::ToolTipRole).toString().contains(u"pgm"_s));
 
     // Another row, and back: the row keeps the converter's answer.
     pickFromList(box, box->findText(u"*.*"_s));
-    QCOMPARE(m_form->file1->count(), 5);
+    QCOMPARE(ui(m_form).file1->count(), 5);
     pickFromList(box, row);
-    QCOMPARE(m_form->file1->count(), 3);
+    QCOMPARE(ui(m_form).file1->count(), 3);
 }
 
 void tst_Form1::pickFromList(QComboBox *box, int row)
@@ -625,21 +626,21 @@ void tst_Form1::pickFromList(QComboBox *box, int row)
 
 void tst_Form1::keysThatTypeNothingKeepTheSelection()
 {
-    m_form->file1->setSelected(1, true);
-    m_form->file1->setSelected(2, true);
+    ui(m_form).file1->setSelected(1, true);
+    ui(m_form).file1->setSelected(2, true);
     touch(u"d.png"_s); // listed once the folder is read again
-    m_form->Pattern1->setFocus();
+    ui(m_form).Pattern1->setFocus();
     for (const auto &[key, modifiers] : {std::pair{Qt::Key_Escape, Qt::NoModifier},
                                          {Qt::Key_C, Qt::ControlModifier},
                                          {Qt::Key_Tab, Qt::NoModifier},
                                          {Qt::Key_Backtab, Qt::ShiftModifier}}) {
         QTest::keyClick(QApplication::focusWidget(), key, modifiers);
-        QVERIFY(m_form->file1->isSelected(1) && m_form->file1->isSelected(2));
+        QVERIFY(ui(m_form).file1->isSelected(1) && ui(m_form).file1->isSelected(2));
     }
-    QCOMPARE(QApplication::focusWidget(), m_form->Pattern1); // Tab went, Shift+Tab came back
-    QCOMPARE(m_form->file1->names(), (QStringList{u"a.tga"_s, u"b.PNG"_s, u"c.png"_s, u"readme"_s}));
-    QTest::keyClick(m_form->Pattern1, Qt::Key_Return); // still reads the folder again
-    QVERIFY(m_form->file1->names().contains(u"d.png"_s));
+    QCOMPARE(QApplication::focusWidget(), ui(m_form).Pattern1); // Tab went, Shift+Tab came back
+    QCOMPARE(ui(m_form).file1->names(), (QStringList{u"a.tga"_s, u"b.PNG"_s, u"c.png"_s, u"readme"_s}));
+    QTest::keyClick(ui(m_form).Pattern1, Qt::Key_Return); // still reads the folder again
+    QVERIFY(ui(m_form).file1->names().contains(u"d.png"_s));
 }
 
 // Pressing Tab from the first control visits every control of the table in its order and
@@ -647,15 +648,15 @@ void tst_Form1::keysThatTypeNothingKeepTheSelection()
 // disabled, they take no focus.
 void tst_Form1::tabFollowsTheFocusOrder()
 {
-    m_form->zq_button4->setEnabled(true);
-    m_form->zq_button5->setEnabled(true);
-    m_form->zq_button6->setEnabled(true);
+    ui(m_form).zq_button4->setEnabled(true);
+    ui(m_form).zq_button5->setEnabled(true);
+    ui(m_form).zq_button6->setEnabled(true);
     QStringList expected;
     for (const char16_t *name : focusOrder())
         expected << QString::fromUtf16(name);
     expected << expected.first();
 
-    m_form->file1->setFocus();
+    ui(m_form).file1->setFocus();
     QStringList visited{QApplication::focusWidget()->objectName()};
     for (qsizetype i = 1; i < expected.size(); ++i) {
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
@@ -708,10 +709,10 @@ void tst_Form1::darkPaletteKeepsCheckBoxesInSight()
             }
         return high - low;
     };
-    const QRect row = m_form->List1->visualItemRect(m_form->List1->item(0));
+    const QRect row = ui(m_form).List1->visualItemRect(ui(m_form).List1->item(0));
     const QImage box =
-        m_form->List1->viewport()->grab(QRect(row.topLeft(), QSize(row.height(), row.height()))).toImage();
-    const QImage check = m_form->Check1->grab().toImage();
+        ui(m_form).List1->viewport()->grab(QRect(row.topLeft(), QSize(row.height(), row.height()))).toImage();
+    const QImage check = ui(m_form).Check1->grab().toImage();
     QApplication::setPalette(saved);
     QVERIFY2(spread(box) >= 60, qPrintable(QString::number(spread(box))));
     QVERIFY2(spread(check) >= 60, qPrintable(QString::number(spread(check))));
@@ -729,19 +730,19 @@ void tst_Form1::mnemonicsAreDistinct()
     };
     for (ZQButton3 *button : m_form->findChildren<ZQButton3 *>())
         take(button->objectName(), button->text());
-    take(u"Check2"_s, m_form->Check2->text());
-    take(u"Check3"_s, m_form->Check3->text());
-    take(u"Check4"_s, m_form->Check4->text());
-    take(u"Check5"_s, m_form->Check5->text());
-    for (QLabel *label : {m_form->Label1, m_form->Label2, m_form->Label5, m_form->Label7}) {
+    take(u"Check2"_s, ui(m_form).Check2->text());
+    take(u"Check3"_s, ui(m_form).Check3->text());
+    take(u"Check4"_s, ui(m_form).Check4->text());
+    take(u"Check5"_s, ui(m_form).Check5->text());
+    for (QLabel *label : {ui(m_form).Label1, ui(m_form).Label2, ui(m_form).Label5, ui(m_form).Label7}) {
         QVERIFY(label->buddy());
         take(label->objectName(), label->text());
     }
     QTest::keyClick(m_form, Qt::Key_D, Qt::AltModifier);
-    QTRY_VERIFY(m_form->Check1->isChecked()); // a label's mnemonic clicks its check box
-    QCOMPARE(QApplication::focusWidget(), m_form->Check1);
+    QTRY_VERIFY(ui(m_form).Check1->isChecked()); // a label's mnemonic clicks its check box
+    QCOMPARE(QApplication::focusWidget(), ui(m_form).Check1);
     QTest::keyClick(m_form, Qt::Key_T, Qt::AltModifier);
-    QTRY_VERIFY(m_form->file1->showsThumbnails());
+    QTRY_VERIFY(ui(m_form).file1->showsThumbnails());
 }
 
 void tst_Form1::helpNamesTheHostsConsole()
@@ -754,7 +755,7 @@ void tst_Form1::helpNamesTheHostsConsole()
     QVERIFY(modals.texts().value(0).contains(u"Preview..."_s)); // the embedded host says more
     // Another host keeps the designed text.
     setHostApp(std::make_unique<RecordingHost>());
-    QTest::mouseClick(m_form->Label6, Qt::LeftButton);
+    QTest::mouseClick(ui(m_form).Label6, Qt::LeftButton);
     setHostApp(std::make_unique<EmbeddedHost>());
     QCOMPARE(modals.texts().value(1),
              u"To examine the command line while processing, use the Error Console in Vossmark."_s);
@@ -764,14 +765,14 @@ void tst_Form1::handedOverFilesAreSelected()
 {
     const QString sub = m_dir->filePath(u"sub"_s);
     m_form->openPaths({sub + u"/y.bmp"_s, u"sub/x.png"_s});
-    QCOMPARE(m_form->Text1->text(), sub);
-    QCOMPARE(m_form->file1->path(), sub);
-    QCOMPARE(m_form->file1->names(), (QStringList{u"x.png"_s, u"y.bmp"_s}));
-    QVERIFY(m_form->file1->isSelected(0) && m_form->file1->isSelected(1));
+    QCOMPARE(ui(m_form).Text1->text(), sub);
+    QCOMPARE(ui(m_form).file1->path(), sub);
+    QCOMPARE(ui(m_form).file1->names(), (QStringList{u"x.png"_s, u"y.bmp"_s}));
+    QVERIFY(ui(m_form).file1->isSelected(0) && ui(m_form).file1->isSelected(1));
 
     m_form->openPaths({m_dir->path()}); // a folder selects nothing
-    QCOMPARE(m_form->file1->path(), m_dir->path());
-    QVERIFY(m_form->file1->selectionModel()->selectedRows().isEmpty());
+    QCOMPARE(ui(m_form).file1->path(), m_dir->path());
+    QVERIFY(ui(m_form).file1->selectionModel()->selectedRows().isEmpty());
 }
 
 // A file manager hands over tens of thousands of paths: they are selected in one change of
@@ -788,16 +789,16 @@ void tst_Form1::manyHandedOverFilesAreSelectedAtOnce()
             paths << path;
     }
     paths << paths.first(); // given twice, selected once
-    m_form->Pattern1->setCurrentText(u"*.png"_s);
-    QSignalSpy changes(m_form->file1->selectionModel(), &QItemSelectionModel::selectionChanged);
+    ui(m_form).Pattern1->setCurrentText(u"*.png"_s);
+    QSignalSpy changes(ui(m_form).file1->selectionModel(), &QItemSelectionModel::selectionChanged);
     m_form->openPaths(paths);
-    QCOMPARE(m_form->file1->count(), 20000);
+    QCOMPARE(ui(m_form).file1->count(), 20000);
     QCOMPARE(changes.size(), 1);
-    const QModelIndexList rows = m_form->file1->selectionModel()->selectedRows();
+    const QModelIndexList rows = ui(m_form).file1->selectionModel()->selectedRows();
     QCOMPARE(rows.size(), 10000);
     QVERIFY(
         std::all_of(rows.cbegin(), rows.cend(), [](const QModelIndex &row) { return row.row() % 2 == 0; }));
-    QCOMPARE(m_form->file1->currentIndex().row(), 0);
+    QCOMPARE(ui(m_form).file1->currentIndex().row(), 0);
 }
 
 void tst_Form1::droppedFilesAreSelected()
@@ -805,14 +806,14 @@ void tst_Form1::droppedFilesAreSelected()
     QMimeData data;
     data.setUrls({QUrl::fromLocalFile(m_dir->filePath(u"sub/x.png"_s)),
                   QUrl::fromLocalFile(m_dir->filePath(u"sub/y.bmp"_s))});
-    const QPoint inside = m_form->Shape1->geometry().center();
+    const QPoint inside = ui(m_form).Shape1->geometry().center();
     QDragEnterEvent enter(inside, Qt::CopyAction, &data, Qt::LeftButton, {});
     QApplication::sendEvent(m_form, &enter);
     QVERIFY(enter.isAccepted());
     QDropEvent drop(inside, Qt::CopyAction, &data, Qt::LeftButton, {});
     QApplication::sendEvent(m_form, &drop);
-    QCOMPARE(m_form->file1->path(), m_dir->filePath(u"sub"_s));
-    QCOMPARE(m_form->file1->selectionModel()->selectedRows().size(), 2);
+    QCOMPARE(ui(m_form).file1->path(), m_dir->filePath(u"sub"_s));
+    QCOMPARE(ui(m_form).file1->selectionModel()->selectedRows().size(), 2);
 
     QMimeData web;
     web.setUrls({QUrl(u"https://example.org/a.png"_s)});
@@ -824,15 +825,15 @@ void tst_Form1::droppedFilesAreSelected()
 // One console line for each path not used; the window stays as it was.
 void tst_Form1::pathsNotUsedAreReported()
 {
-    m_form->file1->setSelected(0, true);
+    ui(m_form).file1->setSelected(0, true);
     m_form->openPaths({m_dir->filePath(u"missing.png"_s)});
-    QCOMPARE(m_form->file1->path(), m_dir->path());
-    QVERIFY(m_form->file1->isSelected(0));
+    QCOMPARE(ui(m_form).file1->path(), m_dir->path());
+    QVERIFY(ui(m_form).file1->isSelected(0));
 
-    m_form->Pattern1->setCurrentIndex(0); // "*.tga"
+    ui(m_form).Pattern1->setCurrentIndex(0); // "*.tga"
     m_form->openPaths({m_dir->filePath(u"readme"_s), m_dir->filePath(u"a.tga"_s)});
-    QCOMPARE(m_form->file1->names(), QStringList{u"a.tga"_s});
-    QVERIFY(m_form->file1->isSelected(0));
+    QCOMPARE(ui(m_form).file1->names(), QStringList{u"a.tga"_s});
+    QVERIFY(ui(m_form).file1->isSelected(0));
     const QString console = static_cast<EmbeddedHost *>(HostApp)->window().console()->toPlainText();
     QCOMPARE(console.split(u'\n'),
              (QStringList{u"Not opened: \"%1\" does not exist."_s.arg(m_dir->filePath(u"missing.png"_s)),
@@ -843,7 +844,7 @@ void tst_Form1::operationChecksReachTheCheckHandlerRow()
 {
     // The check handler works on the current row, so a check makes the toggled row current;
     // a change of a row that is no check does not.
-    QListWidget *list = m_form->List1;
+    QListWidget *list = ui(m_form).List1;
     const int flip = operationRow(u"-flip"_s);
     const int monochrome = operationRow(u"-monochrome"_s); // no prompt
     list->setCurrentRow(0, QItemSelectionModel::NoUpdate);
@@ -890,7 +891,7 @@ void tst_Form1::operationRowsExplainThemselves()
     QFETCH(int, value);
     QFETCH(QStringList, typed);
     QFETCH(QString, adds);
-    QListWidgetItem *item = m_form->List1->item(operationRow(row));
+    QListWidgetItem *item = ui(m_form).List1->item(operationRow(row));
     QCOMPARE(item->toolTip(), does);
 
     QList<ModalScript::Action> answers;
@@ -915,7 +916,7 @@ void tst_Form1::operationRowsExplainThemselves()
 // ticked rows and its tooltip names them in the order they run.
 void tst_Form1::operationRowTextTicksTheRow()
 {
-    QListWidget *list = m_form->List1;
+    QListWidget *list = ui(m_form).List1;
     QListWidgetItem *flip = list->item(operationRow(u"-flip"_s));
     QListWidgetItem *blur = list->item(operationRow(u"-blur"_s));
     const auto clickText = [list](QListWidgetItem *item) {
@@ -933,49 +934,49 @@ void tst_Form1::operationRowTextTicksTheRow()
 
     clickText(flip);
     QCOMPARE(flip->checkState(), Qt::Checked);
-    QCOMPARE(m_form->Label3->text(), u"Apply these functions (1 ticked)"_s);
-    QVERIFY(m_form->Label3->width() >= m_form->Label3->sizeHint().width());
+    QCOMPARE(ui(m_form).Label3->text(), u"Apply these functions (1 ticked)"_s);
+    QVERIFY(ui(m_form).Label3->width() >= ui(m_form).Label3->sizeHint().width());
     {
         ModalScript modals({ModalScript::slideTo(3)});
         clickText(blur);
         QCOMPARE(modals.answered(), 1);
     }
     QCOMPARE(blur->checkState(), Qt::Checked);
-    QCOMPARE(m_form->Label3->text(), u"Apply these functions (2 ticked)"_s);
-    QVERIFY(m_form->Label3->toolTip().endsWith(u"Ticked, in the order they are applied: -blur, -flip"_s));
+    QCOMPARE(ui(m_form).Label3->text(), u"Apply these functions (2 ticked)"_s);
+    QVERIFY(ui(m_form).Label3->toolTip().endsWith(u"Ticked, in the order they are applied: -blur, -flip"_s));
 
     clickBox(flip); // the box toggles once, not twice
     QCOMPARE(flip->checkState(), Qt::Unchecked);
     clickText(blur);
     QCOMPARE(blur->checkState(), Qt::Unchecked);
-    QCOMPARE(m_form->Label3->text(), u"Apply these functions"_s);
-    QCOMPARE(m_form->Label3->toolTip(), u"Apply all selected functions to the selected files."_s);
+    QCOMPARE(ui(m_form).Label3->text(), u"Apply these functions"_s);
+    QCOMPARE(ui(m_form).Label3->toolTip(), u"Apply all selected functions to the selected files."_s);
 }
 
 void tst_Form1::captionTogglesTheCheckBox()
 {
-    QTest::mouseClick(m_form->Label5, Qt::LeftButton);
-    QVERIFY(m_form->Check1->isChecked());
-    QTest::mouseClick(m_form->Label5, Qt::LeftButton);
-    QVERIFY(!m_form->Check1->isChecked());
+    QTest::mouseClick(ui(m_form).Label5, Qt::LeftButton);
+    QVERIFY(ui(m_form).Check1->isChecked());
+    QTest::mouseClick(ui(m_form).Label5, Qt::LeftButton);
+    QVERIFY(!ui(m_form).Check1->isChecked());
 }
 
 // One value after a burst of changes, holding every choice of the window as it is now.
 void tst_Form1::settingsChangedHandsOverTheWholeValue()
 {
     QSignalSpy changes(m_form, &Form1::settingsChanged);
-    m_form->file1->setSelected(m_form->file1->names().indexOf(u"b.PNG"_s), true);
-    m_form->file1->setSelected(m_form->file1->names().indexOf(u"c.png"_s), true);
-    m_form->file1->selectionModel()->setCurrentIndex(
-        m_form->file1->model()->index(m_form->file1->names().indexOf(u"c.png"_s), 0),
+    ui(m_form).file1->setSelected(ui(m_form).file1->names().indexOf(u"b.PNG"_s), true);
+    ui(m_form).file1->setSelected(ui(m_form).file1->names().indexOf(u"c.png"_s), true);
+    ui(m_form).file1->selectionModel()->setCurrentIndex(
+        ui(m_form).file1->model()->index(ui(m_form).file1->names().indexOf(u"c.png"_s), 0),
         QItemSelectionModel::NoUpdate);
-    m_form->List1->item(operationRow(u"-monochrome"_s))->setCheckState(Qt::Checked);
-    m_form->List1->item(operationRow(u"-flip"_s))->setCheckState(Qt::Checked);
-    m_form->List2->setCurrentRow(
-        m_form->List2->row(m_form->List2->findItems(u"PNG"_s, Qt::MatchExactly).first()));
-    m_form->Check1->setChecked(true);
-    m_form->Text2->setText(u"out"_s);
-    m_form->Check2->setChecked(!m_form->Check2->isChecked());
+    ui(m_form).List1->item(operationRow(u"-monochrome"_s))->setCheckState(Qt::Checked);
+    ui(m_form).List1->item(operationRow(u"-flip"_s))->setCheckState(Qt::Checked);
+    ui(m_form).List2->setCurrentRow(
+        ui(m_form).List2->row(ui(m_form).List2->findItems(u"PNG"_s, Qt::MatchExactly).first()));
+    ui(m_form).Check1->setChecked(true);
+    ui(m_form).Text2->setText(u"out"_s);
+    ui(m_form).Check2->setChecked(!ui(m_form).Check2->isChecked());
     QTRY_COMPARE(changes.size(), 1);
     QCoreApplication::processEvents();
     QCOMPARE(changes.size(), 1); // the burst was one change
@@ -992,9 +993,9 @@ void tst_Form1::settingsChangedHandsOverTheWholeValue()
     QCOMPARE(settings.saveFormat, u"PNG"_s);
     QVERIFY(settings.useDestinationFolder);
     QCOMPARE(settings.conversion().destinationFolder, u"out"_s);
-    QCOMPARE(settings.useAllCores, m_form->Check2->isChecked());
+    QCOMPARE(settings.useAllCores, ui(m_form).Check2->isChecked());
 
-    m_form->Check1->setChecked(false);
+    ui(m_form).Check1->setChecked(false);
     QTRY_COMPARE(changes.size(), 2);
     QCOMPARE(changes.constLast().constFirst().value<RunSettings>().conversion().destinationFolder,
              m_dir->path());
@@ -1003,7 +1004,7 @@ void tst_Form1::settingsChangedHandsOverTheWholeValue()
 void tst_Form1::helpShowsItsMessage()
 {
     ModalScript modals({ModalScript::press(QMessageBox::Ok)});
-    QTest::mouseClick(m_form->Label6, Qt::LeftButton);
+    QTest::mouseClick(ui(m_form).Label6, Qt::LeftButton);
     QCOMPARE(modals.seen().size(), 1);
     const SeenModal &box = modals.seen().first();
     QVERIFY(
@@ -1016,21 +1017,21 @@ void tst_Form1::helpShowsItsMessage()
 
 void tst_Form1::browseCancelledLeavesTheDestination()
 {
-    m_form->Text2->setText(u"typed by hand"_s);
+    ui(m_form).Text2->setText(u"typed by hand"_s);
     QString title;
     ModalScript modals({[&](QWidget *modal) {
         title = modal->windowTitle();
         static_cast<QDialog *>(modal)->reject();
     }});
-    QTest::mouseClick(m_form->zq_button3, Qt::LeftButton);
+    QTest::mouseClick(ui(m_form).zq_button3, Qt::LeftButton);
     QCOMPARE(title, u"Select directory"_s);
-    QCOMPARE(m_form->Text2->text(), u"typed by hand"_s);
+    QCOMPARE(ui(m_form).Text2->text(), u"typed by hand"_s);
 }
 
 void tst_Form1::browseChosenReplacesTheDestination()
 {
     const QString sub = m_dir->filePath(u"sub"_s);
-    m_form->Text2->setText(sub);
+    ui(m_form).Text2->setText(sub);
     ModalScript modals({[&](QWidget *modal) {
         auto *dialog = qobject_cast<QFileDialog *>(modal);
         QVERIFY(dialog);
@@ -1043,15 +1044,15 @@ void tst_Form1::browseChosenReplacesTheDestination()
         QVERIFY(QTest::qWaitFor([open] { return open->isEnabled(); }, 30000));
         open->click();
     }});
-    m_form->zq_button3->click();
-    QCOMPARE(m_form->Text2->text(), m_dir->path());
-    QVERIFY(!m_form->Check1->isChecked());
+    ui(m_form).zq_button3->click();
+    QCOMPARE(ui(m_form).Text2->text(), m_dir->path());
+    QVERIFY(!ui(m_form).Check1->isChecked());
 }
 
 void tst_Form1::closeUnloadsTheWindow()
 {
     QPointer<Form1> form = m_form;
-    QTest::mouseClick(m_form->zq_button2, Qt::LeftButton);
+    QTest::mouseClick(ui(m_form).zq_button2, Qt::LeftButton);
     QVERIFY(!Form1::isLoaded());
     QVERIFY(form.isNull());
 }

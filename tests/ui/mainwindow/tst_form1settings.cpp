@@ -10,6 +10,7 @@
 #include "engine/commands/functionargs.h"
 #include "host/embeddedhost.h"
 #include "host/host.h"
+#include "support/formcontrols.h"
 #include "support/modalscript.h"
 #include "ui/controls/zqbutton3.h"
 #include "ui/mainwindow/form1.h"
@@ -33,11 +34,11 @@ private slots:
 private:
     QListWidgetItem *operation(const QString &text) const
     {
-        return m_form->List1->findItems(text, Qt::MatchExactly).value(0);
+        return ui(m_form).List1->findItems(text, Qt::MatchExactly).value(0);
     }
     void pickFormat(const QString &format) const
     {
-        m_form->List2->setCurrentItem(m_form->List2->findItems(format, Qt::MatchExactly).value(0));
+        ui(m_form).List2->setCurrentItem(ui(m_form).List2->findItems(format, Qt::MatchExactly).value(0));
     }
     // What a settings file holds of the window: the run's settings without the file list's
     // part, the answers and the wildcard.
@@ -64,7 +65,7 @@ QString tst_Form1Settings::shown() const
 {
     RunSettings settings = m_form->settings();
     QStringList lines{settings.saveFormat,
-                      m_form->Pattern1->currentText(),
+                      ui(m_form).Pattern1->currentText(),
                       settings.destinationFolder,
                       QString::number(settings.useDestinationFolder),
                       QString::number(settings.useAllCores),
@@ -89,13 +90,13 @@ void tst_Form1Settings::savedSettingsOpenAsTheyWere()
         QCOMPARE(prompts.answered(), 5);
     }
     pickFormat(u"JPEG"_s);
-    m_form->Pattern1->setCurrentText(u"*.jpg;*.jpeg"_s);
-    m_form->Check1->setChecked(true);
-    m_form->Text2->setText(m_dir->filePath(u"web"_s));
-    m_form->Check2->setChecked(!m_form->Check2->isChecked());
-    m_form->Combo1->setCurrentText(u"{base}_web.{ext}"_s);
-    m_form->Check4->setChecked(true);
-    m_form->Check5->setChecked(true);
+    ui(m_form).Pattern1->setCurrentText(u"*.jpg;*.jpeg"_s);
+    ui(m_form).Check1->setChecked(true);
+    ui(m_form).Text2->setText(m_dir->filePath(u"web"_s));
+    ui(m_form).Check2->setChecked(!ui(m_form).Check2->isChecked());
+    ui(m_form).Combo1->setCurrentText(u"{base}_web.{ext}"_s);
+    ui(m_form).Check4->setChecked(true);
+    ui(m_form).Check5->setChecked(true);
     const QString before = shown();
 
     const QString path = m_dir->filePath(u"job"_s); // the extension is added
@@ -104,26 +105,26 @@ void tst_Form1Settings::savedSettingsOpenAsTheyWere()
             dialog->findChild<QCheckBox *>(u"destinationToo"_s)->setChecked(true);
             ModalScript::chooseFile(path)(dialog);
         }});
-        m_form->zq_button8->click();
+        ui(m_form).zq_button8->click();
         QCOMPARE(save.answered(), 1);
     }
     QVERIFY(QFile::exists(path + u".pictomill"_s));
 
-    for (int row = 0; row < m_form->List1->count(); ++row)
-        m_form->List1->item(row)->setCheckState(Qt::Unchecked);
+    for (int row = 0; row < ui(m_form).List1->count(); ++row)
+        ui(m_form).List1->item(row)->setCheckState(Qt::Unchecked);
     operation(u"-flop"_s)->setCheckState(Qt::Checked); // replaced by the file's rows
     pickFormat(u"PNG"_s);
-    m_form->Pattern1->setCurrentText(u"*.*"_s);
-    m_form->Check1->setChecked(false);
-    m_form->Text2->clear();
-    m_form->Check2->setChecked(!m_form->Check2->isChecked());
-    m_form->Combo1->setCurrentText(u"{name}.{FORMAT}"_s);
-    m_form->Check4->setChecked(false);
-    m_form->Check5->setChecked(false);
+    ui(m_form).Pattern1->setCurrentText(u"*.*"_s);
+    ui(m_form).Check1->setChecked(false);
+    ui(m_form).Text2->clear();
+    ui(m_form).Check2->setChecked(!ui(m_form).Check2->isChecked());
+    ui(m_form).Combo1->setCurrentText(u"{name}.{FORMAT}"_s);
+    ui(m_form).Check4->setChecked(false);
+    ui(m_form).Check5->setChecked(false);
     QVERIFY(shown() != before);
 
     ModalScript open({ModalScript::chooseFile(path + u".pictomill"_s)});
-    m_form->zq_button7->click();
+    ui(m_form).zq_button7->click();
     QCOMPARE(open.answered(), 1);
     QCOMPARE(open.unexpected(), 0); // no prompt, no message
     QCOMPARE(shown(), before);
@@ -148,7 +149,7 @@ void tst_Form1Settings::refusedFileAppliesNothing()
 {
     QFETCH(QByteArray, text);
     QFETCH(QString, named);
-    QListWidgetItem *pdf = m_form->List2->findItems(u"PDF"_s, Qt::MatchExactly).value(0);
+    QListWidgetItem *pdf = ui(m_form).List2->findItems(u"PDF"_s, Qt::MatchExactly).value(0);
     pdf->setFlags(pdf->flags() & ~Qt::ItemIsEnabled); // as the format check greys it
     operation(u"-flop"_s)->setCheckState(Qt::Checked);
     pickFormat(u"PNG"_s);

@@ -11,6 +11,7 @@
 #include "host/embeddedhost.h"
 #include "host/host.h"
 #include "support/environment.h"
+#include "support/formcontrols.h"
 #include "ui/mainwindow/form1.h"
 #include "ui/mainwindow/formatmarks.h"
 
@@ -92,7 +93,7 @@ FormatProbe *tst_FormatMarks::startProgram()
 {
     qint16 flag = 0;
     HostApp->Crv_SendFormObject(&Form1::instance(), flag);
-    return checkFormatsInBackground(Form1::instance().List2);
+    return checkFormatsInBackground(ui(Form1::instance()).List2);
 }
 
 void tst_FormatMarks::windowPaintsBeforeTheCheckEnds()
@@ -103,14 +104,14 @@ void tst_FormatMarks::windowPaintsBeforeTheCheckEnds()
     m_environment->set("FAKECONVERT_REFUSE", "PS");
     PaintCounter counter;
     Form1 &form = Form1::instance();
-    form.List2->viewport()->installEventFilter(&counter);
+    ui(form).List2->viewport()->installEventFilter(&counter);
     FormatProbe *probe = startProgram();
     QSignalSpy finished(probe, &FormatProbe::finished);
 
     QVERIFY(QTest::qWaitForWindowExposed(&form));
     QTRY_VERIFY(counter.paints > 0);
     QVERIFY(probe->isRunning());
-    QListWidget *list = form.List2;
+    QListWidget *list = ui(form).List2;
     for (int i = 0; i < list->count(); ++i)
         QVERIFY(pickable(list->item(i)));
 
@@ -135,7 +136,7 @@ void tst_FormatMarks::noConverterLeavesTheRowsAlone()
     FormatProbe *probe = startProgram();
     QSignalSpy finished(probe, &FormatProbe::finished);
     QVERIFY(finished.wait(30000));
-    QListWidget *list = Form1::instance().List2;
+    QListWidget *list = ui(Form1::instance()).List2;
     for (int i = 0; i < list->count(); ++i) {
         QVERIFY(pickable(list->item(i)));
         QVERIFY(list->item(i)->toolTip().isEmpty());

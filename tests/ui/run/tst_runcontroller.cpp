@@ -6,9 +6,11 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 #include <memory>
 
+#include "engine/converter/parallelism.h"
 #include "engine/run/runrecord.h"
 #include "host/host.h"
 #include "support/convertergate.h"
@@ -66,6 +68,8 @@ private slots:
     void init();
     void cleanup();
 
+    // First: the program asks the converter for its limits once, with the first controller.
+    void allCoresWaitForTheConvertersLimits();
     void inputsComeFromTheWindow_data();
     void inputsComeFromTheWindow();
     void runDrivesTheWindow();
@@ -118,6 +122,30 @@ void tst_RunController::setUpFiles(const QStringList &names, const QList<bool> &
         QVERIFY(file.open(QIODevice::WriteOnly));
         m_window->rows.append({row, names.at(row), selected.at(row)});
     }
+}
+
+// Process comes while the converter is still answering for its memory limits: the run waits
+// for the answer instead of running on every core uncapped.
+void tst_RunController::allCoresWaitForTheConvertersLimits()
+{
+    setUpFiles({u"a.tga"_s}, {true});
+    m_window->allCores = true;
+    ConverterGate gate(*m_environment, m_root->filePath(u"gate"_s));
+    RunController controller(*m_window);
+    QVERIFY(converterLimitsPending());
+    QTimer opener; // fires while the run waits, and goes before the gate
+    opener.setSingleShot(true);
+    connect(&opener, &QTimer::timeout, [&gate] { QVERIFY(gate.open()); });
+    opener.start(0);
+    controller.process(m_host);
+    QVERIFY(!converterLimitsPending());
+    QTRY_VERIFY(!controller.isRunning());
+    const QVariantList lines = m_host->firstArguments(u"crv_printerror"_s);
+    QVERIFY(!lines.isEmpty());
+    // The stand-in answers without limits: that is what the console is told.
+    QVERIFY2(lines.first().toString().contains(u"gave no Memory or Map limit"_s),
+             qPrintable(lines.first().toString()));
+    QVERIFY(QFile::exists(out(u"a.PNG"_s)));
 }
 
 void tst_RunController::inputsComeFromTheWindow_data()

@@ -13,6 +13,7 @@
 #include <memory>
 
 #include "host/host.h"
+#include "support/formcontrols.h"
 #include "support/recordinghost.h"
 #include "ui/controls/band.h"
 #include "ui/controls/hprop.h"
@@ -259,7 +260,7 @@ void tst_ThemeWindows::cleanup()
 Form1 &tst_ThemeWindows::loadMainWindow()
 {
     Form1 &form = Form1::instance();
-    m_browseBackdrop = form.zq_button3->backdropColor();
+    m_browseBackdrop = ui(form).zq_button3->backdropColor();
     form.show(); // the first show loads it
     return form;
 }
@@ -278,9 +279,9 @@ void tst_ThemeWindows::eachLoadStartsFromTheDesign()
         }
         const Form1 &form = Form1::instance();
         atFirstRead << describe(u"Form1"_s, "BackColor", form.backColor())
-                    << describe(u"Shape1"_s, "BackColor", form.Shape1->backColor())
-                    << describe(u"Shape1"_s, "BorderColor", form.Shape1->borderColor())
-                    << describe(u"zq_button1"_s, "FaceColor", form.zq_button1->faceColor());
+                    << describe(u"Shape1"_s, "BackColor", ui(form).Shape1->backColor())
+                    << describe(u"Shape1"_s, "BorderColor", ui(form).Shape1->borderColor())
+                    << describe(u"zq_button1"_s, "FaceColor", ui(form).zq_button1->faceColor());
         for (qint32 field : fields(form))
             atFirstRead << describe(u"Form1"_s, "field", field);
     };
@@ -327,7 +328,7 @@ void tst_ThemeWindows::mainWindowTakesTheHostColours()
     COMPARE_COLOURS(&form, mainWindowWalk(first));
     COMPARE_COLOURS(&form, mainWindowLoadSteps(first, firstBandFill, m_browseBackdrop));
     // The image is no kind the walk colours, and no step touches it.
-    QVERIFY(!form.Image1->testAttribute(Qt::WA_SetPalette));
+    QVERIFY(!ui(form).Image1->testAttribute(Qt::WA_SetPalette));
 }
 
 void tst_ThemeWindows::paintedColoursAreTheLow24Bits()

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <QThreadPool>
+
+#include <functional>
+#include <vector>
+
+class ConverterJob;
+
+// In a folder that converters are writing to, every look and rename there waits its turn for
+// the folder: with several at once, the outputs of a converter that ended well are looked for
+// and named on one thread of its own, and its place goes to the next launch meanwhile.
+class OutputSettler : public QObject {
+    Q_OBJECT
+
+public:
+    using MayReplace = std::function<bool(const QString &realName)>;
+
+    explicit OutputSettler(QObject *parent = nullptr);
+    ~OutputSettler() override; // waits for the outputs it is working on
+
+    // On its thread, names what the jobs' converter wrote: a group's outputs only when the group
+    // counts (it ended well and wrote every output), as it is otherwise converted again. Then
+    // done, on this object's thread. The jobs last until then; mayReplace is safe on its thread.
+    void settle(std::vector<ConverterJob *> jobs, bool endedWell, MayReplace mayReplace,
+                std::function<void()> done);
+    // Converters whose outputs it is still working on.
+    int settling() const { return m_settling; }
+    void waitForDone() { m_thread.waitForDone(); }
+
+private:
+    QThreadPool m_thread; // one thread
+    int m_settling = 0;
+};

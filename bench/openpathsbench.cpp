@@ -38,12 +38,13 @@ QStringList pathsIn(const QString &folder)
 // The list reading the folder anew, as pointing the window at it does.
 double listing(Form1 &form, const QString &folder)
 {
+    const Form1Controls controls = ui(form);
     std::vector<double> times;
     for (int i = 0; i < Rounds; ++i) {
-        ui(form).file1->setPath(QDir::rootPath());
+        controls.file1->setPath(QDir::rootPath());
         QElapsedTimer clock;
         clock.start();
-        ui(form).file1->setPath(folder);
+        controls.file1->setPath(folder);
         times.push_back(elapsedMs(clock));
     }
     return median(times);
@@ -57,9 +58,10 @@ struct Opening {
 // (or the start or the end) is the longest the window could not have repainted.
 Opening opening(Form1 &form, const QStringList &paths)
 {
+    const Form1Controls controls = ui(form);
     std::vector<double> times, gaps;
     for (int i = 0; i < Rounds; ++i) {
-        ui(form).file1->setPath(QDir::rootPath());
+        controls.file1->setPath(QDir::rootPath());
         QElapsedTimer clock, sinceTick;
         double longest = 0;
         QTimer tick;
@@ -74,7 +76,7 @@ Opening opening(Form1 &form, const QStringList &paths)
         longest = std::max(longest, elapsedMs(sinceTick));
         times.push_back(elapsedMs(clock));
         gaps.push_back(longest);
-        if (ui(form).file1->selectionModel()->selectedRows().size() != paths.size())
+        if (controls.file1->selectionModel()->selectedRows().size() != paths.size())
             std::printf("  not every path was selected\n");
     }
     return {median(times), median(gaps)};

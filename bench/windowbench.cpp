@@ -103,21 +103,23 @@ void shutDown()
 // handled (key press and edit handlers) and then painted.
 double oneKey(Form1 &form, bool add)
 {
-    PaintCounter painted(ui(form).file1->viewport());
+    const Form1Controls controls = ui(form);
+    PaintCounter painted(controls.file1->viewport());
     QElapsedTimer clock;
     clock.start();
     if (add)
-        QTest::keyClick(ui(form).Pattern1, Qt::Key_Asterisk, Qt::NoModifier);
+        QTest::keyClick(controls.Pattern1, Qt::Key_Asterisk, Qt::NoModifier);
     else
-        QTest::keyClick(ui(form).Pattern1, Qt::Key_Backspace);
+        QTest::keyClick(controls.Pattern1, Qt::Key_Backspace);
     waitForPaint(painted, 0);
     return msSince(clock);
 }
 
 double keyTyped(Form1 &form)
 {
-    ui(form).Pattern1->setFocus();
-    ui(form).Pattern1->lineEdit()->end(false);
+    const Form1Controls controls = ui(form);
+    controls.Pattern1->setFocus();
+    controls.Pattern1->lineEdit()->end(false);
     std::vector<double> times;
     for (int i = 0; i < Rounds * 2; ++i)
         times.push_back(oneKey(form, i % 2 == 0));
@@ -127,11 +129,12 @@ double keyTyped(Form1 &form)
 // From the click on "Process" to the first command line, logged right before the launch.
 double processToFirstLaunch(Form1 &form, const QString &out)
 {
-    ui(form).file1->selectAll();
-    ui(form).Check1->setChecked(true);
-    ui(form).Text2->setText(out);
-    ui(form).List1->item(14)->setCheckState(Qt::Checked); // "-flip", no prompt
-    ui(form).List2->setCurrentRow(43);                    // "PNG"
+    const Form1Controls controls = ui(form);
+    controls.file1->selectAll();
+    controls.Check1->setChecked(true);
+    controls.Text2->setText(out);
+    controls.List1->item(14)->setCheckState(Qt::Checked); // "-flip", no prompt
+    controls.List2->setCurrentRow(43);                    // "PNG"
     std::vector<double> times;
     for (int i = 0; i < Rounds; ++i) {
         QElapsedTimer clock;
@@ -143,12 +146,12 @@ double processToFirstLaunch(Form1 &form, const QString &out)
                 toFirstLine = msSince(clock);
         };
         clock.start();
-        QTest::mouseClick(ui(form).zq_button1, Qt::LeftButton);
-        while (form.isRunning()) // the run goes on in the event loop
+        QTest::mouseClick(controls.zq_button1, Qt::LeftButton);
+        while (controls.runController->isRunning()) // the run goes on in the event loop
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
         theHost->onCall = nullptr;
         times.push_back(toFirstLine);
-        ui(form).file1->selectAll(); // the run's end reads the folder again, which clears the selection
+        controls.file1->selectAll(); // the run's end reads the folder again, which clears the selection
     }
     return median(times);
 }

@@ -9,7 +9,6 @@
 #include "engine/files/staletemporaries.h"
 #include "engine/run/converterjob.h"
 #include "engine/run/runmessages.h"
-#include "engine/run/sourcesurvey.h"
 
 using Figure = OrderedReport::Figure;
 
@@ -24,19 +23,12 @@ ConversionRun::ConversionRun(RunPlan plan, RunReporter &reporter, RunView &view,
     , m_files(m_plan.fileCount())
     , m_report(reporter, m_plan.fileCount())
     , m_atOnce(std::max(m_plan.inputs.convertersAtOnce, 1))
-{
-    QStringList operations;
-    for (const OperationArgument &operation : std::as_const(m_plan.inputs.settings.operations))
-        operations += operation.arguments;
-    m_grouping = m_plan.inputs.groupSmallFiles && m_atOnce > 1 && operationsGroup(operations)
-                 && formatGroups(m_composer.format());
-}
+{}
 
 ConversionRun::~ConversionRun()
 {
-    m_survey.reset();        // before the plan it reads
     m_settler.waitForDone(); // it works on the files' outputs
-    m_scheduler.reset();     // kills and reaps the converters
+    m_scheduler.reset();     // kills and reaps the converters; stops reading the plan's sources
     m_files.release();       // removes temporary outputs and stand-ins
 }
 
@@ -75,15 +67,11 @@ void ConversionRun::start()
     m_record.workingFolder = m_plan.workingFolder;
     m_record.convertersAtOnce = m_atOnce;
     const int stale = removeStaleTemporaries(m_composer.destinationFolder());
-    if (m_atOnce > 1) {
-        // One thread each is fastest when every core has a converter of its own.
-        m_environment = std::make_unique<ChildEnvironment>();
-        m_environment->setUnlessSet("MAGICK_THREAD_LIMIT", "1");
-    }
     m_report.reporter()->openStatus(RunStatusCaption.toString());
     m_state = State::Running;
-    m_scheduler = std::make_unique<TaskScheduler>(groupingTasks(), fileCount(), m_atOnce,
-                                                  m_plan.inputs.lateConvertersCount);
+    m_scheduler = std::make_unique<TaskScheduler>(fileCount(), m_atOnce, m_plan.inputs.lateConvertersCount,
+                                                  m_tuning.waitTimeoutMs, groupedSources());
+    connect(m_scheduler.get(), &TaskScheduler::sizesKnown, this, &ConversionRun::advance);
     connect(m_scheduler.get(), &TaskScheduler::timedOut, this, &ConversionRun::onTimedOut);
     connect(m_scheduler.get(), &TaskScheduler::ended, this, &ConversionRun::onEnded);
     if (m_plan.clashUpFront) {
@@ -98,27 +86,21 @@ void ConversionRun::start()
     advance();
 }
 
-// With grouping, the sources' sizes come from a survey away from this thread, and the tasks
-// that need them wait for them.
-FileTasks ConversionRun::groupingTasks()
+// With grouping asked for, several at once, and operations and a format that give the same
+// result in a group: the source of each file the run converts, for the scheduler to weigh.
+TaskScheduler::SourceOf ConversionRun::groupedSources() const
 {
-    if (!m_grouping)
-        return {fileCount(), [](qsizetype) { return SourceSize(); }, false, m_atOnce};
+    QStringList operations;
+    for (const OperationArgument &operation : std::as_const(m_plan.inputs.settings.operations))
+        operations += operation.arguments;
+    if (!m_plan.inputs.groupSmallFiles || m_atOnce == 1 || !operationsGroup(operations)
+        || !formatGroups(m_composer.format()))
+        return {};
     // On the survey's thread: reads the plan and the composer, which stay as they are.
-    m_survey = std::make_unique<SourceSurvey>(
-        fileCount(),
-        [this](qsizetype index) {
-            const PlannedFile &file = m_plan.files[static_cast<std::size_t>(index)];
-            return file.keepExisting ? QString()
-                                     : m_composer.sourcePath(m_plan.inputs.files.at(file.input).name);
-        },
-        DefaultGroupingLimits.smallFileBytes);
-    connect(m_survey.get(), &SourceSurvey::surveyed, this, [this] {
-        m_scheduler->setSizesKnown(m_survey->known());
-        advance();
-    });
-    m_survey->start();
-    return {fileCount(), [this](qsizetype index) { return m_survey->size(index); }, true, m_atOnce};
+    return [this](qsizetype index) {
+        const PlannedFile &file = m_plan.files[static_cast<std::size_t>(index)];
+        return file.keepExisting ? QString() : m_composer.sourcePath(m_plan.inputs.files.at(file.input).name);
+    };
 }
 
 void ConversionRun::stop()
@@ -232,8 +214,7 @@ bool ConversionRun::startConverter(const QList<int> &files, const QStringList &a
     // One at a time, the command line reaches the console before its converter starts.
     m_report.flush();
     QString why;
-    const int wait = groupWaitMs(m_tuning.waitTimeoutMs, files.size());
-    if (!m_scheduler->launch(files, arguments, m_environment.get(), wait, why)) {
+    if (!m_scheduler->launch(files, arguments, why)) {
         // Its first file tells why; the others were never started.
         for (int index : files.mid(1))
             m_files[index].job.reset();

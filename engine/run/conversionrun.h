@@ -5,12 +5,8 @@
 #include <QString>
 
 #include <memory>
-#include <optional>
-#include <vector>
 
 #include "engine/commands/commandline.h"
-#include "engine/converter/launcher.h"
-#include "engine/run/filegroups.h"
 #include "engine/run/orderedreport.h"
 #include "engine/run/outputclaims.h"
 #include "engine/run/outputsettler.h"
@@ -19,9 +15,6 @@
 #include "engine/run/runrecord.h"
 #include "engine/run/runreporter.h"
 #include "engine/run/taskscheduler.h"
-
-class ConverterJob;
-class SourceSurvey;
 
 enum class RunOutcome {
     Finished,             // every selected file was converted
@@ -89,7 +82,7 @@ private:
 
     int fileCount() const { return m_plan.fileCount(); }
     RunFile &takeTurn(int index);
-    FileTasks groupingTasks();
+    TaskScheduler::SourceOf groupedSources() const;
     void advance();
     void launchMore();
     bool launchTask(const FileTask &task);
@@ -121,14 +114,11 @@ private:
     RunView &m_view;
     RunTuning m_tuning;
     CommandComposer m_composer;
-    OutputClaims m_claims;                           // reads the plan and the composer
-    std::unique_ptr<ChildEnvironment> m_environment; // several at once only
+    OutputClaims m_claims; // reads the plan and the composer
     RunFiles m_files;
     OrderedReport m_report;
     std::unique_ptr<TaskScheduler> m_scheduler; // from the start; goes before the files
-    std::unique_ptr<SourceSurvey> m_survey;     // with grouping, from the start
     int m_atOnce = 1;
-    bool m_grouping = false; // small files several to a converter
     State m_state = State::Idle;
     RunOutcome m_outcome = RunOutcome::Refused;
     RunRecord m_record;

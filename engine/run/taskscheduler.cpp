@@ -1,6 +1,8 @@
 #include "engine/run/taskscheduler.h"
 
 #include "engine/converter/converterprocess.h"
+#include "engine/converter/launcher.h"
+#include "engine/run/sourcesurvey.h"
 
 // One converter process and the files it converts: one, or a group.
 struct TaskScheduler::Converter {
@@ -10,19 +12,41 @@ struct TaskScheduler::Converter {
     bool late = false; // still running after the wait
 };
 
-TaskScheduler::TaskScheduler(FileTasks tasks, int files, int atOnce, bool lateConvertersCount,
-                             QObject *parent)
+TaskScheduler::TaskScheduler(int files, int atOnce, bool lateConvertersCount, int waitTimeoutMs,
+                             SourceOf groupedSource, QObject *parent)
     : QObject(parent)
-    , m_tasks(std::move(tasks))
     , m_files(files)
     , m_atOnce(std::max(atOnce, 1))
     , m_lateConvertersCount(lateConvertersCount)
-{}
+    , m_waitTimeoutMs(waitTimeoutMs)
+    , m_tasks(makeTasks(std::move(groupedSource)))
+{
+    if (m_atOnce > 1) {
+        // One thread each is fastest when every core has a converter of its own.
+        m_environment = std::make_unique<ChildEnvironment>();
+        m_environment->setUnlessSet("MAGICK_THREAD_LIMIT", "1");
+    }
+}
 
 TaskScheduler::~TaskScheduler()
 {
+    m_survey.reset(); // stops reading the sources
     for (const auto &converter : m_converters)
         delete converter->process; // kills and reaps it
+}
+
+FileTasks TaskScheduler::makeTasks(SourceOf groupedSource)
+{
+    if (!groupedSource)
+        return {m_files, [](qsizetype) { return SourceSize(); }, false, m_atOnce};
+    m_survey = std::make_unique<SourceSurvey>(m_files, std::move(groupedSource),
+                                              DefaultGroupingLimits.smallFileBytes);
+    connect(m_survey.get(), &SourceSurvey::surveyed, this, [this] {
+        m_sizesKnown = m_survey->known();
+        emit sizesKnown();
+    });
+    m_survey->start();
+    return {m_files, [this](qsizetype index) { return m_survey->size(index); }, true, m_atOnce};
 }
 
 std::optional<TaskScheduler::Next> TaskScheduler::next()
@@ -40,11 +64,10 @@ std::optional<TaskScheduler::Next> TaskScheduler::next()
     return Next{task, false};
 }
 
-bool TaskScheduler::launch(const QList<int> &files, const QStringList &arguments,
-                           const ChildEnvironment *environment, int waitTimeoutMs, QString &why)
+bool TaskScheduler::launch(const QList<int> &files, const QStringList &arguments, QString &why)
 {
     auto *process = new ConverterProcess(this);
-    if (!process->start(arguments, environment, waitTimeoutMs)) {
+    if (!process->start(arguments, m_environment.get(), groupWaitMs(m_waitTimeoutMs, files.size()))) {
         why = process->outcome().describe();
         delete process;
         return false;

@@ -6,6 +6,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <set>
@@ -17,11 +18,14 @@
 
 class ChildEnvironment;
 class ConverterProcess;
+class SourceSurvey;
 
 // Which of a run's tasks start when: the tasks in file order, and before any new one the files
 // of a group that did not count, each alone; no more converters at once than the cap (those
-// past the wait among them when they count against it); nothing more once the run holds. It
-// owns the converters it starts and says when one runs past its wait and when one ends.
+// past the wait among them when they count against it); nothing more once the run holds. With
+// grouping, it weighs the sources away from this thread, and a task that needs their sizes
+// waits for them. It owns the converters it starts and says when one runs past its wait and
+// when one ends.
 class TaskScheduler : public QObject {
     Q_OBJECT
 
@@ -31,20 +35,21 @@ public:
         bool again = false; // one file of a group that did not count: its job is made already
     };
 
-    TaskScheduler(FileTasks tasks, int files, int atOnce, bool lateConvertersCount,
-                  QObject *parent = nullptr);
+    // For grouping, the source of each file to weigh, on the survey's thread (so only what is
+    // safe there); an empty path for a file the run does not convert. Without it, no groups.
+    using SourceOf = std::function<QString(qsizetype file)>;
+
+    TaskScheduler(int files, int atOnce, bool lateConvertersCount, int waitTimeoutMs,
+                  SourceOf groupedSource = {}, QObject *parent = nullptr);
     // Converters still running are killed and reaped.
     ~TaskScheduler() override;
 
     // The next task to start; none while the cap is reached, once the run holds, while the
     // sizes it needs are not known, or when every task has been taken.
     std::optional<Next> next();
-    // One converter for the files. False when it cannot be started: why says why.
-    bool launch(const QList<int> &files, const QStringList &arguments, const ChildEnvironment *environment,
-                int waitTimeoutMs, QString &why);
-    // The sizes of this many files, from the first, are known to the tasks' SizeOf: a task
-    // starts once the sizes it needs are.
-    void setSizesKnown(qsizetype files) { m_sizesKnown = files; }
+    // One converter for the files, with the wait of one file for each. False when it cannot be
+    // started: why says why.
+    bool launch(const QList<int> &files, const QStringList &arguments, QString &why);
     // Files to be converted again, each alone, before any new task.
     void convertAlone(const QList<int> &files);
 
@@ -62,6 +67,7 @@ public:
     bool allTaken() const { return m_next == m_files && m_alone.empty(); }
 
 signals:
+    void sizesKnown(); // a task that waited for its sources' sizes may start now
     void timedOut(const QList<int> &files);
     void ended(const ConverterEnd &end);
 
@@ -70,10 +76,15 @@ private:
     void onTimedOut(Converter *converter);
     void onEnded(Converter *converter, const ProcessOutcome &outcome);
 
-    FileTasks m_tasks;
+    FileTasks makeTasks(SourceOf groupedSource);
+
     int m_files;
     int m_atOnce;
     bool m_lateConvertersCount;
+    int m_waitTimeoutMs;
+    std::unique_ptr<ChildEnvironment> m_environment; // several at once only
+    std::unique_ptr<SourceSurvey> m_survey;          // with grouping
+    FileTasks m_tasks;
     std::vector<std::unique_ptr<Converter>> m_converters; // those running
     std::set<int> m_alone; // files of a group that did not count, to be converted alone
     int m_next = 0;        // the first file of the next task

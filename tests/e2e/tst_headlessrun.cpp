@@ -104,7 +104,7 @@ void tst_HeadlessRun::givesTheWindowsOutputBytes()
     pickFormat(u"BMP"_s);
     useDestination(out());
     QTest::mouseClick(ui(m_form).zq_button1, Qt::LeftButton);
-    QTRY_VERIFY_WITH_TIMEOUT(!m_form->isRunning(), 60000);
+    QTRY_VERIFY_WITH_TIMEOUT(!ui(m_form).runController->isRunning(), 60000);
 
     // The window's own settings, saved as Save settings... would, sent to out2/.
     SettingsFile settings = m_form->settingsFile(true);

@@ -128,7 +128,8 @@ void tst_LastRun::clickProcess(QList<ModalScript::Action> answers)
     ModalScript messages(std::move(answers));
     QTest::mouseClick(ui(m_form).zq_button1, Qt::LeftButton);
     // The run goes on in the event loop; its end keeps the record and shows any message.
-    QTRY_VERIFY_WITH_TIMEOUT(!m_form->isRunning() && ui(m_form).zq_button5->isEnabled(), 120000);
+    QTRY_VERIFY_WITH_TIMEOUT(!ui(m_form).runController->isRunning() && ui(m_form).zq_button5->isEnabled(),
+                             120000);
     QTRY_COMPARE(messages.seen().size(), expected);
 }
 

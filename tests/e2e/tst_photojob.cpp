@@ -108,7 +108,7 @@ void tst_PhotoJob::process()
 {
     ModalScript unexpected;
     QTest::mouseClick(ui(m_form).zq_button1, Qt::LeftButton);
-    QTRY_VERIFY_WITH_TIMEOUT(!m_form->isRunning(), 120000);
+    QTRY_VERIFY_WITH_TIMEOUT(!ui(m_form).runController->isRunning(), 120000);
     QCOMPARE(unexpected.texts(), QStringList());
 }
 
@@ -233,7 +233,7 @@ void tst_PhotoJob::sidecarsThroughEveryFile()
     useDestination(out());
     ModalScript refusal({ModalScript::press(QMessageBox::Ok)});
     QTest::mouseClick(ui(m_form).zq_button1, Qt::LeftButton);
-    QTRY_VERIFY_WITH_TIMEOUT(!m_form->isRunning(), 120000);
+    QTRY_VERIFY_WITH_TIMEOUT(!ui(m_form).runController->isRunning(), 120000);
     QCOMPARE(refusal.seen().size(), 1);
     const QString text = refusal.seen().first().text;
     for (const QString &part : {u"IMG_0001.jpg, IMG_0001.xmp"_s, u"(IMG_0001.xmp)"_s, u"\"All images\""_s})

@@ -144,7 +144,7 @@ PreviewWindow *tst_Preview::openPreview()
     if (!ui(m_form).zq_button6->isEnabled())
         return nullptr;
     QTest::mouseClick(ui(m_form).zq_button6, Qt::LeftButton);
-    PreviewWindow *preview = m_form->previewWindow();
+    PreviewWindow *preview = ui(m_form).previewWindow;
     if (preview && !QTest::qWaitForWindowExposed(preview))
         return nullptr;
     return preview;
@@ -237,7 +237,7 @@ void tst_Preview::previewIsWhatTheRunWrites()
     ModalScript answers;
     theHost->clear();
     QTest::mouseClick(ui(m_form).zq_button1, Qt::LeftButton);
-    QTRY_VERIFY(!m_form->isRunning());
+    QTRY_VERIFY(!ui(m_form).runController->isRunning());
     const QVariantList logged = theHost->firstArguments(u"crv_printerror"_s);
     QVERIFY(!logged.isEmpty());
     QCOMPARE(logged.first().toString(), shown.commandLine);
@@ -258,8 +258,8 @@ void tst_Preview::buttonNeedsFileAndFormat()
     pickFormat(u"PNG"_s);
     QVERIFY(ui(m_form).zq_button6->isEnabled());
     QTest::keyClick(m_form, Qt::Key_V, Qt::AltModifier); // its mnemonic
-    QTRY_VERIFY(m_form->previewWindow() && m_form->previewWindow()->isVisible());
-    PreviewWindow *preview = m_form->previewWindow();
+    QTRY_VERIFY(ui(m_form).previewWindow && ui(m_form).previewWindow->isVisible());
+    PreviewWindow *preview = ui(m_form).previewWindow;
     QVERIFY(!preview->isModal());
     // Without a save format the preview says what is missing, and starts nothing.
     ui(m_form).List2->clearSelection();
@@ -573,14 +573,14 @@ void tst_Preview::nothingStartsWhileARunLasts()
     QFile::remove(m_scratch->filePath(u"calls"_s));
     ModalScript answers;
     QTest::mouseClick(ui(m_form).zq_button1, Qt::LeftButton);
-    QTRY_VERIFY(m_form->isRunning());
+    QTRY_VERIFY(ui(m_form).runController->isRunning());
     ui(m_form).List2->findItems(u"BMP"_s, Qt::MatchExactly).first()->setSelected(true);
     QTRY_COMPARE(preview->settings().saveFormat, u"BMP"_s);
     QTRY_VERIFY(!preview->renderPending());
     QCOMPARE(preview->renderer().convertersRunning(), 0);
     QTRY_COMPARE(readArgumentLog(m_scratch->filePath(u"calls"_s)).size(), 1); // the run's alone
     QVERIFY(gate.open());
-    QTRY_VERIFY(!m_form->isRunning());
+    QTRY_VERIFY(!ui(m_form).runController->isRunning());
     ui(m_form).file1->clearSelection(); // the run's re-read kept it
     QTRY_COMPARE(preview->status->text(), u"No file is selected."_s);
     QVERIFY(!ui(m_form).zq_button6->isEnabled());
@@ -600,12 +600,12 @@ void tst_Preview::aRunStopsTheRenderUnderWay()
     QTRY_COMPARE(preview->renderer().convertersRunning(), 1);
     ModalScript answers;
     QTest::mouseClick(ui(m_form).zq_button1, Qt::LeftButton);
-    QTRY_VERIFY(m_form->isRunning());
+    QTRY_VERIFY(ui(m_form).runController->isRunning());
     QTRY_COMPARE(preview->renderer().convertersRunning(), 0);
     QTRY_COMPARE(childProcesses(), 1); // the run's own
     QSignalSpy spy(&preview->renderer(), &PreviewRenderer::rendered);
     QVERIFY(gate.open());
-    QTRY_VERIFY(!m_form->isRunning());
+    QTRY_VERIFY(!ui(m_form).runController->isRunning());
     ui(m_form).file1->clearSelection(); // the run's re-read kept it
     QTRY_COMPARE(preview->status->text(), u"No file is selected."_s);
     selectFiles({u"a.png"_s});

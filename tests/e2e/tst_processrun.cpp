@@ -235,7 +235,7 @@ void tst_ProcessRun::startProcess()
 
 void tst_ProcessRun::waitForRunEnd()
 {
-    QTRY_VERIFY_WITH_TIMEOUT(!m_form->isRunning(), 120000);
+    QTRY_VERIFY_WITH_TIMEOUT(!ui(m_form).runController->isRunning(), 120000);
 }
 
 // After a run that converted exactly these inputs to PNG in the output folder: each one's
@@ -895,7 +895,7 @@ void tst_ProcessRun::inputDuringARunIsDiscarded()
     ModalScript messages;
     startProcess();
     // On every core the converter may start once the sources' sizes are known.
-    QTRY_COMPARE(m_form->runController().convertersRunning(), 1);
+    QTRY_COMPARE(ui(m_form).runController->convertersRunning(), 1);
     const bool sent = theHost->callsNamed(u"Crv_StatusOpen"_s).size() == 1
                       && theHost->callsNamed(u"Crv_status"_s).isEmpty();
     {
@@ -956,7 +956,7 @@ void tst_ProcessRun::windowRepaintsDuringALongWait()
     ui(m_form).List2->viewport()->installEventFilter(&counter);
     int paintsWhileWaiting = -1;
     startProcess();
-    QTRY_COMPARE(m_form->runController().convertersRunning(), 1);
+    QTRY_COMPARE(ui(m_form).runController->convertersRunning(), 1);
     counter.paints = 0;
     ui(m_form).List2->viewport()->update();
     QTRY_VERIFY_WITH_TIMEOUT(counter.paints > 0, 30000);
@@ -1043,7 +1043,7 @@ void tst_ProcessRun::stopInTheWindow()
         QTest::mouseClick(ui(m_form).zq_button1, Qt::LeftButton);
     }
     QTRY_VERIFY(theHost->callsNamed(u"Crv_status"_s).size() == 1
-                && m_form->runController().convertersRunning() == (severalAtOnce ? 2 : 1));
+                && ui(m_form).runController->convertersRunning() == (severalAtOnce ? 2 : 1));
     QVERIFY(ui(m_form).zq_button4->isEnabled());
     QCOMPARE(m_form->focusWidget(), ui(m_form).zq_button4); // the keyboard's way out
     if (keyboard) {
@@ -1053,7 +1053,7 @@ void tst_ProcessRun::stopInTheWindow()
     } else {
         QTest::mouseClick(ui(m_form).zq_button4, Qt::LeftButton);
     }
-    QTRY_VERIFY(!m_form->isRunning());
+    QTRY_VERIFY(!ui(m_form).runController->isRunning());
     if (keyboard)
         QCOMPARE(m_form->focusWidget(), ui(m_form).zq_button1); // back where the run began
 
@@ -1105,7 +1105,7 @@ void tst_ProcessRun::allCoresReportAsOneAtATime()
         for (const Input &input : inputs)
             QCOMPARE(m_tools->identify(out(input.name.chopped(4) + u".BMP"_s), u"%m %w %h"_s),
                      u"BMP %1 6"_s.arg(input.size.width()));
-        const RunRecord *record = m_form->runController().lastRunRecord();
+        const RunRecord *record = ui(m_form).runController->lastRunRecord();
         QVERIFY(record);
         const bool grouped = std::any_of(record->files.cbegin(), record->files.cend(), launchedInAGroup);
         QCOMPARE(grouped, severalAtOnce && record->convertersAtOnce > 1);
@@ -1173,7 +1173,7 @@ void tst_ProcessRun::closeWhileConvertersRun()
     QFETCH(bool, fails);
     touchInputs({u"slow [a].tga"_s});
     setUpRun({u"slow [a].tga"_s});
-    m_form->runController().setTuning({300, 2000});
+    ui(m_form).runController->setTuning({300, 2000});
 
     ScopedEnvironment slow;
     slow.putFirstOnPath(QStringLiteral(FAKECONVERT_DIR));
@@ -1188,7 +1188,7 @@ void tst_ProcessRun::closeWhileConvertersRun()
                  QStringList{u"The selected file is still being converted. The Error Console "
                              u"will say how they end."_s});
     }
-    QCOMPARE(m_form->runController().convertersRunning(), 1);
+    QCOMPARE(ui(m_form).runController->convertersRunning(), 1);
     ModalScript question(
         {ModalScript::press(wait ? QMessageBox::Yes : QMessageBox::No), ModalScript::press(QMessageBox::Ok)});
     QTest::mouseClick(ui(m_form).zq_button2, Qt::LeftButton);
@@ -1228,7 +1228,7 @@ void tst_ProcessRun::closeMidRunSaysWhatWaitWaitsFor()
     QTest::mouseClick(ui(m_form).zq_button1, Qt::LeftButton);
     // One converter hangs, or both slow ones on every core.
     QTRY_VERIFY(theHost->callsNamed(u"Crv_status"_s).size() == 1
-                && m_form->runController().convertersRunning() > 0);
+                && ui(m_form).runController->convertersRunning() > 0);
     ModalScript question({ModalScript::press(QMessageBox::No)});
     m_form->zq_button2_Click(); // as the host's window does when it is closed
     QTRY_VERIFY_WITH_TIMEOUT(!Form1::isLoaded(), 10000);

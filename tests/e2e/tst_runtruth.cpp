@@ -72,7 +72,7 @@ void tst_RunTruth::clickProcess()
 {
     theHost->clear();
     QTest::mouseClick(ui(m_form).zq_button1, Qt::LeftButton);
-    QTRY_VERIFY_WITH_TIMEOUT(!m_form->isRunning(), 60000);
+    QTRY_VERIFY_WITH_TIMEOUT(!ui(m_form).runController->isRunning(), 60000);
 }
 
 QStringList tst_RunTruth::printed() const
@@ -175,7 +175,7 @@ void tst_RunTruth::truncatedJpegIsConvertedWithWarnings()
              qPrintable(lines.join(u'\n')));
     QVERIFY(QFile::exists(out(u"cut.PNG"_s)) && QFile::exists(out(u"whole.PNG"_s)));
 
-    const RunRecord *record = m_form->runController().lastRunRecord();
+    const RunRecord *record = ui(m_form).runController->lastRunRecord();
     QVERIFY(record);
     QVERIFY(runSummary(*record).contains(u": 1 converted, 1 with warnings, 0 failed"_s));
     LastRunDialog dialog(*record);
@@ -217,7 +217,7 @@ void tst_RunTruth::refusedProcessKeepsTheLastRecord()
     pickFormat(u"PNG"_s);
     useDestination(out());
     clickProcess();
-    const RunRecord *first = m_form->runController().lastRunRecord();
+    const RunRecord *first = ui(m_form).runController->lastRunRecord();
     QVERIFY(first);
     const QString summary = runSummary(*first);
     QVERIFY(summary.contains(u"1 converted"_s));
@@ -229,8 +229,8 @@ void tst_RunTruth::refusedProcessKeepsTheLastRecord()
         clickProcess();
         QCOMPARE(messages.texts(), QStringList{u"No files are selected."_s});
     }
-    QVERIFY(m_form->runController().lastRunRecord());
-    QCOMPARE(runSummary(*m_form->runController().lastRunRecord()), summary);
+    QVERIFY(ui(m_form).runController->lastRunRecord());
+    QCOMPARE(runSummary(*ui(m_form).runController->lastRunRecord()), summary);
 
     selectFiles({u"a.png"_s});
     ui(m_form).List2->clearSelection();
@@ -239,7 +239,7 @@ void tst_RunTruth::refusedProcessKeepsTheLastRecord()
         clickProcess();
         QCOMPARE(messages.texts(), QStringList{setupRefusal({NoFormatProblem.toString()})});
     }
-    QCOMPARE(runSummary(*m_form->runController().lastRunRecord()), summary);
+    QCOMPARE(runSummary(*ui(m_form).runController->lastRunRecord()), summary);
     ModalScript answers({ModalScript::clickButton(u"Close"_s)});
     QTest::mouseClick(ui(m_form).zq_button5, Qt::LeftButton);
     QCOMPARE(answers.seen().size(), 1);

@@ -148,7 +148,7 @@ void tst_WebJob::process(QList<ModalScript::Action> answers)
     ModalScript script(std::move(answers));
     theHost->clear();
     QTest::mouseClick(ui(m_form).zq_button1, Qt::LeftButton);
-    QTRY_VERIFY_WITH_TIMEOUT(!m_form->isRunning(), 120000);
+    QTRY_VERIFY_WITH_TIMEOUT(!ui(m_form).runController->isRunning(), 120000);
     QTRY_COMPARE(script.seen().size(), int(expected));
     QCOMPARE(script.unexpected(), 0);
 }
@@ -315,7 +315,7 @@ void tst_WebJob::sizeCapOnALargePhoto()
     process();
     const qint64 capped = QFileInfo(out(u"big.JPEG"_s)).size();
     QVERIFY2(capped > 0 && capped <= 300000, qPrintable(QString::number(capped)));
-    QCOMPARE(m_form->runController().lastRunRecord()->countWithWarnings(), 0);
+    QCOMPARE(ui(m_form).runController->lastRunRecord()->countWithWarnings(), 0);
 
     // Checked again: the new answer replaces the old.
     checkOperation(u"-define"_s);
@@ -323,7 +323,7 @@ void tst_WebJob::sizeCapOnALargePhoto()
     ui(m_form).file1->clearSelection(); // whether a run keeps the selection or not
     selectFiles({u"big.jpg"_s});
     process({ModalScript::press(QMessageBox::Yes), ModalScript::press(QMessageBox::Ok)});
-    const RunRecord *record = m_form->runController().lastRunRecord();
+    const RunRecord *record = ui(m_form).runController->lastRunRecord();
     QCOMPARE(record->countWithWarnings(), 1);
     const qint64 size = QFileInfo(out(u"big.JPEG"_s)).size();
     QVERIFY(size > 1000);
@@ -399,12 +399,12 @@ void tst_WebJob::datesKeptThroughTheWindowAndTheScript()
         }
     };
     compareTimes();
-    QCOMPARE(m_form->runController().lastRunRecord()->countWithWarnings(), 0);
+    QCOMPARE(ui(m_form).runController->lastRunRecord()->countWithWarnings(), 0);
 
     const QString script = m_scratch->filePath(u"run.sh"_s);
     QFile file(script);
     QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(runScript(*m_form->runController().lastRunRecord()));
+    file.write(runScript(*ui(m_form).runController->lastRunRecord()));
     file.close();
     for (const char *name : {"old.GIF", "older.GIF"})
         QVERIFY(QFile::remove(out(QString::fromLatin1(name))));
@@ -466,7 +466,7 @@ void tst_WebJob::previewShowsCropAndCap()
     check(u"-define"_s, {ModalScript::type(u"1"_s)});
     pickFormat(u"JPEG"_s);
     QTest::mouseClick(ui(m_form).zq_button6, Qt::LeftButton);
-    PreviewWindow *preview = m_form->previewWindow();
+    PreviewWindow *preview = ui(m_form).previewWindow;
     QVERIFY(preview);
     QTRY_VERIFY_WITH_TIMEOUT(preview->resultInfo->text().contains(u"over the cap of 1 KB"_s), 60000);
     QVERIFY2(preview->resultInfo->text().startsWith(u"1200 × 630 pixels"_s),

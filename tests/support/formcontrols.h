@@ -12,10 +12,13 @@
 #include "ui/controls/band.h"
 #include "ui/controls/zqbutton3.h"
 #include "ui/mainwindow/filelistbox.h"
+#include "ui/preview/previewwindow.h"
+#include "ui/run/runcontroller.h"
 
 // The main window's controls under their design names, found by their object names (which are
 // the same): the window keeps them to itself, and a test, a benchmark or a tool reaches them
-// as a user's script would, by name. ui(window).Text1 reads as window->Text1 once did.
+// as a user's script would, by name. ui(window).Text1 reads as window->Text1 once did. With
+// them, the two objects of its own that tests watch, found by their class.
 struct Form1Controls {
     QTreeView *Dir1;
     QFileSystemModel *Dir1Folders; // the tree's model
@@ -49,6 +52,9 @@ struct Form1Controls {
     QComboBox *Combo1;
     QLabel *Label8;
     QCheckBox *Check5;
+
+    RunController *runController; // starts and stops the runs, keeps the last one's record
+    PreviewWindow *previewWindow; // once opened, else null
 };
 
 namespace FormControlsDetail {
@@ -102,10 +108,14 @@ inline Form1Controls ui(const QWidget &window)
         .Combo1 = named<QComboBox>(window, "Combo1"),
         .Label8 = named<QLabel>(window, "Label8"),
         .Check5 = named<QCheckBox>(window, "Check5"),
+        .runController = nullptr,
+        .previewWindow = nullptr,
     };
     controls.Dir1Folders = qobject_cast<QFileSystemModel *>(controls.Dir1->model());
-    if (!controls.Dir1Folders)
-        qFatal("Dir1 shows no folder model");
+    controls.runController = window.findChild<RunController *>(QString(), Qt::FindDirectChildrenOnly);
+    if (!controls.Dir1Folders || !controls.runController)
+        qFatal("%s shows no folder model or has no run controller", qPrintable(window.objectName()));
+    controls.previewWindow = window.findChild<PreviewWindow *>(QString(), Qt::FindDirectChildrenOnly);
     return controls;
 }
 

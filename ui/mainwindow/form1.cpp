@@ -876,11 +876,6 @@ void Form1::zq_button1_Click()
     m_runs->process(HostApp);
 }
 
-bool Form1::isRunning() const
-{
-    return m_runs->isRunning();
-}
-
 void Form1::zq_button4_Click()
 {
     m_runs->stop();

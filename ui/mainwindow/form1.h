@@ -54,10 +54,6 @@ public:
                            const QVariant &max, const QVariant &value);
     void UpdateTitle() {}
 
-    // Starts and stops the runs, and keeps the record of the last one.
-    RunController &runController() const { return *m_runs; }
-    bool isRunning() const; // a conversion run is under way
-
     // Everything the window is set to, as one value; settingsChanged() hands it over anew once
     // after any change (a turn of the event loop may gather several).
     RunSettings settings() const;
@@ -81,7 +77,8 @@ public:
     int backColor() const { return m_backColor; }
     void setBackColor(int color);
 
-    // Event handlers, each named after its control and event.
+    // Event handlers, each named after its control and event: what the window does, callable as
+    // its controls call them (closing the program's window goes through zq_button2_Click).
     void Dir1_SelChanged(const QModelIndex &hOldItem, const QModelIndex &hNewItem, int CausedBy);
     void Text1_Change();
     void Pattern1_Change();
@@ -97,20 +94,16 @@ public:
     void zq_button6_Click();
     void zq_button7_Click();
     void zq_button8_Click();
-    PreviewWindow *previewWindow() const { return m_preview; } // once opened
 
-    // Asks the converter which image formats it reads, for the wildcard box's "All images".
-    void listImagesInBackground();
-    // That, and which formats it writes, for the save-format list's greyed rows.
+    // Asks the converter which image formats it reads, for the wildcard box's "All images",
+    // and which formats it writes, for the save-format list's greyed rows.
     void askConverterInBackground();
 
     // Opens the folder of the paths handed over (on the command line or by a drop) and selects
     // the files among them; each path not used gets a line in the host's console.
     void openPaths(const QStringList &paths);
 
-    // The window's smallest size, and the one it opens at: every control at its designed place.
-    static QSize designedSize();
-    QSize sizeHint() const override;
+    QSize sizeHint() const override; // the designed size
 
     // Settings files (form1settings.cpp). The window's choices as a file keeps them, the
     // destination folder only when asked for.
@@ -169,6 +162,10 @@ private:
     QCheckBox *Check5;     // each output takes its source's dates
 
     Form1();
+    // Asks the converter which image formats it reads, for the wildcard box's "All images".
+    void listImagesInBackground();
+    // The window's smallest size, and the one it opens at: every control at its designed place.
+    static QSize designedSize();
     void createControls();
     void placeControls();
     void followSize();
@@ -201,7 +198,7 @@ private:
     void connectSettingsChanged();
     void noteSettingsChanged();
 
-    RunController *m_runs;
+    RunController *m_runs; // starts and stops the runs, keeps the record of the last one
     int m_backColor = 0;
     bool m_loaded = false;
     // Set when Pattern1's row changed and the pick that follows is already handled.

@@ -152,7 +152,7 @@ void tst_LastRunDialog::buttonWaitsForARun()
 {
     QCOMPARE(ui(m_form).zq_button5->text(), u"&Last run..."_s);
     QVERIFY(!ui(m_form).zq_button5->isEnabled());
-    m_form->runController().keepRunRecord(stoppedRun());
+    ui(m_form).runController->keepRunRecord(stoppedRun());
     QVERIFY(ui(m_form).zq_button5->isEnabled());
 
     ModalScript answers({ModalScript::clickButton(u"Close"_s)});
@@ -177,7 +177,7 @@ void tst_LastRunDialog::selectFailedFilesSelectsExactlyThose()
              (QStringList{u"a.tga"_s, u"b.tga"_s, u"c.tga"_s, u"d.tga"_s, u"e.tga"_s, u"f.tga"_s}));
     list->setSelected(0, true);
     list->setSelected(5, true);
-    m_form->runController().keepRunRecord(record);
+    ui(m_form).runController->keepRunRecord(record);
 
     ModalScript answers({ModalScript::clickButton(u"Select failed files"_s)});
     QTest::mouseClick(ui(m_form).zq_button5, Qt::LeftButton);
@@ -207,7 +207,7 @@ void tst_LastRunDialog::selectFailedFilesTellsLookAlikesApart()
                         fileThat(stray, FileRecord::End::Converted),
                         fileThat(replacement, FileRecord::End::Converted)};
         record.files[name == stray ? 1 : 2].end = FileRecord::End::Failed;
-        m_form->runController().keepRunRecord(record);
+        ui(m_form).runController->keepRunRecord(record);
 
         ModalScript answers({ModalScript::clickButton(u"Select failed files"_s)});
         QTest::mouseClick(ui(m_form).zq_button5, Qt::LeftButton);
@@ -264,7 +264,7 @@ void tst_LastRunDialog::warningsAreListedAndSelectedApart()
                  u"c.tga | converted, with warnings: convert: Premature end of JPEG file `/in/c.tga'"_s}));
     QVERIFY(dialog.selectFailedButton->isEnabled() && dialog.selectWarnedButton->isEnabled());
 
-    m_form->runController().keepRunRecord(record);
+    ui(m_form).runController->keepRunRecord(record);
     ModalScript answers({ModalScript::clickButton(u"Select files with warnings"_s)});
     QTest::mouseClick(ui(m_form).zq_button5, Qt::LeftButton);
     QCOMPARE(answers.answered(), 1);

@@ -595,7 +595,7 @@ void tst_Form1::allImagesListsOnlyImages()
     QCOMPARE(ui(m_form).file1->names(), (QStringList{u"a.jpg"_s, u"b.webp"_s}));
     QVERIFY(box->itemData(row, Qt::ToolTipRole).toString().contains(u"jpeg"_s));
 
-    m_form->listImagesInBackground();
+    m_form->askConverterInBackground();
     QTRY_COMPARE_WITH_TIMEOUT(ui(m_form).file1->names(), (QStringList{u"a.jpg"_s, u"b.webp"_s, u"c.PGM"_s}),
                               60000);
     QVERIFY(box->itemData(row, Qt::ToolTipRole).toString().contains(u"pgm"_s));

@@ -68,14 +68,14 @@ qint64 nanoseconds(const timespec &time)
 
 // toCaseFolded() takes the slow road for every name; most names are plain ASCII, for
 // which folding is lowering. Writes into a buffer kept from name to name.
-void foldCase(const QString &name, QString &folded)
+void foldCase(QStringView name, QString &folded)
 {
-    const char16_t *chars = reinterpret_cast<const char16_t *>(name.constData());
+    const char16_t *chars = reinterpret_cast<const char16_t *>(name.data());
     folded.resize(name.size());
     char16_t *out = reinterpret_cast<char16_t *>(folded.data());
     for (qsizetype i = 0; i < name.size(); ++i) {
         if (chars[i] >= 0x80) {
-            folded = name.toCaseFolded();
+            folded = name.toString().toCaseFolded();
             return;
         }
         out[i] = chars[i] >= u'A' && chars[i] <= u'Z' ? char16_t(chars[i] + (u'a' - u'A')) : chars[i];
@@ -210,7 +210,29 @@ FolderListing FolderListing::read(const QString &folder, std::vector<QByteArray>
         listing.m_links.emplace_back(sortedPlace[size_t(entry)], std::move(rawName));
     std::sort(listing.m_links.begin(), listing.m_links.end(),
               [](const auto &a, const auto &b) { return a.first < b.first; });
+    listing.m_ownEntries = listing.m_names.size();
     return listing;
+}
+
+int FolderListing::find(QStringView name, int guess) const
+{
+    if (guess >= 0 && guess < m_ownEntries && m_names.at(guess) == name)
+        return guess;
+    QString key;
+    foldCase(name, key);
+    // The entries' own order: by key, then by name.
+    qsizetype first = 0, count = m_ownEntries;
+    while (count > 0) {
+        const qsizetype half = count / 2, middle = first + half;
+        const int byKey = m_keys.at(middle).compare(key);
+        if (byKey < 0 || (byKey == 0 && m_names.at(middle).compare(name) < 0)) {
+            first = middle + 1;
+            count -= half + 1;
+        } else {
+            count = half;
+        }
+    }
+    return first < m_ownEntries && m_names.at(first) == name ? int(first) : -1;
 }
 
 namespace {

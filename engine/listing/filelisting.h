@@ -66,6 +66,10 @@ public:
     qsizetype size() const { return m_names.size(); }
     QString name(qsizetype entry) const { return m_names.at(entry).toString(); }
     bool hasLinks() const { return !m_links.empty(); }
+    // The entry of the folder's own file or link of exactly this name (none of an appended
+    // subfolder), or -1. Names looked up in the listing's order are found at once when each
+    // is given the entry after the last one found as its guess; others take a binary search.
+    int find(QStringView name, int guess = -1) const;
 
     // The entries the pattern takes, in order: regular files, and links that lead to a
     // regular file now (a link's target may change without the folder changing).
@@ -88,6 +92,7 @@ private:
     bool m_settled = false; // the folder's last change lay well before the read
     PackedTexts m_names;
     PackedTexts m_keys;                              // the names case-folded: sort key and match subject
+    qsizetype m_ownEntries = 0;                      // the folder's own entries, sorted, before the appended
     std::vector<std::pair<int, QByteArray>> m_links; // entry and name as the folder gives it, by entry
     std::vector<std::pair<QByteArray, Stamp>> m_subfolders; // each appended folder, as read
 };

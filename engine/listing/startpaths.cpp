@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <thread>
+#include <utility>
 #include <vector>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -13,32 +15,39 @@
 #include <QUrl>
 
 #include "engine/files/nativename.h"
+#include "engine/listing/filelisting.h"
 
 namespace {
 
 enum class Kind { Missing, Unreadable, Other, Folder, File };
 
+bool usable(Kind kind)
+{
+    return kind == Kind::Folder || kind == Kind::File;
+}
+
 // Whether this process may read the entry (and enter it, for a folder). The owner's own bits
 // say so without asking the kernel again: they are the owner's entry of any access list, and
 // the files handed over are mostly the user's own.
-bool readable(const QByteArray &native, const struct stat &info, int mode)
+bool readable(int dirFd, const char *name, const struct stat &info, int mode)
 {
     const mode_t ownerBits = (mode & R_OK ? S_IRUSR : 0) | (mode & X_OK ? S_IXUSR : 0);
     if (info.st_uid == ::geteuid() && (info.st_mode & ownerBits) == ownerBits)
         return true;
-    return ::access(native.constData(), mode) == 0;
+    return ::faccessat(dirFd, name, mode, 0) == 0;
 }
 
-Kind kindOf(const QString &path)
+// The kind of what the name leads to, relative to the folder dirFd (AT_FDCWD for a path).
+Kind kindAt(int dirFd, const QString &name)
 {
-    const QByteArray native = encodeFileName(path);
+    const QByteArray native = encodeFileName(name);
     struct stat info {};
-    if (::stat(native.constData(), &info) != 0)
+    if (::fstatat(dirFd, native.constData(), &info, 0) != 0)
         return Kind::Missing;
     if (S_ISDIR(info.st_mode))
-        return readable(native, info, R_OK | X_OK) ? Kind::Folder : Kind::Unreadable;
+        return readable(dirFd, native.constData(), info, R_OK | X_OK) ? Kind::Folder : Kind::Unreadable;
     if (S_ISREG(info.st_mode))
-        return readable(native, info, R_OK) ? Kind::File : Kind::Unreadable;
+        return readable(dirFd, native.constData(), info, R_OK) ? Kind::File : Kind::Unreadable;
     return Kind::Other;
 }
 
@@ -59,80 +68,176 @@ QString whyNot(Kind kind, const QString &path)
     }
 }
 
-// The name's folder and bare name, split at the last slash; the root's files keep "/".
-std::pair<QString, QString> splitPath(const QString &path)
+// The folder holding the path, up to its last slash; the root's files are held by "/".
+QStringView parentOf(const QString &path)
 {
     const qsizetype slash = path.lastIndexOf(u'/');
-    return {slash == 0 ? QStringLiteral("/") : path.left(slash), path.mid(slash + 1)};
+    return slash == 0 ? QStringView(u"/") : QStringView(path).left(slash);
 }
 
-// Each path's kind; a long list is looked at by several threads at once, since each look is
-// a wait on the file system of its own (100,000 paths of one folder take longer than listing
-// it when looked at one after the other).
-std::vector<Kind> kindsOf(const QStringList &paths)
+// Where a usable path lies against the folder opened.
+enum class Place { Opened, InFolder, InSubfolder, Elsewhere };
+
+struct Looked {
+    QString path; // absolute and clean
+    Kind kind = Kind::Missing;
+    Place place = Place::Elsewhere;
+    QString name; // a file's path relative to the folder opened, when it lies in it or below
+};
+
+// The folder opened, once the first usable path has named it.
+struct Opened {
+    QString folder;
+    QString below; // the start of the paths under it
+    int fd = -1;   // open on it while the paths are looked at, for lookups by bare name
+};
+
+void place(Looked &looked, const Opened &opened)
 {
-    std::vector<Kind> kinds(size_t(paths.size()));
+    if (looked.kind == Kind::Folder) {
+        looked.place = looked.path == opened.folder ? Place::Opened : Place::Elsewhere;
+        return;
+    }
+    const QStringView parent = parentOf(looked.path);
+    if (parent == opened.folder) {
+        looked.place = Place::InFolder;
+        looked.name = looked.path.mid(parent.size() == 1 ? 1 : parent.size() + 1);
+    } else if (parent.startsWith(opened.below)) {
+        looked.place = Place::InSubfolder;
+        looked.name = looked.path.mid(opened.folder.size() + 1);
+    }
+}
+
+// A path of the folder opened is looked up by its bare name there: the kernel then walks no
+// folder above it, once for each of maybe 100,000 paths.
+void lookAt(Looked &looked, const Opened &opened)
+{
+    if (opened.fd >= 0 && parentOf(looked.path) == opened.folder)
+        looked.kind = kindAt(opened.fd, looked.path.mid(looked.path.lastIndexOf(u'/') + 1));
+    else
+        looked.kind = kindAt(AT_FDCWD, looked.path);
+    if (usable(looked.kind))
+        place(looked, opened);
+}
+
+// Calls look(i) for each i from begin to end; a long list is shared by several threads,
+// since each look is a wait on the file system of its own.
+template <typename Look> void inParallel(qsizetype begin, qsizetype end, const Look &look)
+{
     constexpr qsizetype PathsPerThread = 4096;
+    const qsizetype count = std::max<qsizetype>(end - begin, 0);
     const qsizetype threads =
-        std::clamp<qsizetype>(paths.size() / PathsPerThread, 1, std::max(1, QThread::idealThreadCount()));
-    const qsizetype share = (paths.size() + threads - 1) / threads;
-    const auto look = [&](qsizetype begin) {
-        for (qsizetype i = begin; i < std::min(paths.size(), begin + share); ++i)
-            kinds[size_t(i)] = kindOf(paths.at(i));
+        std::clamp<qsizetype>(count / PathsPerThread, 1, std::max(1, QThread::idealThreadCount()));
+    const qsizetype share = (count + threads - 1) / threads;
+    const auto lookAtShare = [&](qsizetype from) {
+        for (qsizetype i = from; i < std::min(end, from + share); ++i)
+            look(i);
     };
     std::vector<std::thread> helpers;
-    for (qsizetype begin = share; begin < paths.size(); begin += share)
-        helpers.emplace_back(look, begin);
-    look(0);
+    for (qsizetype from = begin + share; from < end; from += share)
+        helpers.emplace_back(lookAtShare, from);
+    lookAtShare(begin);
     for (std::thread &helper : helpers)
         helper.join();
-    return kinds;
+}
+
+// The names selected so far, each looked up once: by its entry in the listing, or by name.
+class Taken {
+public:
+    explicit Taken(qsizetype entries)
+        : m_entries(size_t(entries))
+    {}
+    bool take(int entry, const QString &name)
+    {
+        if (entry >= 0)
+            return !std::exchange(m_entries[size_t(entry)], char(1));
+        if (m_names.contains(name))
+            return false;
+        m_names.insert(name);
+        return true;
+    }
+
+private:
+    std::vector<char> m_entries;
+    QSet<QString> m_names;
+};
+
+// Selects or leaves out each usable path, in the order given.
+void sortOut(StartPaths &start, std::vector<Looked> &looked, const QStringList &given, bool includeSubfolders)
+{
+    Taken taken(start.listing ? start.listing->size() : 0);
+    int guess = -1; // names handed over mostly come in the list's order
+    for (size_t i = 0; i < looked.size(); ++i) {
+        Looked &path = looked[i];
+        if (!usable(path.kind)) {
+            start.notes << whyNot(path.kind, given.at(qsizetype(i)));
+        } else if (path.place == Place::Elsewhere) {
+            start.notes << QStringLiteral("Left out: \"%1\" is not in \"%2\", the folder opened.")
+                               .arg(shown(given.at(qsizetype(i))), shown(start.folder));
+        } else if (path.place == Place::InSubfolder && !includeSubfolders) {
+            start.notes << QStringLiteral("Left out: \"%1\" is in a subfolder of \"%2\", the folder opened; "
+                                          "tick Include subfolders to take it.")
+                               .arg(shown(given.at(qsizetype(i))), shown(start.folder));
+        } else if (path.place != Place::Opened) {
+            const int entry =
+                start.listing && path.place == Place::InFolder ? start.listing->find(path.name, guess) : -1;
+            guess = entry >= 0 ? entry + 1 : guess;
+            if (taken.take(entry, path.name)) {
+                start.selected << std::move(path.name);
+                start.entries << entry;
+            }
+        }
+    }
+}
+
+std::shared_ptr<const FolderListing> listingOf(const QString &folder)
+{
+    try {
+        return std::make_shared<const FolderListing>(FolderListing::read(folder));
+    } catch (const FolderError &) {
+        return nullptr; // the file list says why when it is pointed at it
+    }
 }
 
 } // namespace
 
 StartPaths resolveStartPaths(const QStringList &given, const QString &workingFolder, bool includeSubfolders)
 {
-    const QDir working(workingFolder);
-    QStringList paths;
-    paths.reserve(given.size());
-    for (const QString &path : given)
-        paths << QDir::cleanPath(working.absoluteFilePath(path));
-    const std::vector<Kind> kinds = kindsOf(paths);
-    StartPaths start;
-    QSet<QString> taken; // the names selected so far: each is looked up once, not in a list
-    for (qsizetype i = 0; i < paths.size(); ++i) {
-        const Kind kind = kinds[size_t(i)];
-        if (kind != Kind::Folder && kind != Kind::File) {
-            start.notes << whyNot(kind, given.at(i));
-            continue;
-        }
-        const auto [folder, name] =
-            kind == Kind::Folder ? std::pair{paths.at(i), QString()} : splitPath(paths.at(i));
-        if (start.folder.isEmpty())
-            start.folder = folder;
-        const bool inSubfolder = kind == Kind::File && folder.startsWith(start.folder + u'/');
-        if (inSubfolder && !includeSubfolders) {
-            start.notes << QStringLiteral("Left out: \"%1\" is in a subfolder of \"%2\", the folder opened; "
-                                          "tick Include subfolders to take it.")
-                               .arg(shown(given.at(i)), shown(start.folder));
-            continue;
-        }
-        if (inSubfolder && !taken.contains(paths.at(i).mid(start.folder.size() + 1))) {
-            taken.insert(paths.at(i).mid(start.folder.size() + 1));
-            start.selected << paths.at(i).mid(start.folder.size() + 1);
-            continue;
-        }
-        if (folder != start.folder) {
-            start.notes << QStringLiteral("Left out: \"%1\" is not in \"%2\", the folder opened.")
-                               .arg(shown(given.at(i)), shown(start.folder));
-            continue;
-        }
-        if (!name.isEmpty() && !taken.contains(name)) {
-            taken.insert(name);
-            start.selected << name;
-        }
+    const QString working = QDir(workingFolder).absolutePath();
+    std::vector<Looked> looked(size_t(given.size()));
+    const auto clean = [&](qsizetype i) {
+        const QString &path = given.at(i);
+        looked[size_t(i)].path = QDir::cleanPath(path.startsWith(u'/') ? path : working + u'/' + path);
+    };
+    // The first usable path names the folder opened.
+    qsizetype first = 0;
+    for (; first < given.size(); ++first) {
+        clean(first);
+        looked[size_t(first)].kind = kindAt(AT_FDCWD, looked[size_t(first)].path);
+        if (usable(looked[size_t(first)].kind))
+            break;
     }
+    StartPaths start;
+    if (first < given.size()) {
+        const Looked &opener = looked[size_t(first)];
+        start.folder = opener.kind == Kind::Folder ? opener.path : parentOf(opener.path).toString();
+        Opened opened{start.folder, start.folder + u'/', -1};
+        place(looked[size_t(first)], opened);
+        // The file list reads the folder's own files anyway: read while the paths are looked at.
+        std::thread lister;
+        if (!includeSubfolders)
+            lister = std::thread([&] { start.listing = listingOf(start.folder); });
+        opened.fd = ::open(encodeFileName(start.folder).constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+        inParallel(first + 1, given.size(), [&](qsizetype i) {
+            clean(i);
+            lookAt(looked[size_t(i)], opened);
+        });
+        if (opened.fd >= 0)
+            ::close(opened.fd);
+        if (lister.joinable())
+            lister.join();
+    }
+    sortOut(start, looked, given, includeSubfolders);
     return start;
 }
 

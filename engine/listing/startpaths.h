@@ -1,8 +1,12 @@
 #pragma once
 
+#include <QList>
 #include <QString>
 #include <QStringList>
 
+#include <memory>
+
+class FolderListing;
 class QUrl;
 
 // What the window opens when it is handed paths, on the command line or dropped onto it:
@@ -13,6 +17,11 @@ struct StartPaths {
     QString folder;       // empty when no path could be used
     QStringList selected; // names of files in `folder` as listed, in the order given
     QStringList notes;    // one line for each path not used, saying why
+    // The folder's own files, read while the paths were looked at (none with subfolders,
+    // which the file list walks itself, or when the folder could not be read), and the entry
+    // in it of each selected name: -1 for a name it does not hold.
+    std::shared_ptr<const FolderListing> listing;
+    QList<int> entries;
 };
 
 // With includeSubfolders, a file in a subfolder of the folder opened is selected by its path

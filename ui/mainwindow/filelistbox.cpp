@@ -104,6 +104,21 @@ void FileListBox::showListing(std::shared_ptr<const FolderListing> listing)
         entries = m_model->entries();
     else
         entries = listing->matching(WildcardPattern(m_pattern));
+    showEntries(std::move(listing), std::move(entries));
+}
+
+void FileListBox::showRead(std::shared_ptr<const FolderListing> listing, const QString &pattern,
+                           QList<int> entries)
+{
+    m_path = listing->folder();
+    if (pattern == m_pattern)
+        showEntries(std::move(listing), std::move(entries));
+    else
+        showListing(std::move(listing));
+}
+
+void FileListBox::showEntries(std::shared_ptr<const FolderListing> listing, QList<int> entries)
+{
     m_shownPattern = m_pattern;
     if (m_thumbnails && listing != m_model->listing())
         m_thumbnails->setFolder(listing ? listing->folder() : QString());
@@ -156,6 +171,11 @@ void FileListBox::showTreeGrown(std::shared_ptr<const FolderListing> listing)
     }
     const int from = int(shown->size());
     m_model->extend(listing, listing->matching(WildcardPattern(m_pattern), from));
+}
+
+bool FileListBox::shows(const std::shared_ptr<const FolderListing> &listing, const QList<int> &entries) const
+{
+    return m_model->listing() == listing && m_model->entries() == entries;
 }
 
 int FileListBox::count() const

@@ -38,6 +38,10 @@ public:
 
     // Reads the folder again. A folder that has become unreadable leaves the list empty.
     void refresh();
+    // Shows a folder's listing read elsewhere (off the window thread) as setPath() would
+    // after reading it, with the entries that the pattern takes in it, found there too. For a
+    // list without subfolders.
+    void showRead(std::shared_ptr<const FolderListing> listing, const QString &pattern, QList<int> entries);
 
     // Off at first. On, the rows are the files of the folder and of its subfolders, by path
     // relative to the folder ("2023/trip/a.jpg"), read off the window thread and shown as
@@ -46,6 +50,9 @@ public:
     bool includesSubfolders() const { return m_tree != nullptr; }
     // A tree's walk is under way: more rows may come.
     bool isListing() const;
+
+    // Whether the rows are exactly these entries of this listing.
+    bool shows(const std::shared_ptr<const FolderListing> &listing, const QList<int> &entries) const;
 
     int count() const;
     QString name(int row) const;
@@ -78,6 +85,7 @@ private:
 
     // Shows the listing's files under the current pattern.
     void showListing(std::shared_ptr<const FolderListing> listing);
+    void showEntries(std::shared_ptr<const FolderListing> listing, QList<int> entries);
 
     FileNamesModel *m_model;
     QString m_path;

@@ -55,6 +55,7 @@
 #include "ui/mainwindow/filelistbox.h"
 #include "ui/mainwindow/focusorder.h"
 #include "ui/mainwindow/folderpicker.h"
+#include "ui/mainwindow/foldertreeicons.h"
 #include "ui/mainwindow/form1design.h"
 #include "ui/mainwindow/formatmarks.h"
 #include "ui/mainwindow/handedover.h"
@@ -367,6 +368,7 @@ void Form1::setUpFolderTree()
         });
     });
     Dir1Folders->setFilter(QDir::AllDirs | QDir::NoDotAndDotDot);
+    Dir1Folders->setIconProvider(FolderTreeIcons::instance());
     Dir1Folders->setRootPath(QDir::rootPath());
     Dir1->setModel(Dir1Folders);
     for (int column = 1; column < Dir1Folders->columnCount(); ++column)
@@ -571,15 +573,27 @@ void Form1::setTabOrder()
 
 void Form1::openPaths(const QStringList &paths)
 {
-    StartPaths start = resolveStartPathsPainting(paths, QDir::currentPath(), Check4->isChecked());
+    HandedOver handed =
+        resolveHandedOverPainting(paths, QDir::currentPath(), Check4->isChecked(), file1->pattern());
+    StartPaths &start = handed.start;
     if (!start.folder.isEmpty()) {
         try {
-            // The folder box's change handler lists the folder; the same folder is read again.
+            // The folder box's change handler points the list at the folder: the listing read
+            // with the paths is shown first, and is not read again while it is current.
+            const bool read = start.listing && !file1->includesSubfolders();
+            if (read)
+                file1->showRead(start.listing, handed.pattern, handed.entries);
             Text1->setText(start.folder);
-            file1->setPath(start.folder);
+            if (!read)
+                file1->setPath(start.folder);
             openTreeAt(start.folder);
             waitForTheTree(file1);
-            selectNamesInList(file1, start.selected, start.notes);
+            if (read && file1->shows(start.listing, handed.entries)) {
+                selectRowsInList(file1, handed.rows);
+                start.notes << handed.unlisted;
+            } else {
+                selectNamesInList(file1, start.selected, start.notes);
+            }
         } catch (const FolderError &error) {
             start.notes << QStringLiteral("Not opened: \"%1\": %2")
                                .arg(displayFileName(start.folder), QString::fromUtf8(error.what()));

@@ -21,6 +21,7 @@ private slots:
     void sortsWithoutRegardToCase();
     void appliesThePattern();
     void namesThatAreNotUtf8StayWhole();
+    void findsAnEntryByItsExactName();
     void unreadableFolderThrows_data();
     void unreadableFolderThrows();
 
@@ -93,6 +94,31 @@ void tst_FileListing::namesThatAreNotUtf8StayWhole()
     QCOMPARE(list("*."), QStringList{decodeFileName("\xff\xfe")});
     for (const QByteArray &name : names) // QTemporaryDir removes only names that are UTF-8
         QCOMPARE(::unlink((QFile::encodeName(m_dir->path()) + '/' + name).constData()), 0);
+}
+
+// Found by a right guess or a search, never by a name that differs in case or by one of a
+// subfolder appended after the folder's own entries.
+void tst_FileListing::findsAnEntryByItsExactName()
+{
+    for (const char *name : {"b.png", "B.png", "a.png", "C.png", "\xc3\xa9t\xc3\xa9.png"})
+        touch(QString::fromUtf8(name));
+    FolderListing listing = FolderListing::read(m_dir->path());
+    QVERIFY(QDir(m_dir->path()).mkdir(u"sub"_s));
+    QFile inner(m_dir->filePath(u"sub/d.png"_s));
+    QVERIFY(inner.open(QIODevice::WriteOnly));
+    listing.append(FolderListing::read(m_dir->filePath(u"sub"_s)), u"sub"_s);
+    for (int entry = 0; entry < 5; ++entry) {
+        const QString name = listing.name(entry);
+        QCOMPARE(listing.find(name), entry);
+        QCOMPARE(listing.find(name, entry), entry);           // the right guess
+        QCOMPARE(listing.find(name, (entry + 1) % 5), entry); // a wrong one
+    }
+    QCOMPARE(listing.find(u"A.png"_s), -1);
+    QCOMPARE(listing.find(u"c.png"_s, 3), -1);
+    QCOMPARE(listing.find(u"zz.png"_s, 99), -1);
+    QCOMPARE(listing.name(5), u"sub/d.png"_s);
+    QCOMPARE(listing.find(u"sub/d.png"_s), -1);
+    QCOMPARE(listing.find(u"d.png"_s), -1);
 }
 
 void tst_FileListing::unreadableFolderThrows_data()

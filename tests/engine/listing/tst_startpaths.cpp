@@ -7,6 +7,7 @@
 #include <QUrl>
 
 #include "engine/files/nativename.h"
+#include "engine/listing/filelisting.h"
 #include "engine/listing/startpaths.h"
 #include "support/hostilenames.h"
 #include "support/nativefiles.h"
@@ -105,6 +106,11 @@ void tst_StartPaths::resolves()
     for (const QString &note : std::as_const(notes))
         expected << QString(note).replace(u"%1"_s, m_dir->path());
     QCOMPARE(start.notes, expected);
+    // The folder's listing comes along, with each selected name's entry in it.
+    QCOMPARE(bool(start.listing), !folder.isEmpty());
+    QCOMPARE(start.entries.size(), selected.size());
+    for (qsizetype i = 0; i < selected.size(); ++i)
+        QCOMPARE(start.listing->name(start.entries.at(i)), selected.at(i));
 
     // The same, relative to the working folder.
     const StartPaths relative = resolveStartPaths(paths, m_dir->path());
@@ -120,6 +126,7 @@ void tst_StartPaths::subfoldersFilesWithTheTree()
                            m_dir->filePath(u"two/c.png"_s)},
                           m_dir->path(), true);
     QCOMPARE(start.selected, (QStringList{u"a.png"_s, u"inner/d.png"_s}));
+    QVERIFY(!start.listing); // the file list walks the tree itself
     QCOMPARE(start.notes.size(), 1);
     QVERIFY(start.notes.first().contains(u"is not in"));
 }

@@ -75,6 +75,7 @@ void ConversionRun::start()
     connect(m_scheduler.get(), &TaskScheduler::timedOut, this, &ConversionRun::onTimedOut);
     connect(m_scheduler.get(), &TaskScheduler::ended, this, &ConversionRun::onEnded);
     if (m_plan.clashUpFront) {
+        m_scheduler->hold(); // the sources' survey ends while the message is open: nothing starts
         showMessage(SameNameMessage.toString());
         errorPath();
         return;

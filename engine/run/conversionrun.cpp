@@ -12,6 +12,14 @@
 
 using Figure = OrderedReport::Figure;
 
+namespace {
+
+// The files whose turns one pass of launches takes (a group of many files, or the turns of
+// 200 alone): a few ms of the window's time.
+constexpr qsizetype FilesAStride = 200;
+
+} // namespace
+
 ConversionRun::ConversionRun(RunPlan plan, RunReporter &reporter, RunView &view, RunTuning tuning,
                              QObject *parent)
     : QObject(parent)
@@ -131,13 +139,29 @@ void ConversionRun::advance()
     maybeEnd();
 }
 
+// Launches while there are places, up to a stride of files for each pass of the window's
+// event loop: when many converters end at once, each freeing a place for a group of many
+// files, the next stride waits for the window's other events.
 void ConversionRun::launchMore()
 {
-    while (const std::optional<TaskScheduler::Next> next = m_scheduler->next()) {
+    while (m_strideFiles < FilesAStride) {
+        const std::optional<TaskScheduler::Next> next = m_scheduler->next();
+        if (!next)
+            return;
         const auto index = static_cast<int>(next->task.first);
         if (next->again ? !startConverter({index}, m_files[index].job->arguments()) : !launchTask(next->task))
             return;
+        m_strideFiles += next->task.count;
     }
+    if (!std::exchange(m_nextStridePosted, true))
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                m_nextStridePosted = false;
+                m_strideFiles = 0;
+                advance();
+            },
+            Qt::QueuedConnection);
 }
 
 // Each file of the task takes its turn; those ready go to one converter. False when the run

@@ -12,6 +12,14 @@
 
 using Figure = OrderedReport::Figure;
 
+namespace {
+
+// The files whose turns one pass of launches takes (a group of many files, or the turns of
+// 200 alone): a few ms of the window's time.
+constexpr qsizetype FilesAStride = 200;
+
+} // namespace
+
 ConversionRun::ConversionRun(RunPlan plan, RunReporter &reporter, RunView &view, RunTuning tuning,
                              QObject *parent)
     : QObject(parent)
@@ -124,17 +132,33 @@ void ConversionRun::advance()
     maybeEnd();
 }
 
+// Launches while there are places, up to a stride of files for each pass of the window's
+// event loop: when many converters end at once, each freeing a place for a group of many
+// files, the next stride waits for the window's other events.
 void ConversionRun::launchMore()
 {
-    while (const std::optional<TaskScheduler::Next> next = m_scheduler->next()) {
+    while (m_strideFiles < FilesAStride) {
+        const std::optional<TaskScheduler::Next> next = m_scheduler->next();
+        if (!next)
+            return;
         const FileLauncher::Result result = m_launcher->launch(*next);
-        if (result == FileLauncher::Result::Going)
-            continue;
-        if (result == FileLauncher::Result::SameName)
-            showMessage(SameNameMessage.toString());
-        failRun();
-        return;
+        if (result != FileLauncher::Result::Going) {
+            if (result == FileLauncher::Result::SameName)
+                showMessage(SameNameMessage.toString());
+            failRun();
+            return;
+        }
+        m_strideFiles += next->task.count;
     }
+    if (!std::exchange(m_nextStridePosted, true))
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                m_nextStridePosted = false;
+                m_strideFiles = 0;
+                advance();
+            },
+            Qt::QueuedConnection);
 }
 
 void ConversionRun::onTimedOut(const QList<int> &files)

@@ -181,7 +181,7 @@ bool ConversionRun::launchTask(const FileTask &task)
 
 void ConversionRun::skipKept(int index)
 {
-    endBlock(index, {m_files[index].skipKept()}, Figure::Follows);
+    endBlock(index, {m_files[index].skipKept(m_plan.inputs.existingByRule)}, Figure::Follows);
     m_report.countEnded();
 }
 

@@ -12,6 +12,14 @@
 
 using Figure = OrderedReport::Figure;
 
+namespace {
+
+// The files whose turns one pass of launches takes (a group of many files, or the turns of
+// 200 alone): a few ms of the window's time.
+constexpr qsizetype FilesAStride = 200;
+
+} // namespace
+
 ConversionRun::ConversionRun(RunPlan plan, RunReporter &reporter, RunView &view, RunTuning tuning,
                              QObject *parent)
     : QObject(parent)
@@ -131,13 +139,29 @@ void ConversionRun::advance()
     maybeEnd();
 }
 
+// Launches while there are places, up to a stride of files for each pass of the window's
+// event loop: when many converters end at once, each freeing a place for a group of many
+// files, the next stride waits for the window's other events.
 void ConversionRun::launchMore()
 {
-    while (const std::optional<TaskScheduler::Next> next = m_scheduler->next()) {
+    while (m_strideFiles < FilesAStride) {
+        const std::optional<TaskScheduler::Next> next = m_scheduler->next();
+        if (!next)
+            return;
         const auto index = static_cast<int>(next->task.first);
         if (next->again ? !startConverter({index}, m_files[index].job->arguments()) : !launchTask(next->task))
             return;
+        m_strideFiles += next->task.count;
     }
+    if (!std::exchange(m_nextStridePosted, true))
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                m_nextStridePosted = false;
+                m_strideFiles = 0;
+                advance();
+            },
+            Qt::QueuedConnection);
 }
 
 // Each file of the task takes its turn; those ready go to one converter. False when the run
@@ -145,7 +169,7 @@ void ConversionRun::launchMore()
 bool ConversionRun::launchTask(const FileTask &task)
 {
     QList<int> ready;
-    Prepared last = Prepared::Ended;
+    Prepared last = Prepared::Ended; // of the last file that took its turn
     for (qsizetype i = 0; i < task.count && last != Prepared::RunFails; ++i) {
         const auto index = static_cast<int>(task.first + i);
         const FileRecord &record = takeTurn(index).record;
@@ -162,21 +186,18 @@ bool ConversionRun::launchTask(const FileTask &task)
         if (last == Prepared::Ready)
             ready += index;
     }
-    QList<QStringList> vectors;
-    for (int index : std::as_const(ready))
-        vectors += m_files[index].job->arguments();
-    if (ready.size() == 1) {
-        if (!startConverter(ready, vectors.first()))
-            return false;
-    } else if (ready.size() > 1) {
-        if (canGroup(vectors)) {
-            if (!startConverter(ready, groupArguments(vectors)))
-                return false;
-        } else {
-            m_scheduler->convertAlone(ready);
-        }
-    }
+    if (!ready.isEmpty() && !launchReady(ready))
+        return false;
     return last != Prepared::RunFails;
+}
+
+// The files ready go to one converter when their vectors group, otherwise each alone in turn.
+bool ConversionRun::launchReady(const QList<int> &ready)
+{
+    if (const std::optional<QStringList> arguments = taskArguments(m_files.arguments(ready)))
+        return startConverter(ready, *arguments);
+    m_scheduler->convertAlone(ready);
+    return true;
 }
 
 void ConversionRun::skipKept(int index)
@@ -187,24 +208,20 @@ void ConversionRun::skipKept(int index)
 
 // The file's command line and its job: Ended when it ends without a converter, RunFails when
 // the run cannot go on.
-ConversionRun::Prepared ConversionRun::prepare(int index)
+RunFile::Prepared ConversionRun::prepare(int index)
 {
-    RunFile &file = m_files[index];
-    FileCommand command = file.compose(m_composer);
-    m_report.add(index, command.commandLine);
-    // Replaced since it was listed: a FIFO or a device would hold the converter for good.
-    if (const QString problem = sourceProblem(file.record.sourcePath); !problem.isEmpty()) {
-        endBlock(index, {file.fail(problem)}, Figure::Follows);
+    QStringList lines;
+    const RunFile::Prepared prepared = m_files[index].prepare(m_composer, lines);
+    m_report.add(index, lines);
+    if (prepared == RunFile::Prepared::Ended) {
+        m_report.close(index, Figure::Follows);
         m_report.countEnded();
-        return Prepared::Ended;
+    } else if (prepared == RunFile::Prepared::RunFails) {
+        // The console says why, not only the message box; no progress: the error path follows.
+        m_report.close(index, Figure::None);
+        failRun();
     }
-    if (const QString why = file.makeJob(std::move(command), m_composer.format()); !why.isEmpty()) {
-        launchFailed(index, why);
-        return Prepared::RunFails;
-    }
-    if (file.job->usesStandIns())
-        m_report.add(index, file.job->standInNote());
-    return Prepared::Ready;
+    return prepared;
 }
 
 // One converter for the files, each with its job. False when it cannot be started: the error
@@ -252,22 +269,18 @@ void ConversionRun::onEnded(const ConverterEnd &end)
         endFiles(end);
         return;
     }
-    std::vector<ConverterJob *> jobs;
-    for (int index : end.files)
-        jobs.push_back(m_files[index].job.get());
     const bool endedWell = end.files.size() == 1 || groupEndedWell(end.outcome);
     m_settler.settle(
-        std::move(jobs), endedWell, [this](const QString &target) { return m_claims.mayReplace(target); },
+        m_files.jobs(end.files), endedWell,
+        [this](const QString &target) { return m_claims.mayReplace(target); },
         [this, end] { endFiles(end); });
     advance();
 }
 
 void ConversionRun::endFiles(const ConverterEnd &end)
 {
-    const EndVerdict verdict = judgeEnd(end, m_record.stopped, [&] {
-        return std::all_of(end.files.cbegin(), end.files.cend(),
-                           [this](int index) { return m_files[index].job->wroteOutput(); });
-    });
+    const EndVerdict verdict =
+        judgeEnd(end, m_record.stopped, [this, &end] { return m_files.wroteEveryOutput(end.files); });
     QList<int> again;
     for (int index : end.files) {
         m_files[index].record.elapsedMs = end.elapsedMs;
@@ -390,18 +403,15 @@ void ConversionRun::maybeEnd()
 
 void ConversionRun::normalEnd()
 {
-    if (!m_report.closeWithSummary(endOfRunCounts(m_files.records(), m_record.elapsedMs))) {
+    const NormalEnd ending = ::normalEnd(m_files.records(), fileCount(), m_record.elapsedMs);
+    if (!m_report.closeWithSummary(ending.summary)) {
         errorPath();
         return;
     }
     m_view.rereadFileList();
-    // Files skipped at the user's word are not failures; the console says why each was.
-    const int failed = m_files.count(FileRecord::End::Failed);
-    const int stillRunning = m_files.count(FileRecord::End::StillRunning);
-    const int warned = m_files.countWithWarnings();
-    if (failed > 0 || stillRunning > 0 || warned > 0)
-        showMessage(failureSummary(failed, fileCount(), stillRunning, warned));
-    end(failed > 0 ? RunOutcome::FinishedWithFailures : RunOutcome::Finished);
+    if (!ending.message.isEmpty())
+        showMessage(ending.message);
+    end(ending.failures ? RunOutcome::FinishedWithFailures : RunOutcome::Finished);
 }
 
 void ConversionRun::errorPath()

@@ -78,7 +78,7 @@ signals:
 private:
     // Running while it may launch; Failing and Stopping until its last converter has ended.
     enum class State { Idle, Running, Failing, Stopping, Ended };
-    enum class Prepared { Ready, Ended, RunFails };
+    using Prepared = RunFile::Prepared;
 
     int fileCount() const { return m_plan.fileCount(); }
     RunFile &takeTurn(int index);
@@ -86,6 +86,7 @@ private:
     void advance();
     void launchMore();
     bool launchTask(const FileTask &task);
+    bool launchReady(const QList<int> &ready);
     void skipKept(int index);
     Prepared prepare(int index);
     bool startConverter(const QList<int> &files, const QStringList &arguments);
@@ -123,5 +124,7 @@ private:
     RunOutcome m_outcome = RunOutcome::Refused;
     RunRecord m_record;
     bool m_durationFixed = false;
+    qsizetype m_strideFiles = 0;     // launched in this pass of the event loop (see launchMore)
+    bool m_nextStridePosted = false; // the next pass's launches are on their way
     OutputSettler m_settler;
 };

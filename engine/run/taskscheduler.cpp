@@ -1,8 +1,18 @@
 #include "engine/run/taskscheduler.h"
 
+#include "engine/commands/groupcommand.h"
 #include "engine/converter/converterprocess.h"
 #include "engine/converter/launcher.h"
 #include "engine/run/sourcesurvey.h"
+
+std::optional<QStringList> taskArguments(const QList<QStringList> &vectors)
+{
+    if (vectors.size() == 1)
+        return vectors.first();
+    if (canGroup(vectors))
+        return groupArguments(vectors);
+    return std::nullopt;
+}
 
 // One converter process and the files it converts: one, or a group.
 struct TaskScheduler::Converter {

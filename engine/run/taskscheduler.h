@@ -20,6 +20,10 @@ class ChildEnvironment;
 class ConverterProcess;
 class SourceSurvey;
 
+// The vector of one converter for files ready to start: a file's own, or, for several, their
+// group's; none when their vectors do not group (each is then converted alone).
+std::optional<QStringList> taskArguments(const QList<QStringList> &vectors);
+
 // Which of a run's tasks start when: the tasks in file order, and before any new one the files
 // of a group that did not count, each alone; no more converters at once than the cap (those
 // past the wait among them when they count against it); nothing more once the run holds. With

@@ -103,7 +103,7 @@ void shutDown()
 // handled (key press and edit handlers) and then painted.
 double oneKey(Form1 &form, bool add)
 {
-    const Form1Controls controls = ui(form);
+    const Form1Parts controls = ui(form);
     PaintCounter painted(controls.file1->viewport());
     QElapsedTimer clock;
     clock.start();
@@ -117,7 +117,7 @@ double oneKey(Form1 &form, bool add)
 
 double keyTyped(Form1 &form)
 {
-    const Form1Controls controls = ui(form);
+    const Form1Parts controls = ui(form);
     controls.Pattern1->setFocus();
     controls.Pattern1->lineEdit()->end(false);
     std::vector<double> times;
@@ -129,7 +129,7 @@ double keyTyped(Form1 &form)
 // From the click on "Process" to the first command line, logged right before the launch.
 double processToFirstLaunch(Form1 &form, const QString &out)
 {
-    const Form1Controls controls = ui(form);
+    const Form1Parts controls = ui(form);
     controls.file1->selectAll();
     controls.Check1->setChecked(true);
     controls.Text2->setText(out);

@@ -66,7 +66,7 @@ bool FileLauncher::launchReady(const QList<int> &ready)
 
 void FileLauncher::skipKept(int index)
 {
-    m_report.add(index, m_files[index].skipKept());
+    m_report.add(index, m_files[index].skipKept(m_plan.inputs.existingByRule));
     m_report.close(index, Figure::Follows);
     m_report.countEnded();
 }

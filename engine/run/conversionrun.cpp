@@ -12,14 +12,6 @@
 
 using Figure = OrderedReport::Figure;
 
-namespace {
-
-// The files whose turns one pass of launches takes (a group of many files, or the turns of
-// 200 alone): a few ms of the window's time.
-constexpr qsizetype FilesAStride = 200;
-
-} // namespace
-
 ConversionRun::ConversionRun(RunPlan plan, RunReporter &reporter, RunView &view, RunTuning tuning,
                              QObject *parent)
     : QObject(parent)
@@ -72,7 +64,7 @@ void ConversionRun::start()
     m_scheduler = std::make_unique<TaskScheduler>(fileCount(), m_atOnce, m_plan.inputs.lateConvertersCount,
                                                   m_tuning.waitTimeoutMs, groupedSources());
     m_launcher.emplace(m_plan, m_composer, m_files, m_report, *m_scheduler);
-    connect(m_scheduler.get(), &TaskScheduler::sizesKnown, this, &ConversionRun::advance);
+    connect(m_scheduler.get(), &TaskScheduler::moreMayStart, this, &ConversionRun::advance);
     connect(m_scheduler.get(), &TaskScheduler::timedOut, this, &ConversionRun::onTimedOut);
     connect(m_scheduler.get(), &TaskScheduler::ended, this, &ConversionRun::onEnded);
     if (m_plan.clashUpFront) {
@@ -132,33 +124,17 @@ void ConversionRun::advance()
     maybeEnd();
 }
 
-// Launches while there are places, up to a stride of files for each pass of the window's
-// event loop: when many converters end at once, each freeing a place for a group of many
-// files, the next stride waits for the window's other events.
 void ConversionRun::launchMore()
 {
-    while (m_strideFiles < FilesAStride) {
-        const std::optional<TaskScheduler::Next> next = m_scheduler->next();
-        if (!next)
-            return;
+    while (const std::optional<TaskScheduler::Next> next = m_scheduler->next()) {
         const FileLauncher::Result result = m_launcher->launch(*next);
-        if (result != FileLauncher::Result::Going) {
-            if (result == FileLauncher::Result::SameName)
-                showMessage(SameNameMessage.toString());
-            failRun();
-            return;
-        }
-        m_strideFiles += next->task.count;
+        if (result == FileLauncher::Result::Going)
+            continue;
+        if (result == FileLauncher::Result::SameName)
+            showMessage(SameNameMessage.toString());
+        failRun();
+        return;
     }
-    if (!std::exchange(m_nextStridePosted, true))
-        QMetaObject::invokeMethod(
-            this,
-            [this] {
-                m_nextStridePosted = false;
-                m_strideFiles = 0;
-                advance();
-            },
-            Qt::QueuedConnection);
 }
 
 void ConversionRun::onTimedOut(const QList<int> &files)

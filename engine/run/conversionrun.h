@@ -119,7 +119,5 @@ private:
     RunOutcome m_outcome = RunOutcome::Refused;
     RunRecord m_record;
     bool m_durationFixed = false;
-    qsizetype m_strideFiles = 0;     // launched in this pass of the event loop (see launchMore)
-    bool m_nextStridePosted = false; // the next pass's launches are on their way
     OutputSettler m_settler;
 };

@@ -78,10 +78,12 @@ void RunFile::launched(const QStringList &arguments, int groupSize)
     stage = FileStage::Running;
 }
 
-QString RunFile::skipKept()
+QString RunFile::skipKept(bool byRule)
 {
     record.end = FileRecord::End::Skipped;
-    record.reason = QStringLiteral("\"%1\" exists, and you chose to keep it").arg(record.destinationPath);
+    record.reason =
+        byRule ? QStringLiteral("kept: \"%1\" exists").arg(record.destinationPath)
+               : QStringLiteral("\"%1\" exists, and you chose to keep it").arg(record.destinationPath);
     stage = FileStage::Ended;
     return notConvertedLine(record.fileName, record.reason);
 }

@@ -46,8 +46,8 @@ struct RunFile {
     // Launched in a converter of groupSize files; arguments only when it is its own.
     void launched(const QStringList &arguments, int groupSize);
 
-    // Ended without a converter: the existing output kept.
-    QString skipKept();
+    // Ended without a converter: the existing output kept, as the user chose or by a rule.
+    QString skipKept(bool byRule);
     // Ended without a converter, or one that could not be started.
     QString fail(const QString &why);
     // Still running when the wait ran out.

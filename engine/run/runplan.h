@@ -33,6 +33,9 @@ struct RunInputs {
     QString atOnceNote = {}; // for the console: why convertersAtOnce is what it is
     // With more than one at once: small files are converted several to one converter.
     bool groupSmallFiles = false;
+    // Existing outputs are kept or replaced by a rule given beforehand (a run without the
+    // window): nobody is asked, and the console says so.
+    bool existingByRule = false;
 };
 
 struct RunTuning {

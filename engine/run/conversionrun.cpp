@@ -12,14 +12,6 @@
 
 using Figure = OrderedReport::Figure;
 
-namespace {
-
-// The files whose turns one pass of launches takes (a group of many files, or the turns of
-// 200 alone): a few ms of the window's time.
-constexpr qsizetype FilesAStride = 200;
-
-} // namespace
-
 ConversionRun::ConversionRun(RunPlan plan, RunReporter &reporter, RunView &view, RunTuning tuning,
                              QObject *parent)
     : QObject(parent)
@@ -60,14 +52,6 @@ void ConversionRun::detachReporter()
     m_report.detach();
 }
 
-// The files take their turns in order: the next one's state and record follow the last ones.
-RunFile &ConversionRun::takeTurn(int index)
-{
-    const FileRow &row = m_plan.file(index);
-    m_report.open(row.row);
-    return m_files.takeTurn(row, m_composer);
-}
-
 void ConversionRun::start()
 {
     m_record.started = m_plan.started;
@@ -79,7 +63,8 @@ void ConversionRun::start()
     m_state = State::Running;
     m_scheduler = std::make_unique<TaskScheduler>(fileCount(), m_atOnce, m_plan.inputs.lateConvertersCount,
                                                   m_tuning.waitTimeoutMs, groupedSources());
-    connect(m_scheduler.get(), &TaskScheduler::sizesKnown, this, &ConversionRun::advance);
+    m_launcher.emplace(m_plan, m_composer, m_files, m_report, *m_scheduler);
+    connect(m_scheduler.get(), &TaskScheduler::moreMayStart, this, &ConversionRun::advance);
     connect(m_scheduler.get(), &TaskScheduler::timedOut, this, &ConversionRun::onTimedOut);
     connect(m_scheduler.get(), &TaskScheduler::ended, this, &ConversionRun::onEnded);
     if (m_plan.clashUpFront) {
@@ -139,116 +124,17 @@ void ConversionRun::advance()
     maybeEnd();
 }
 
-// Launches while there are places, up to a stride of files for each pass of the window's
-// event loop: when many converters end at once, each freeing a place for a group of many
-// files, the next stride waits for the window's other events.
 void ConversionRun::launchMore()
 {
-    while (m_strideFiles < FilesAStride) {
-        const std::optional<TaskScheduler::Next> next = m_scheduler->next();
-        if (!next)
-            return;
-        const auto index = static_cast<int>(next->task.first);
-        if (next->again ? !startConverter({index}, m_files[index].job->arguments()) : !launchTask(next->task))
-            return;
-        m_strideFiles += next->task.count;
-    }
-    if (!std::exchange(m_nextStridePosted, true))
-        QMetaObject::invokeMethod(
-            this,
-            [this] {
-                m_nextStridePosted = false;
-                m_strideFiles = 0;
-                advance();
-            },
-            Qt::QueuedConnection);
-}
-
-// Each file of the task takes its turn; those ready go to one converter. False when the run
-// cannot go on.
-bool ConversionRun::launchTask(const FileTask &task)
-{
-    QList<int> ready;
-    Prepared last = Prepared::Ended; // of the last file that took its turn
-    for (qsizetype i = 0; i < task.count && last != Prepared::RunFails; ++i) {
-        const auto index = static_cast<int>(task.first + i);
-        const FileRecord &record = takeTurn(index).record;
-        if (m_plan.files[index].keepExisting) {
-            skipKept(index);
+    while (const std::optional<TaskScheduler::Next> next = m_scheduler->next()) {
+        const FileLauncher::Result result = m_launcher->launch(*next);
+        if (result == FileLauncher::Result::Going)
             continue;
-        }
-        if (m_atOnce == 1 && sameFile(record.destinationPath, record.sourcePath)) {
+        if (result == FileLauncher::Result::SameName)
             showMessage(SameNameMessage.toString());
-            failRun();
-            return false;
-        }
-        last = prepare(index);
-        if (last == Prepared::Ready)
-            ready += index;
-    }
-    if (!ready.isEmpty() && !launchReady(ready))
-        return false;
-    return last != Prepared::RunFails;
-}
-
-// The files ready go to one converter when their vectors group, otherwise each alone in turn.
-bool ConversionRun::launchReady(const QList<int> &ready)
-{
-    if (const std::optional<QStringList> arguments = taskArguments(m_files.arguments(ready)))
-        return startConverter(ready, *arguments);
-    m_scheduler->convertAlone(ready);
-    return true;
-}
-
-void ConversionRun::skipKept(int index)
-{
-    endBlock(index, {m_files[index].skipKept(m_plan.inputs.existingByRule)}, Figure::Follows);
-    m_report.countEnded();
-}
-
-// The file's command line and its job: Ended when it ends without a converter, RunFails when
-// the run cannot go on.
-RunFile::Prepared ConversionRun::prepare(int index)
-{
-    QStringList lines;
-    const RunFile::Prepared prepared = m_files[index].prepare(m_composer, lines);
-    m_report.add(index, lines);
-    if (prepared == RunFile::Prepared::Ended) {
-        m_report.close(index, Figure::Follows);
-        m_report.countEnded();
-    } else if (prepared == RunFile::Prepared::RunFails) {
-        // The console says why, not only the message box; no progress: the error path follows.
-        m_report.close(index, Figure::None);
         failRun();
+        return;
     }
-    return prepared;
-}
-
-// One converter for the files, each with its job. False when it cannot be started: the error
-// path follows once the converters before these files have ended and been reported.
-bool ConversionRun::startConverter(const QList<int> &files, const QStringList &arguments)
-{
-    // One at a time, the command line reaches the console before its converter starts.
-    m_report.flush();
-    QString why;
-    if (!m_scheduler->launch(files, arguments, why)) {
-        // Its first file tells why; the others were never started.
-        for (int index : files.mid(1))
-            m_files[index].job.reset();
-        return launchFailed(files.first(), why);
-    }
-    for (int index : files)
-        m_files[index].launched(files.size() == 1 ? arguments : QStringList(),
-                                static_cast<int>(files.size()));
-    return true;
-}
-
-bool ConversionRun::launchFailed(int index, const QString &why)
-{
-    // The console says why, not only the message box; no progress: the error path follows.
-    endBlock(index, {m_files[index].fail(why)}, Figure::None);
-    failRun();
-    return false;
 }
 
 void ConversionRun::onTimedOut(const QList<int> &files)

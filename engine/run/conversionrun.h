@@ -5,8 +5,10 @@
 #include <QString>
 
 #include <memory>
+#include <optional>
 
 #include "engine/commands/commandline.h"
+#include "engine/run/filelauncher.h"
 #include "engine/run/orderedreport.h"
 #include "engine/run/outputclaims.h"
 #include "engine/run/outputsettler.h"
@@ -78,19 +80,11 @@ signals:
 private:
     // Running while it may launch; Failing and Stopping until its last converter has ended.
     enum class State { Idle, Running, Failing, Stopping, Ended };
-    using Prepared = RunFile::Prepared;
 
     int fileCount() const { return m_plan.fileCount(); }
-    RunFile &takeTurn(int index);
     TaskScheduler::SourceOf groupedSources() const;
     void advance();
     void launchMore();
-    bool launchTask(const FileTask &task);
-    bool launchReady(const QList<int> &ready);
-    void skipKept(int index);
-    Prepared prepare(int index);
-    bool startConverter(const QList<int> &files, const QStringList &arguments);
-    bool launchFailed(int index, const QString &why);
     void onTimedOut(const QList<int> &files);
     void onEnded(const ConverterEnd &end);
     void endFiles(const ConverterEnd &end);
@@ -119,12 +113,11 @@ private:
     RunFiles m_files;
     OrderedReport m_report;
     std::unique_ptr<TaskScheduler> m_scheduler; // from the start; goes before the files
+    std::optional<FileLauncher> m_launcher;     // from the start
     int m_atOnce = 1;
     State m_state = State::Idle;
     RunOutcome m_outcome = RunOutcome::Refused;
     RunRecord m_record;
     bool m_durationFixed = false;
-    qsizetype m_strideFiles = 0;     // launched in this pass of the event loop (see launchMore)
-    bool m_nextStridePosted = false; // the next pass's launches are on their way
     OutputSettler m_settler;
 };

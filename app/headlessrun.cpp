@@ -160,6 +160,7 @@ RunInputs inputsFor(const QString &folder, QStringList names, const SettingsFile
     inputs.atOnceNote = atOnce.note;
     inputs.lateConvertersCount = true;
     inputs.groupSmallFiles = atOnce.count > 1;
+    inputs.existingByRule = true; // --replace, or kept
     return inputs;
 }
 

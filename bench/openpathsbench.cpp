@@ -42,7 +42,7 @@ QStringList pathsIn(const QString &folder)
 // The list reading the folder anew, as pointing the window at it does.
 double listing(Form1 &form, const QString &folder)
 {
-    const Form1Controls controls = ui(form);
+    const Form1Parts controls = ui(form);
     controls.file1->setPath(QDir::rootPath());
     QElapsedTimer clock;
     clock.start();
@@ -58,7 +58,7 @@ struct Opening {
 // (or the start or the end) is the longest the window could not have repainted.
 Opening opening(Form1 &form, const QStringList &paths)
 {
-    const Form1Controls controls = ui(form);
+    const Form1Parts controls = ui(form);
     controls.file1->setPath(QDir::rootPath());
     QElapsedTimer clock, sinceTick;
     double longest = 0;

@@ -31,6 +31,7 @@
 #include "benchtiming.h"
 #include "host/host.h"
 #include "support/formcontrols.h"
+#include "support/paintcounter.h"
 #include "support/recordinghost.h"
 #include "ui/controls/zqbutton3.h"
 #include "ui/mainwindow/filelistbox.h"
@@ -61,19 +62,6 @@ double msSince(const QElapsedTimer &clock)
 }
 
 // Counts the paints of one widget.
-class PaintCounter : public QObject {
-public:
-    explicit PaintCounter(QWidget *widget) { widget->installEventFilter(this); }
-    int paints = 0;
-
-protected:
-    bool eventFilter(QObject *, QEvent *event) override
-    {
-        paints += event->type() == QEvent::Paint;
-        return false;
-    }
-};
-
 // Handles events until the widget has painted once more than it had.
 void waitForPaint(const PaintCounter &counter, int before)
 {
@@ -103,7 +91,7 @@ void shutDown()
 // handled (key press and edit handlers) and then painted.
 double oneKey(Form1 &form, bool add)
 {
-    const Form1Controls controls = ui(form);
+    const Form1Parts controls = ui(form);
     PaintCounter painted(controls.file1->viewport());
     QElapsedTimer clock;
     clock.start();
@@ -117,7 +105,7 @@ double oneKey(Form1 &form, bool add)
 
 double keyTyped(Form1 &form)
 {
-    const Form1Controls controls = ui(form);
+    const Form1Parts controls = ui(form);
     controls.Pattern1->setFocus();
     controls.Pattern1->lineEdit()->end(false);
     std::vector<double> times;
@@ -129,7 +117,7 @@ double keyTyped(Form1 &form)
 // From the click on "Process" to the first command line, logged right before the launch.
 double processToFirstLaunch(Form1 &form, const QString &out)
 {
-    const Form1Controls controls = ui(form);
+    const Form1Parts controls = ui(form);
     controls.file1->selectAll();
     controls.Check1->setChecked(true);
     controls.Text2->setText(out);

@@ -52,14 +52,6 @@ void ConversionRun::detachReporter()
     m_report.detach();
 }
 
-// The files take their turns in order: the next one's state and record follow the last ones.
-RunFile &ConversionRun::takeTurn(int index)
-{
-    const FileRow &row = m_plan.file(index);
-    m_report.open(row.row);
-    return m_files.takeTurn(row, m_composer);
-}
-
 void ConversionRun::start()
 {
     m_record.started = m_plan.started;
@@ -71,10 +63,12 @@ void ConversionRun::start()
     m_state = State::Running;
     m_scheduler = std::make_unique<TaskScheduler>(fileCount(), m_atOnce, m_plan.inputs.lateConvertersCount,
                                                   m_tuning.waitTimeoutMs, groupedSources());
-    connect(m_scheduler.get(), &TaskScheduler::sizesKnown, this, &ConversionRun::advance);
+    m_launcher.emplace(m_plan, m_composer, m_files, m_report, *m_scheduler);
+    connect(m_scheduler.get(), &TaskScheduler::moreMayStart, this, &ConversionRun::advance);
     connect(m_scheduler.get(), &TaskScheduler::timedOut, this, &ConversionRun::onTimedOut);
     connect(m_scheduler.get(), &TaskScheduler::ended, this, &ConversionRun::onEnded);
     if (m_plan.clashUpFront) {
+        m_scheduler->hold(); // the sources' survey ends while the message is open: nothing starts
         showMessage(SameNameMessage.toString());
         errorPath();
         return;
@@ -133,104 +127,14 @@ void ConversionRun::advance()
 void ConversionRun::launchMore()
 {
     while (const std::optional<TaskScheduler::Next> next = m_scheduler->next()) {
-        const auto index = static_cast<int>(next->task.first);
-        if (next->again ? !startConverter({index}, m_files[index].job->arguments()) : !launchTask(next->task))
-            return;
-    }
-}
-
-// Each file of the task takes its turn; those ready go to one converter. False when the run
-// cannot go on.
-bool ConversionRun::launchTask(const FileTask &task)
-{
-    QList<int> ready;
-    Prepared last = Prepared::Ended;
-    for (qsizetype i = 0; i < task.count && last != Prepared::RunFails; ++i) {
-        const auto index = static_cast<int>(task.first + i);
-        const FileRecord &record = takeTurn(index).record;
-        if (m_plan.files[index].keepExisting) {
-            skipKept(index);
+        const FileLauncher::Result result = m_launcher->launch(*next);
+        if (result == FileLauncher::Result::Going)
             continue;
-        }
-        if (m_atOnce == 1 && sameFile(record.destinationPath, record.sourcePath)) {
+        if (result == FileLauncher::Result::SameName)
             showMessage(SameNameMessage.toString());
-            failRun();
-            return false;
-        }
-        last = prepare(index);
-        if (last == Prepared::Ready)
-            ready += index;
+        failRun();
+        return;
     }
-    QList<QStringList> vectors;
-    for (int index : std::as_const(ready))
-        vectors += m_files[index].job->arguments();
-    if (ready.size() == 1) {
-        if (!startConverter(ready, vectors.first()))
-            return false;
-    } else if (ready.size() > 1) {
-        if (canGroup(vectors)) {
-            if (!startConverter(ready, groupArguments(vectors)))
-                return false;
-        } else {
-            m_scheduler->convertAlone(ready);
-        }
-    }
-    return last != Prepared::RunFails;
-}
-
-void ConversionRun::skipKept(int index)
-{
-    endBlock(index, {m_files[index].skipKept()}, Figure::Follows);
-    m_report.countEnded();
-}
-
-// The file's command line and its job: Ended when it ends without a converter, RunFails when
-// the run cannot go on.
-ConversionRun::Prepared ConversionRun::prepare(int index)
-{
-    RunFile &file = m_files[index];
-    FileCommand command = file.compose(m_composer);
-    m_report.add(index, command.commandLine);
-    // Replaced since it was listed: a FIFO or a device would hold the converter for good.
-    if (const QString problem = sourceProblem(file.record.sourcePath); !problem.isEmpty()) {
-        endBlock(index, {file.fail(problem)}, Figure::Follows);
-        m_report.countEnded();
-        return Prepared::Ended;
-    }
-    if (const QString why = file.makeJob(std::move(command), m_composer.format()); !why.isEmpty()) {
-        launchFailed(index, why);
-        return Prepared::RunFails;
-    }
-    if (file.job->usesStandIns())
-        m_report.add(index, file.job->standInNote());
-    return Prepared::Ready;
-}
-
-// One converter for the files, each with its job. False when it cannot be started: the error
-// path follows once the converters before these files have ended and been reported.
-bool ConversionRun::startConverter(const QList<int> &files, const QStringList &arguments)
-{
-    // One at a time, the command line reaches the console before its converter starts.
-    m_report.flush();
-    QString why;
-    if (!m_scheduler->launch(files, arguments, why)) {
-        // Its first file tells why; the others were never started.
-        for (int index : files.mid(1))
-            m_files[index].job.reset();
-        return launchFailed(files.first(), why);
-    }
-    for (int index : files)
-        m_files[index].launched(files.size() == 1 ? arguments : QStringList(),
-                                static_cast<int>(files.size()));
-    return true;
-}
-
-bool ConversionRun::launchFailed(int index, const QString &why)
-{
-    // The console says why, not only the message box; no progress: the error path follows.
-    endBlock(index, {m_files[index].fail(why)}, Figure::None);
-    failRun();
-    return false;
 }
 
 void ConversionRun::onTimedOut(const QList<int> &files)
@@ -251,22 +155,18 @@ void ConversionRun::onEnded(const ConverterEnd &end)
         endFiles(end);
         return;
     }
-    std::vector<ConverterJob *> jobs;
-    for (int index : end.files)
-        jobs.push_back(m_files[index].job.get());
     const bool endedWell = end.files.size() == 1 || groupEndedWell(end.outcome);
     m_settler.settle(
-        std::move(jobs), endedWell, [this](const QString &target) { return m_claims.mayReplace(target); },
+        m_files.jobs(end.files), endedWell,
+        [this](const QString &target) { return m_claims.mayReplace(target); },
         [this, end] { endFiles(end); });
     advance();
 }
 
 void ConversionRun::endFiles(const ConverterEnd &end)
 {
-    const EndVerdict verdict = judgeEnd(end, m_record.stopped, [&] {
-        return std::all_of(end.files.cbegin(), end.files.cend(),
-                           [this](int index) { return m_files[index].job->wroteOutput(); });
-    });
+    const EndVerdict verdict =
+        judgeEnd(end, m_record.stopped, [this, &end] { return m_files.wroteEveryOutput(end.files); });
     QList<int> again;
     for (int index : end.files) {
         m_files[index].record.elapsedMs = end.elapsedMs;
@@ -389,18 +289,15 @@ void ConversionRun::maybeEnd()
 
 void ConversionRun::normalEnd()
 {
-    if (!m_report.closeWithSummary(endOfRunCounts(m_files.records(), m_record.elapsedMs))) {
+    const NormalEnd ending = ::normalEnd(m_files.records(), fileCount(), m_record.elapsedMs);
+    if (!m_report.closeWithSummary(ending.summary)) {
         errorPath();
         return;
     }
     m_view.rereadFileList();
-    // Files skipped at the user's word are not failures; the console says why each was.
-    const int failed = m_files.count(FileRecord::End::Failed);
-    const int stillRunning = m_files.count(FileRecord::End::StillRunning);
-    const int warned = m_files.countWithWarnings();
-    if (failed > 0 || stillRunning > 0 || warned > 0)
-        showMessage(failureSummary(failed, fileCount(), stillRunning, warned));
-    end(failed > 0 ? RunOutcome::FinishedWithFailures : RunOutcome::Finished);
+    if (!ending.message.isEmpty())
+        showMessage(ending.message);
+    end(ending.failures ? RunOutcome::FinishedWithFailures : RunOutcome::Finished);
 }
 
 void ConversionRun::errorPath()

@@ -5,8 +5,10 @@
 #include <QString>
 
 #include <memory>
+#include <optional>
 
 #include "engine/commands/commandline.h"
+#include "engine/run/filelauncher.h"
 #include "engine/run/orderedreport.h"
 #include "engine/run/outputclaims.h"
 #include "engine/run/outputsettler.h"
@@ -78,18 +80,11 @@ signals:
 private:
     // Running while it may launch; Failing and Stopping until its last converter has ended.
     enum class State { Idle, Running, Failing, Stopping, Ended };
-    enum class Prepared { Ready, Ended, RunFails };
 
     int fileCount() const { return m_plan.fileCount(); }
-    RunFile &takeTurn(int index);
     TaskScheduler::SourceOf groupedSources() const;
     void advance();
     void launchMore();
-    bool launchTask(const FileTask &task);
-    void skipKept(int index);
-    Prepared prepare(int index);
-    bool startConverter(const QList<int> &files, const QStringList &arguments);
-    bool launchFailed(int index, const QString &why);
     void onTimedOut(const QList<int> &files);
     void onEnded(const ConverterEnd &end);
     void endFiles(const ConverterEnd &end);
@@ -118,6 +113,7 @@ private:
     RunFiles m_files;
     OrderedReport m_report;
     std::unique_ptr<TaskScheduler> m_scheduler; // from the start; goes before the files
+    std::optional<FileLauncher> m_launcher;     // from the start
     int m_atOnce = 1;
     State m_state = State::Idle;
     RunOutcome m_outcome = RunOutcome::Refused;

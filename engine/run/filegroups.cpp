@@ -27,14 +27,17 @@ bool passes(qint64 total, qint64 limit)
     return limit > 0 && total > limit;
 }
 
-// As many rounds of one group per converter as the limits need, the small files shared evenly
-// among them, so that no converter is left with a group once the others are done.
+// Rounds of one group per converter: those the limits ask for, or more while each group keeps
+// minGroupFiles, and the small files shared evenly among them, so that no converter is left
+// with a group once the others are done.
 qsizetype filesPerGroup(qsizetype small, qint64 smallBytes, qint64 smallPixels, int converters,
                         const GroupingLimits &limits)
 {
     const qint64 atOnce = std::max(converters, 1);
+    const qint64 paying = limits.minGroupFiles > 0 ? small / (atOnce * limits.minGroupFiles) : 0;
     qsizetype rounds = std::max({ceilDiv(small, atOnce * limits.maxFiles),
-                                 ceilDiv(smallBytes, atOnce * limits.maxGroupBytes), qsizetype(1)});
+                                 ceilDiv(smallBytes, atOnce * limits.maxGroupBytes),
+                                 std::min<qsizetype>(limits.rounds, paying), qsizetype(1)});
     if (limits.maxGroupPixels > 0)
         rounds = std::max(rounds, ceilDiv(smallPixels, atOnce * limits.maxGroupPixels));
     return std::min<qsizetype>(ceilDiv(small, atOnce * rounds), limits.maxFiles);
@@ -57,7 +60,8 @@ FileTasks::FileTasks(qsizetype files, SizeOf sizeOf, bool grouping, int converte
     , m_converters(std::max(converters, 1))
     , m_grouping(grouping)
 {
-    m_shared = !grouping || files > qsizetype(m_converters) * limits.maxFiles * ReadAllRounds;
+    const int perGroup = limits.minGroupFiles > 0 ? limits.minGroupFiles : limits.maxFiles;
+    m_shared = !grouping || files > qsizetype(m_converters) * perGroup * ReadAllRounds;
     if (grouping && m_shared)
         m_perGroup = filesPerGroup(files, 0, 0, m_converters, limits);
 }

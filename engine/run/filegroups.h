@@ -18,6 +18,11 @@ struct GroupingLimits {
     // art is small in bytes and slow to convert. 0: no limit.
     qint64 smallFilePixels = 0;
     qint64 maxGroupPixels = 0; // the most pixels of one group; 0: no limit
+    // Many small files go in this many rounds of one group per converter, as long as each
+    // group keeps minGroupFiles: fewer rounds start fewer converters, more leave less of a
+    // straggler at the end. 1: as few rounds as the other limits allow.
+    int rounds = 1;
+    int minGroupFiles = 0;
 };
 
 // What grouping knows of a source: its bytes, and the pixels its header gives.
@@ -42,8 +47,13 @@ struct SourceSize {
 // it. So a source is small only up to 2 megapixels (1920x1080 among them; the sweep's files are
 // 0.8 at most), and a group holds at most 16, about 3 s of -median 3; a group's wait grows
 // with the files it holds (groupWaitMs), so that no file is late in a group that alone is not.
-inline constexpr GroupingLimits DefaultGroupingLimits{128 * 1024, 40, 2 * 1024 * 1024, 2 * 1024 * 1024,
-                                                      16 * 1024 * 1024};
+//
+// Each converter's start costs about 8 ms, as much as converting 15 tiny files: a group of 40
+// pays it back, and tiny files go in 3 rounds of groups per converter (bench_run --grouped:
+// 10,000 32x32 PNGs in 45 converters rather than 250), at most 250 files a group so that the
+// window takes the ends of groups that end at once, on every core, within about 20 ms.
+inline constexpr GroupingLimits DefaultGroupingLimits{
+    128 * 1024, 250, 2 * 1024 * 1024, 2 * 1024 * 1024, 16 * 1024 * 1024, 3, 40};
 
 // How long a run waits for a converter of these many files: the wait of one file for each, so
 // that a file converted in a group is reported still running only past the wait it had alone.
@@ -69,16 +79,17 @@ bool formatGroups(const QString &format);
 // The run's files as tasks, in file order, as FileTasks makes them. With grouping off every file
 // is its own task. Otherwise consecutive sources of 1 byte to smallFileBytes group (a source
 // whose size is not known, or 0, stays alone), at most maxFiles files and maxGroupBytes to a
-// group, and the small files shared evenly among rounds of one group per converter, so that
-// every converter gets work and none is left with a long group at the end.
+// group, and the small files shared evenly among rounds of one group per converter (as many as
+// the limits ask), so that every converter gets work and none is left with a long group at the
+// end.
 QList<FileTask> planFileTasks(const QList<qint64> &fileSizes, bool grouping, int converters,
                               const GroupingLimits &limits = DefaultGroupingLimits);
 
 // The run's tasks, each made when its turn comes, with the sources' sizes read as they are
 // needed: a folder of 100,000 files is not read whole before the first launch. A run of few
-// files (up to ReadAllRounds rounds of maxFiles a converter) has every size read before its
-// first task and shared out evenly; in a longer one every group may take maxFiles files, as
-// even rounds would give it nearly that many.
+// files (up to ReadAllRounds groups of minGroupFiles, or of maxFiles without it, a converter)
+// has every size read before its first task and shared out evenly; a longer one is shared out
+// by its count of files, as if every one were small.
 class FileTasks {
 public:
     using SizeOf = std::function<SourceSize(qsizetype file)>;

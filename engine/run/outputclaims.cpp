@@ -21,11 +21,14 @@ QString OutputClaims::refusedFrame(const QString &target, const QString &destina
     if (name != m_composer.relativeOutput(destinationPath)
         && (m_plan.plansOutput(name) || m_written.contains(name)))
         return QStringLiteral("its frame would replace \"%1\", another output of this run").arg(target);
-    if (!mayReplace(target) && nameExists(target))
-        return m_plan.listed.contains(name)
-                   ? QStringLiteral("its frame would replace \"%1\", which you chose to keep").arg(target)
-                   : QStringLiteral("its frame would replace \"%1\", which appeared while the run lasted")
-                         .arg(target);
+    if (!mayReplace(target) && nameExists(target)) {
+        if (!m_plan.listed.contains(name))
+            return QStringLiteral("its frame would replace \"%1\", which appeared while the run lasted")
+                .arg(target);
+        const QString kept = m_plan.inputs.existingByRule ? QStringLiteral("which is kept")
+                                                          : QStringLiteral("which you chose to keep");
+        return QStringLiteral("its frame would replace \"%1\", %2").arg(target, kept);
+    }
     return {};
 }
 

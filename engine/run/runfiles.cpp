@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/commands/commandline.h"
+#include "engine/files/filechecks.h"
 #include "engine/run/converterjob.h"
 #include "engine/run/runplan.h"
 
@@ -28,6 +29,24 @@ RunFile::RunFile(const FileRow &row, const CommandComposer &composer)
 RunFile::~RunFile() = default;
 RunFile::RunFile(RunFile &&) noexcept = default;
 RunFile &RunFile::operator=(RunFile &&) noexcept = default;
+
+RunFile::Prepared RunFile::prepare(const CommandComposer &composer, QStringList &lines)
+{
+    FileCommand command = compose(composer);
+    lines += command.commandLine;
+    // Replaced since it was listed: a FIFO or a device would hold the converter for good.
+    if (const QString problem = sourceProblem(record.sourcePath); !problem.isEmpty()) {
+        lines += fail(problem);
+        return Prepared::Ended;
+    }
+    if (const QString why = makeJob(std::move(command), composer.format()); !why.isEmpty()) {
+        lines += fail(why);
+        return Prepared::RunFails;
+    }
+    if (job->usesStandIns())
+        lines += job->standInNote();
+    return Prepared::Ready;
+}
 
 FileCommand RunFile::compose(const CommandComposer &composer)
 {
@@ -59,10 +78,12 @@ void RunFile::launched(const QStringList &arguments, int groupSize)
     stage = FileStage::Running;
 }
 
-QString RunFile::skipKept()
+QString RunFile::skipKept(bool byRule)
 {
     record.end = FileRecord::End::Skipped;
-    record.reason = QStringLiteral("\"%1\" exists, and you chose to keep it").arg(record.destinationPath);
+    record.reason =
+        byRule ? QStringLiteral("kept: \"%1\" exists").arg(record.destinationPath)
+               : QStringLiteral("\"%1\" exists, and you chose to keep it").arg(record.destinationPath);
     stage = FileStage::Ended;
     return notConvertedLine(record.fileName, record.reason);
 }
@@ -141,6 +162,28 @@ RunFile &RunFiles::takeTurn(const FileRow &row, const CommandComposer &composer)
     return m_files.emplace_back(row, composer);
 }
 
+QList<QStringList> RunFiles::arguments(const QList<int> &files) const
+{
+    QList<QStringList> vectors;
+    for (int index : files)
+        vectors += (*this)[index].job->arguments();
+    return vectors;
+}
+
+std::vector<ConverterJob *> RunFiles::jobs(const QList<int> &files) const
+{
+    std::vector<ConverterJob *> jobs;
+    for (int index : files)
+        jobs.push_back((*this)[index].job.get());
+    return jobs;
+}
+
+bool RunFiles::wroteEveryOutput(const QList<int> &files) const
+{
+    return std::all_of(files.cbegin(), files.cend(),
+                       [this](int index) { return (*this)[index].job->wroteOutput(); });
+}
+
 QList<FileRecord> RunFiles::records() const
 {
     QList<FileRecord> records;
@@ -153,13 +196,6 @@ int RunFiles::count(FileRecord::End end) const
 {
     return static_cast<int>(std::count_if(m_files.cbegin(), m_files.cend(),
                                           [end](const RunFile &file) { return file.record.end == end; }));
-}
-
-int RunFiles::countWithWarnings() const
-{
-    return static_cast<int>(std::count_if(m_files.cbegin(), m_files.cend(), [](const RunFile &file) {
-        return file.record.end == FileRecord::End::Converted && file.record.warnings;
-    }));
 }
 
 QList<FileRecord> RunFiles::handOver(const RunPlan &plan, const CommandComposer &composer)

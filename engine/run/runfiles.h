@@ -29,20 +29,25 @@ enum class FileStage {
 // while it has one, and its stage. Each step that ends the file or adds to what it says returns
 // its lines for the console; the run puts them in file order.
 struct RunFile {
+    enum class Prepared {
+        Ready,
+        Ended,    // it failed without a converter: its source is no regular file any more
+        RunFails, // its job could not be made (no stand-in names could be): the run cannot go on
+    };
+
     RunFile(const FileRow &row, const CommandComposer &composer);
     ~RunFile(); // removes its temporary output and stand-ins
     RunFile(RunFile &&) noexcept;
     RunFile &operator=(RunFile &&) noexcept;
 
-    // Its command, whose paths and vector the record keeps from now on.
-    FileCommand compose(const CommandComposer &composer);
-    // Its job for the command; why it cannot be made (no stand-in names could be), or nothing.
-    QString makeJob(FileCommand command, const QString &format);
+    // Its command composed, its source looked at and its job made; the record keeps the
+    // command's paths and vector from now on. lines gets what the console says of it so far.
+    Prepared prepare(const CommandComposer &composer, QStringList &lines);
     // Launched in a converter of groupSize files; arguments only when it is its own.
     void launched(const QStringList &arguments, int groupSize);
 
-    // Ended without a converter: the existing output kept.
-    QString skipKept();
+    // Ended without a converter: the existing output kept, as the user chose or by a rule.
+    QString skipKept(bool byRule);
     // Ended without a converter, or one that could not be started.
     QString fail(const QString &why);
     // Still running when the wait ran out.
@@ -59,6 +64,11 @@ struct RunFile {
     FileRecord record;
     std::unique_ptr<ConverterJob> job;
     FileStage stage = FileStage::Waiting;
+
+private:
+    FileCommand compose(const CommandComposer &composer);
+    // Why the job cannot be made, or nothing.
+    QString makeJob(FileCommand command, const QString &format);
 };
 
 // The files of a run whose turn has come, in file order: one state each, made as they take
@@ -73,9 +83,13 @@ public:
     const RunFile &operator[](int index) const { return m_files[static_cast<std::size_t>(index)]; }
     int taken() const { return static_cast<int>(m_files.size()); }
 
+    // Of files with jobs: their vectors, their jobs, and whether every one wrote its output.
+    QList<QStringList> arguments(const QList<int> &files) const;
+    std::vector<ConverterJob *> jobs(const QList<int> &files) const;
+    bool wroteEveryOutput(const QList<int> &files) const;
+
     QList<FileRecord> records() const;
     int count(FileRecord::End end) const;
-    int countWithWarnings() const;
     // Every file's record, those whose turn never came as not started. Files still running
     // after the wait keep theirs for their ends; the others hand theirs over.
     QList<FileRecord> handOver(const RunPlan &plan, const CommandComposer &composer);

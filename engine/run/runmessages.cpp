@@ -1,6 +1,10 @@
 #include "engine/run/runmessages.h"
 
+#include <algorithm>
+
 #include "engine/run/runplan.h"
+#include "engine/run/runrecord.h"
+#include "engine/run/runsummary.h"
 
 QStringList runStartNotes(const RunPlan &plan, int staleRemoved, const QString &destinationFolder)
 {
@@ -19,6 +23,23 @@ QStringList runStartNotes(const RunPlan &plan, int staleRemoved, const QString &
                      .arg(staleRemoved)
                      .arg(destinationFolder);
     return notes;
+}
+
+NormalEnd normalEnd(const QList<FileRecord> &files, int selected, qint64 elapsedMs)
+{
+    const auto count = [&files](auto counts) {
+        return static_cast<int>(std::count_if(files.cbegin(), files.cend(), counts));
+    };
+    // Files skipped at the user's word are not failures; the console says why each was.
+    const int failed = count([](const FileRecord &file) { return file.end == FileRecord::End::Failed; });
+    const int stillRunning =
+        count([](const FileRecord &file) { return file.end == FileRecord::End::StillRunning; });
+    const int warned =
+        count([](const FileRecord &file) { return file.end == FileRecord::End::Converted && file.warnings; });
+    NormalEnd end{endOfRunCounts(files, elapsedMs), {}, failed > 0};
+    if (failed > 0 || stillRunning > 0 || warned > 0)
+        end.message = failureSummary(failed, selected, stillRunning, warned);
+    return end;
 }
 
 namespace {

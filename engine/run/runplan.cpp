@@ -60,10 +60,16 @@ QString collectOutputs(RunPlan &plan, const CommandComposer &composer)
     return {};
 }
 
-// False when the user cancels. Every name the run may write that is taken is listed: an
-// output's own name and each numbered frame of it. Replace covers those names and no other.
-bool decideExistingFiles(RunPlan &plan, const CommandComposer &composer, RunView &view,
-                         const RunTuning &tuning)
+// Every name the run may write that is taken already, and the files whose own output name is.
+struct TakenOutputs {
+    QStringList existing;
+    QList<int> replacing;
+};
+
+// Lists every name the run may write that is taken: an output's own name and each numbered
+// frame of it. An output that is its own source is not listed: the plan says when the run
+// refuses it up front.
+TakenOutputs findTakenOutputs(RunPlan &plan, const CommandComposer &composer)
 {
     // Each output folder read once: a tree's files go to folders of their own.
     QHash<QString, ExistingOutputs> byFolder;
@@ -73,8 +79,7 @@ bool decideExistingFiles(RunPlan &plan, const CommandComposer &composer, RunView
             at = byFolder.insert(folder, ExistingOutputs(entryNames(folder), composer.format()));
         return *at;
     };
-    QStringList existing;
-    QList<int> replacing;
+    TakenOutputs found;
     for (int i = 0; i < plan.fileCount(); ++i) {
         const QString &fileName = plan.file(i).name;
         const QString folder = composer.outputFolder(fileName);
@@ -87,28 +92,34 @@ bool decideExistingFiles(RunPlan &plan, const CommandComposer &composer, RunView
             continue;
         if (sameFile(composer.destinationPath(fileName), composer.sourcePath(fileName))) {
             // Writing over the source is the same-name test's to refuse: up front when several
-            // run at once, at the file's turn one at a time.
-            plan.clashUpFront = plan.clashUpFront || plan.inputs.convertersAtOnce > 1;
+            // run at once or no file comes before it, at the file's turn otherwise.
+            plan.clashUpFront = plan.clashUpFront || plan.inputs.convertersAtOnce > 1 || i == 0;
             continue;
         }
         for (const QString &file : taken) {
-            existing += joinPath(folder, file, composer.style());
-            plan.listed.insert(composer.relativeOutput(existing.last()));
+            found.existing += joinPath(folder, file, composer.style());
+            plan.listed.insert(composer.relativeOutput(found.existing.last()));
         }
         // Skip keeps an output's own name by not converting the file; frames it may write are
         // kept when the conversion ends, should it write frames at all.
         if (taken.first() == name)
-            replacing += i;
+            found.replacing += i;
     }
-    if (plan.clashUpFront || existing.isEmpty())
-        return true; // a clash is shown once the status display is open, as one at a time does
+    return found;
+}
+
+// False when the user cancels. Replace covers the names listed and no other.
+bool decideExistingFiles(RunPlan &plan, const TakenOutputs &taken, RunView &view, const RunTuning &tuning)
+{
+    if (taken.existing.isEmpty())
+        return true;
     ExistingFiles answer = ExistingFiles::Cancel;
-    timedForUser(tuning, plan.withUserMs, [&] { answer = view.askAboutExistingFiles(existing); });
+    timedForUser(tuning, plan.withUserMs, [&] { answer = view.askAboutExistingFiles(taken.existing); });
     if (answer == ExistingFiles::Cancel)
         return false;
     plan.replaceExisting = answer == ExistingFiles::Replace;
     if (!plan.replaceExisting)
-        for (int i : std::as_const(replacing))
+        for (int i : std::as_const(taken.replacing))
             plan.files[i].keepExisting = true;
     return true;
 }
@@ -151,6 +162,25 @@ QString makeOutputFolders(RunPlan &plan, const CommandComposer &composer)
     return {};
 }
 
+QList<PlannedOutput> plannedOutputs(const RunPlan &plan, const CommandComposer &composer)
+{
+    QList<PlannedOutput> outputs;
+    for (int i = 0; i < plan.fileCount(); ++i)
+        outputs += {plan.file(i).name, composer.destinationPath(plan.file(i).name)};
+    return outputs;
+}
+
+bool settingsCanRun(const ConversionSettings &settings, RunView &view)
+{
+    // A folder that cannot be listed first: its files are not the ones the user chose.
+    QStringList problems = setupProblems(settings);
+    if (const QString problem = folderProblem(settings.sourceFolder); !problem.isEmpty())
+        problems.prepend(problem);
+    if (!problems.isEmpty())
+        view.showMessage(setupRefusal(problems));
+    return problems.isEmpty();
+}
+
 } // namespace
 
 bool RunPlan::plansOutput(const QString &relative) const
@@ -189,26 +219,11 @@ void timedForUser(const RunTuning &tuning, qint64 &userMs, const std::function<v
     userMs += tuning.now() - before;
 }
 
-std::optional<RunPlan> planRun(RunInputs inputs, RunView &view, const RunTuning &tuning)
+std::optional<RunPlan> planRun(RunInputs inputs, RunView &view, const RunTuning &tuning,
+                               const std::function<bool()> &confirm)
 {
     if (!settingsCanRun(inputs.settings, view))
         return std::nullopt;
-    return planCheckedRun(std::move(inputs), view, tuning);
-}
-
-bool settingsCanRun(const ConversionSettings &settings, RunView &view)
-{
-    // A folder that cannot be listed first: its files are not the ones the user chose.
-    QStringList problems = setupProblems(settings);
-    if (const QString problem = folderProblem(settings.sourceFolder); !problem.isEmpty())
-        problems.prepend(problem);
-    if (!problems.isEmpty())
-        view.showMessage(setupRefusal(problems));
-    return problems.isEmpty();
-}
-
-std::optional<RunPlan> planCheckedRun(RunInputs inputs, RunView &view, const RunTuning &tuning)
-{
     RunPlan plan;
     plan.startedAt = tuning.now();
     plan.started = QDateTime::currentDateTime();
@@ -225,16 +240,16 @@ std::optional<RunPlan> planCheckedRun(RunInputs inputs, RunView &view, const Run
     const CommandComposer composer = planComposer(plan);
     if (const QString why = collectOutputs(plan, composer); !why.isEmpty())
         return refuse(why);
-    if (plan.outputCount() != count) {
-        QList<PlannedOutput> outputs;
-        for (int i = 0; i < count; ++i)
-            outputs += {plan.file(i).name, composer.destinationPath(plan.file(i).name)};
-        return refuse(duplicateOutputsMessage(outputs));
-    }
-    if (!decideExistingFiles(plan, composer, view, tuning))
-        return std::nullopt;
+    if (plan.outputCount() != count)
+        return refuse(duplicateOutputsMessage(plannedOutputs(plan, composer)));
+    const TakenOutputs taken = findTakenOutputs(plan, composer);
     if (plan.clashUpFront)
-        return plan;
+        return plan; // shown once the status display is open, as one at a time does
+    bool confirmed = true;
+    if (confirm)
+        timedForUser(tuning, plan.withUserMs, [&] { confirmed = confirm(); });
+    if (!confirmed || !decideExistingFiles(plan, taken, view, tuning))
+        return std::nullopt;
     if (const QString why = makeDestinationFolder(plan, composer.destinationFolder()); !why.isEmpty())
         return refuse(why);
     if (const QString why = makeOutputFolders(plan, composer); !why.isEmpty())

@@ -33,6 +33,9 @@ struct RunInputs {
     QString atOnceNote = {}; // for the console: why convertersAtOnce is what it is
     // With more than one at once: small files are converted several to one converter.
     bool groupSmallFiles = false;
+    // Existing outputs are kept or replaced by a rule given beforehand (a run without the
+    // window): nobody is asked, and the console says so.
+    bool existingByRule = false;
 };
 
 struct RunTuning {
@@ -87,17 +90,15 @@ struct RunPlan {
 // The plan's composer, its files numbered in the order of the selection.
 CommandComposer planComposer(const RunPlan &plan);
 
-// Makes the checks before the first file (the settings, a selection, distinct outputs, existing
-// files and the question about them, the destination folder, made if need be), telling the user
-// through the view why a run cannot start. Empty when nothing is to start. A folder of 100,000
-// selected files must not wait long for its first launch: only these checks are made here.
-std::optional<RunPlan> planRun(RunInputs inputs, RunView &view, const RunTuning &tuning = {});
-
-// The first of those checks alone, for a caller that asks a question of its own before the
-// rest: false, with the refusal shown through the view, when the settings cannot work.
-bool settingsCanRun(const ConversionSettings &settings, RunView &view);
-// planRun for settings that settingsCanRun has passed: the checks after that one.
-std::optional<RunPlan> planCheckedRun(RunInputs inputs, RunView &view, const RunTuning &tuning = {});
+// Makes the checks before the first file (the settings, a selection, distinct outputs, an
+// output that is its own source, existing files and the question about them, the destination
+// folder, made if need be), telling the user through the view why a run cannot start. Empty
+// when nothing is to start. confirm, when given, is asked once every check that can refuse the
+// run has passed (so that a yes is never refused), before the question about existing files
+// and before any folder is made; false: nothing starts. A folder of 100,000 selected files
+// must not wait long for its first launch: only these checks are made here.
+std::optional<RunPlan> planRun(RunInputs inputs, RunView &view, const RunTuning &tuning = {},
+                               const std::function<bool()> &confirm = {});
 
 // The question asked when outputs would replace existing files, listing the first ten.
 QString existingFilesQuestion(const QStringList &existing);

@@ -176,33 +176,30 @@ if [ $print_jobs = yes ]; then
 fi
 
 # Without --replace, every output's name is looked at before the first conversion: a file
-# whose output exists is named and left out, the others are converted. (Each conversion
-# looks again as it ends, frames included, and keeps a file that came meanwhile.)
+# whose output exists is named and left out (kept, which is no failure), the others are
+# converted. (Each conversion looks again as it ends, frames included, and keeps a file that
+# came meanwhile.)
 total=0
-left_out=0
 todo=$(lines | {
     while IFS= read -r line; do
         total=$((total + 1))
         eval "set -- $line"
         if [ $replace = keep ] && (if [ "$5" != - ]; then cd -- "$5" || exit 1; fi; [ -e "$2" ] || [ -L "$2" ]); then
             printf 'pictomill: %s was not converted: "%s" exists already (run the script with --replace to replace it)\n' "$1" "$2" >&2
-            left_out=$((left_out + 1))
             continue
         fi
         printf '%s\n' "$line"
     done
-    printf '%s %s\n' "$total" "$left_out"
+    printf '%s\n' "$total"
 })
-counts=${todo##*"$nl"}
-todo=${todo%"$counts"}
-total=${counts% *}
-left_out=${counts#* }
+total=${todo##*"$nl"}
+todo=${todo%"$total"}
 
 if [ -n "$at_once" ]; then
     # At most N at once: once N run, the oldest is waited for before the next starts. Each
     # job has a number of its own for its temporary names.
     printf '%s' "$todo" | {
-        failed=$left_out
+        failed=0
         job_id=0
         running=
         while IFS= read -r line; do
@@ -230,7 +227,7 @@ if [ -n "$at_once" ]; then
 fi
 
 printf '%s' "$todo" | {
-    failed=$left_out
+    failed=0
     while IFS= read -r line; do
         [ -n "$line" ] || continue
         eval "set -- $line"

@@ -75,6 +75,13 @@ QList<FileRecord> filesNotConverted(const RunRecord &record)
     return files;
 }
 
+QList<FileRecord> filesToConvertAgain(const RunRecord &record)
+{
+    QList<FileRecord> files = filesNotConverted(record);
+    files.removeIf([](const FileRecord &file) { return file.end == FileRecord::End::Skipped; });
+    return files;
+}
+
 QList<FileRecord> filesWithWarnings(const RunRecord &record)
 {
     QList<FileRecord> files;

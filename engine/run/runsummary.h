@@ -17,6 +17,10 @@ QString endOfRunCounts(const QList<FileRecord> &files, qint64 elapsedMs);
 // The files of a run that did not convert, in the run's order.
 QList<FileRecord> filesNotConverted(const RunRecord &record);
 
+// Those of them to convert again: all but the files whose existing output was kept (which
+// did not fail: the user chose to keep it).
+QList<FileRecord> filesToConvertAgain(const RunRecord &record);
+
 // The files of a run that were converted, with warnings, in the run's order.
 QList<FileRecord> filesWithWarnings(const RunRecord &record);
 

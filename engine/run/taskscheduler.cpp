@@ -1,8 +1,26 @@
 #include "engine/run/taskscheduler.h"
 
+#include "engine/commands/groupcommand.h"
 #include "engine/converter/converterprocess.h"
 #include "engine/converter/launcher.h"
 #include "engine/run/sourcesurvey.h"
+
+namespace {
+
+// The files whose turns one pass of launches takes (a group of many files, or the turns of
+// 200 alone): a few ms of the window's time.
+constexpr qsizetype FilesAStride = 200;
+
+} // namespace
+
+std::optional<QStringList> taskArguments(const QList<QStringList> &vectors)
+{
+    if (vectors.size() == 1)
+        return vectors.first();
+    if (canGroup(vectors))
+        return groupArguments(vectors);
+    return std::nullopt;
+}
 
 // One converter process and the files it converts: one, or a group.
 struct TaskScheduler::Converter {
@@ -43,7 +61,7 @@ FileTasks TaskScheduler::makeTasks(SourceOf groupedSource)
                                               DefaultGroupingLimits.smallFileBytes);
     connect(m_survey.get(), &SourceSurvey::surveyed, this, [this] {
         m_sizesKnown = m_survey->known();
-        emit sizesKnown();
+        emit moreMayStart();
     });
     m_survey->start();
     return {m_files, [this](qsizetype index) { return m_survey->size(index); }, true, m_atOnce};
@@ -51,17 +69,38 @@ FileTasks TaskScheduler::makeTasks(SourceOf groupedSource)
 
 std::optional<TaskScheduler::Next> TaskScheduler::next()
 {
+    if (m_strideFiles >= FilesAStride) {
+        nextStride();
+        return std::nullopt;
+    }
     const int busy = m_running + (m_lateConvertersCount ? m_late : 0);
     if (m_holding || busy >= m_atOnce || allTaken())
         return std::nullopt;
     // Earlier files than any new task's.
-    if (!m_alone.empty())
+    if (!m_alone.empty()) {
+        ++m_strideFiles;
         return Next{{m_alone.extract(m_alone.begin()).value(), 1}, true};
+    }
     if (m_tasks.sizesNeeded(m_next) > m_sizesKnown)
         return std::nullopt;
     const FileTask task = m_tasks.taskAt(m_next);
     m_next += static_cast<int>(task.count);
+    m_strideFiles += task.count;
     return Next{task, false};
+}
+
+void TaskScheduler::nextStride()
+{
+    if (std::exchange(m_nextStridePosted, true))
+        return;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            m_nextStridePosted = false;
+            m_strideFiles = 0;
+            emit moreMayStart();
+        },
+        Qt::QueuedConnection);
 }
 
 bool TaskScheduler::launch(const QList<int> &files, const QStringList &arguments, QString &why)

@@ -20,11 +20,17 @@ class ChildEnvironment;
 class ConverterProcess;
 class SourceSurvey;
 
+// The vector of one converter for files ready to start: a file's own, or, for several, their
+// group's; none when their vectors do not group (each is then converted alone).
+std::optional<QStringList> taskArguments(const QList<QStringList> &vectors);
+
 // Which of a run's tasks start when: the tasks in file order, and before any new one the files
 // of a group that did not count, each alone; no more converters at once than the cap (those
-// past the wait among them when they count against it); nothing more once the run holds. With
-// grouping, it weighs the sources away from this thread, and a task that needs their sizes
-// waits for them. It owns the converters it starts and says when one runs past its wait and
+// past the wait among them when they count against it); nothing more once the run holds; and
+// no more than a stride of files a pass of the event loop, so that when many converters end at
+// once, each freeing a place for a group of many files, the next stride waits for the window's
+// other events. With grouping, it weighs the sources away from this thread, and a task that
+// needs their sizes waits for them. It owns the converters it starts and says when one runs past its wait and
 // when one ends.
 class TaskScheduler : public QObject {
     Q_OBJECT
@@ -44,8 +50,9 @@ public:
     // Converters still running are killed and reaped.
     ~TaskScheduler() override;
 
-    // The next task to start; none while the cap is reached, once the run holds, while the
-    // sizes it needs are not known, or when every task has been taken.
+    // The next task to start; none while the cap is reached, once the run holds, once this
+    // pass's stride is taken, while the sizes it needs are not known, or when every task has
+    // been taken.
     std::optional<Next> next();
     // One converter for the files, with the wait of one file for each. False when it cannot be
     // started: why says why.
@@ -67,7 +74,8 @@ public:
     bool allTaken() const { return m_next == m_files && m_alone.empty(); }
 
 signals:
-    void sizesKnown(); // a task that waited for its sources' sizes may start now
+    // A task that waited for its sources' sizes, or for the next stride, may start now.
+    void moreMayStart();
     void timedOut(const QList<int> &files);
     void ended(const ConverterEnd &end);
 
@@ -77,6 +85,7 @@ private:
     void onEnded(Converter *converter, const ProcessOutcome &outcome);
 
     FileTasks makeTasks(SourceOf groupedSource);
+    void nextStride();
 
     int m_files;
     int m_atOnce;
@@ -92,4 +101,6 @@ private:
     int m_running = 0;
     int m_late = 0;
     bool m_holding = false;
+    qsizetype m_strideFiles = 0;     // handed out in this pass of the event loop
+    bool m_nextStridePosted = false; // the next pass is on its way
 };

@@ -1,5 +1,6 @@
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTest>
 
@@ -167,7 +168,10 @@ void tst_HeadlessRun::existingOutputsAreKeptUnlessReplaceIsGiven()
     const QString settings = flipToBmp();
     Ran ran = run({u"--settings"_s, settings, u"--run"_s, u"in/a.png"_s, u"in/b.tga"_s});
     QCOMPARE(ran.status, 0);
-    QVERIFY2(ran.errors.contains(u"a.png was not converted"_s), qPrintable(ran.errors));
+    // Nobody was asked: the words say it was kept, not that someone chose to.
+    QVERIFY2(ran.errors.contains(
+                 u"a.png was not converted: kept: \"%1\" exists"_s.arg(QFileInfo(kept).absoluteFilePath())),
+             qPrintable(ran.errors));
     QVERIFY(kept.open(QIODevice::ReadOnly));
     QCOMPARE(kept.readAll(), "mine"_ba);
     kept.close();

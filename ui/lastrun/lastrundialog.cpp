@@ -58,7 +58,7 @@ LastRunDialog::LastRunDialog(RunRecord record, QWidget *parent)
     summary->setWordWrap(true);
     summary->setTextInteractionFlags(Qt::TextSelectableByMouse);
     fillTable();
-    selectFailedButton->setEnabled(!filesNotConverted(m_record).isEmpty());
+    selectFailedButton->setEnabled(!filesToConvertAgain(m_record).isEmpty());
     selectFailedButton->setToolTip(
         QStringLiteral("Select the files that did not convert, to process them again."));
     selectWarnedButton->setEnabled(m_record.countWithWarnings() > 0);

@@ -37,7 +37,7 @@ int selectFiles(FileListBox &list, const QList<FileRecord> &files)
 
 int selectFilesNotConverted(FileListBox &list, const RunRecord &record)
 {
-    return selectFiles(list, filesNotConverted(record));
+    return selectFiles(list, filesToConvertAgain(record));
 }
 
 int selectFilesWithWarnings(FileListBox &list, const RunRecord &record)

@@ -4,31 +4,23 @@
 
 #include "engine/run/runsettings.h"
 #include "engine/settings/settingsfile.h"
+#include "ui/mainwindow/form1controls.h"
 #include "ui/run/runwindow.h"
 #include "ui/theme/hostcolours.h"
 
-class Band;
 class NameBox;
-class FileListBox;
-class QCheckBox;
-class QComboBox;
 class ListNotice;
-class QFileSystemModel;
 class QFileSystemWatcher;
-class QLabel;
-class QLineEdit;
-class QListWidget;
 class QModelIndex;
 class PreviewWindow;
-class QTreeView;
 class RunController;
-class ZQButton3;
 
 // The main window. There is one program-wide instance, created on first use by instance();
 // it is "loaded" (its load sequence runs) the first time the host shows it. Its controls are
-// its own, each named after its design name (its objectName too); other windows see the
-// window's choices through settingsChanged(), the run's controller only as a RunWindow.
-class Form1 : public QWidget, public RunWindow {
+// its own (a private base, as a designed form keeps its ui), each with its design name as its
+// objectName; other windows see the window's choices through settingsChanged(), the run's
+// controller sees the window only as a RunWindow.
+class Form1 : public QWidget, public RunWindow, private Form1Controls {
     Q_OBJECT
     Q_PROPERTY(int BackColor READ backColor WRITE setBackColor)
 
@@ -127,40 +119,6 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    // The controls, in the order of their design table.
-    QTreeView *Dir1;
-    QFileSystemModel *Dir1Folders; // the tree's model: an item's path is its filePath()
-    FileListBox *file1;
-    QLabel *Label3;
-    QListWidget *List1;
-    QLabel *Label4;
-    QListWidget *List2;
-    QLabel *Label2;
-    QLineEdit *Text1;
-    QLabel *Label1;
-    QComboBox *Pattern1;
-    QLabel *Label6;
-    QCheckBox *Check1;
-    QLabel *Label5;
-    QLineEdit *Text2;
-    ZQButton3 *zq_button3;
-    Band *Shape1;
-    ZQButton3 *zq_button1;
-    QWidget *Image1; // an image without a picture: nothing to draw, only its place
-    ZQButton3 *zq_button2;
-    ZQButton3 *zq_button4; // "Stop", enabled only during a run
-    QCheckBox *Check2;     // several converters at once
-    ZQButton3 *zq_button5; // "Last run...": enabled once a run has ended
-    ZQButton3 *zq_button6; // "Preview...": with a file selected and a save format picked
-    QCheckBox *Check3;     // "Thumbnails" in the file list, off at first
-    ZQButton3 *zq_button7; // "Open settings..."
-    ZQButton3 *zq_button8; // "Save settings..."
-    QCheckBox *Check4;     // "Include subfolders", off at first
-    QLabel *Label7;        // "Name"
-    QComboBox *Combo1;     // the Name box: how outputs are named
-    QLabel *Label8;        // a sample output name for the current file
-    QCheckBox *Check5;     // each output takes its source's dates
-
     Form1();
     // Asks the converter which image formats it reads, for the wildcard box's "All images".
     void listImagesInBackground();

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTimer>
 
 #include <algorithm>
@@ -24,6 +25,9 @@ namespace {
 
 bool confirmSourceFolder(QWidget *parent)
 {
+    // The user's turn: the usual pointer, not the run's hourglass.
+    QApplication::setOverrideCursor(Qt::ArrowCursor);
+    const auto pointer = qScopeGuard([] { QApplication::restoreOverrideCursor(); });
     QMessageBox box(QMessageBox::NoIcon, QStringLiteral("Pictomill"), NoDestinationQuestion,
                     QMessageBox::Yes | QMessageBox::No, parent);
     box.setDefaultButton(QMessageBox::Yes);
@@ -172,17 +176,13 @@ void RunController::process(Host *host)
     if (m_window.usesAllCores())
         awaitConverterLimits();
     RunInputs inputs = readRunInputs(m_window);
-    // Before the question: settings that cannot work are not worth a yes.
-    if (!settingsCanRun(inputs.settings, *m_view))
-        return;
-    const bool anySelected = std::any_of(inputs.files.cbegin(), inputs.files.cend(),
-                                         [](const FileRow &file) { return file.selected; });
-    // With nothing selected there is nothing to ask about: the run says so.
-    if (anySelected && !m_window.usesDestinationFolder() && !confirmSourceFolder(m_window.dialogParent()))
-        return;
     reportTo(host);
     Attempt attempt(*this);
-    std::optional<RunPlan> plan = planCheckedRun(std::move(inputs), *m_view, m_tuning);
+    // Asked once every check that can refuse the run has passed: a yes is never refused.
+    const auto confirm = [this] {
+        return m_window.usesDestinationFolder() || confirmSourceFolder(m_window.dialogParent());
+    };
+    std::optional<RunPlan> plan = planRun(std::move(inputs), *m_view, m_tuning, confirm);
     if (!plan)
         return;
     ConversionRun &run = startRun(std::move(*plan));

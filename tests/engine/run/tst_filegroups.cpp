@@ -77,13 +77,15 @@ void tst_FileGroups::manyFilesAreReadAsTheirTasksCome()
             files,
             [&reads](qsizetype file) {
                 ++reads[static_cast<std::size_t>(file)];
-                return qint64(10 * 1024);
+                return qint64(1024);
             },
             true, 15);
         const FileTask first = tasks.taskAt(0);
         const auto read = std::count_if(reads.cbegin(), reads.cend(), [](int n) { return n > 0; });
         QCOMPARE(read, files == 1000 ? files : qsizetype(first.count));
-        QCOMPARE(first.count, files == 1000 ? 34 : 40); // 1,000 files shared evenly: 2 rounds of 15
+        // 100,000 files in 27 rounds of 15 groups (at most 250 files a group); 1,000 in one
+        // round, as 3 would leave groups too small to pay for their starts.
+        QCOMPARE(first.count, files == 1000 ? 67 : 247);
         for (qsizetype file = first.count; file < files; file += tasks.taskAt(file).count) {
         }
         QVERIFY(std::all_of(reads.cbegin(), reads.cend(), [](int n) { return n == 1; }));
@@ -128,8 +130,8 @@ void tst_FileGroups::tasksWaitForTheSizesTheyNeed()
     };
     QCOMPARE(sized(1000).sizesNeeded(0), 1000);
     FileTasks many = sized(100000);
-    QCOMPARE(many.sizesNeeded(0), 40);
-    QCOMPARE(many.taskAt(0).count, 40);
+    QCOMPARE(many.sizesNeeded(0), 247);
+    QCOMPARE(many.taskAt(0).count, 204); // 2 MiB of 10 KiB files
     QCOMPARE(many.sizesNeeded(99990), 100000);
     QCOMPARE(FileTasks(10, {}, false, 15).sizesNeeded(0), 0);
 }

@@ -255,14 +255,14 @@ void tst_RunScript::existingFilesAreKeptUnlessReplaced()
     };
 
     const ShellRun kept = run(record, {});
-    QCOMPARE(kept.status, 1);
+    QCOMPARE(kept.status, 0); // kept is not failed
     // Looked at before the first conversion: only c.tga's converter ran.
     QCOMPARE(readArgumentLog(m_root->filePath(u"arguments.log"_s)).size(), 1);
     QVERIFY2(kept.err.contains("pictomill: a.tga was not converted: \"" + QFile::encodeName(out(u"a.PNG"_s))
                                + "\" exists already"),
              kept.err.constData());
     QVERIFY(kept.err.contains("pictomill: b%.tga was not converted"));
-    QVERIFY(kept.err.contains("pictomill: not converted: 2 of the 3 files\n"));
+    QVERIFY2(!kept.err.contains("pictomill: not converted"), kept.err.constData());
     QCOMPARE(contents(out(u"a.PNG"_s)), QByteArray("old"));
     QVERIFY(QFileInfo(out(u"b%.PNG"_s)).isSymLink());
     QVERIFY(contents(out(u"c.PNG"_s)).startsWith("converted "));

@@ -146,6 +146,12 @@ void tst_LastRunDialog::summaryAndTableOfAStoppedRun()
              u"Run of 2026-12-21 01:02:03, 4.3 s: 5 converted, 0 failed, 0 skipped, 0 not started."_s);
     QCOMPARE(allConverted.table->rowCount(), 0);
     QVERIFY(!allConverted.selectFailedButton->isEnabled());
+
+    RunRecord kept = clean;
+    kept.files[1].end = FileRecord::End::Skipped;
+    LastRunDialog keptOne(kept);
+    QVERIFY(keptOne.summary->text().endsWith(u"4 converted, 0 failed, 1 skipped, 0 not started."_s));
+    QVERIFY(!keptOne.selectFailedButton->isEnabled()); // nothing failed
 }
 
 void tst_LastRunDialog::buttonWaitsForARun()
@@ -169,6 +175,7 @@ void tst_LastRunDialog::selectFailedFilesSelectsExactlyThose()
 {
     RunRecord record = stoppedRun();
     record.stopped = false;
+    record.files[2].end = FileRecord::End::Skipped; // kept: not to convert again
     record.files[3].end = FileRecord::End::Converted;
     record.files[4].end = FileRecord::End::Failed;
     record.files += fileThat(u"gone.tga"_s, FileRecord::End::Failed);

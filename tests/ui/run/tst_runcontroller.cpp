@@ -74,6 +74,8 @@ private slots:
     void inputsComeFromTheWindow();
     void runDrivesTheWindow();
     void declinedQuestionStartsNothing();
+    void questionComesAfterEveryRefusal_data();
+    void questionComesAfterEveryRefusal();
     void closeWaitsForTheConvertersAndKeepsTheRecordUpToDate();
 
 private:
@@ -231,6 +233,56 @@ void tst_RunController::declinedQuestionStartsNothing()
     QCOMPARE(m_window->rereads, 0);
     QVERIFY(!m_window->stop->isEnabled());
     QVERIFY(!controller.lastRunRecord());
+}
+
+void tst_RunController::questionComesAfterEveryRefusal_data()
+{
+    QTest::addColumn<QStringList>("names"); // in the source folder, all selected
+    QTest::addColumn<QString>("format");
+    QTest::addColumn<bool>("allCores");
+    QTest::addColumn<QString>("refusal"); // how the first message begins; empty: none
+    QTest::newRow("no refusal: asked") << QStringList{u"a.tga"_s} << u"PNG"_s << true << QString();
+    QTest::newRow("no format") << QStringList{u"a.tga"_s} << QString() << true << u"Nothing was converted."_s;
+    QTest::newRow("same output for two files")
+        << QStringList{u"a.bmp"_s, u"a.tga"_s} << u"PNG"_s << true
+        << u"Nothing was converted: some of the selected files would be written to the same"_s;
+    QTest::newRow("an output replacing its input, all cores")
+        << QStringList{u"a.tga"_s, u"b.PNG"_s} << u"PNG"_s << true << u"New and old filenames are the same"_s;
+    QTest::newRow("the first output replacing its input, one at a time")
+        << QStringList{u"a.PNG"_s, u"b.tga"_s} << u"PNG"_s << false
+        << u"New and old filenames are the same"_s;
+}
+
+// Without a destination folder, the question comes once nothing can refuse the run any more:
+// a yes is never followed by a refusal, and a refusal comes without the question.
+void tst_RunController::questionComesAfterEveryRefusal()
+{
+    QFETCH(QStringList, names);
+    QFETCH(QString, format);
+    QFETCH(bool, allCores);
+    QFETCH(QString, refusal);
+    setUpFiles(names, QList<bool>(names.size(), true));
+    m_window->useDestination = false;
+    m_window->format = format;
+    m_window->allCores = allCores;
+    const auto answer = [](QWidget *modal) {
+        auto *box = qobject_cast<QMessageBox *>(modal);
+        ModalScript::press(box && box->button(QMessageBox::No) ? QMessageBox::No : QMessageBox::Ok)(modal);
+    };
+    RunController controller(*m_window);
+    ModalScript messages({answer, answer});
+    controller.process(m_host);
+    QTRY_VERIFY(!controller.isRunning());
+    const QStringList texts = messages.texts();
+    QVERIFY(!texts.isEmpty());
+    if (refusal.isEmpty()) {
+        QCOMPARE(texts, QStringList{NoDestinationQuestion});
+        return;
+    }
+    QVERIFY2(texts.first().startsWith(refusal), qPrintable(texts.first()));
+    QVERIFY(!texts.contains(NoDestinationQuestion));
+    QVERIFY(m_host->firstArguments(u"crv_printerror"_s).isEmpty()); // nothing was converted
+    QCOMPARE(QDir(in()).entryList(QDir::Files), names);
 }
 
 // A converter outlives its run's wait: the record kept says so, and follows it when it ends;

@@ -12,6 +12,7 @@
 #include "engine/files/outputfiles.h"
 #include "engine/files/typedfolder.h"
 #include "engine/run/existingoutputs.h"
+#include "engine/run/filegroups.h"
 #include "engine/run/runchecks.h"
 
 namespace {
@@ -189,6 +190,20 @@ bool RunPlan::plansOutput(const QString &relative) const
         return namedOutputs.contains(relative);
     const QString suffix = QLatin1Char('.') + trimmedFormat(inputs.settings.format);
     return relative.endsWith(suffix) && stems.contains(QStringView(relative).chopped(suffix.size()));
+}
+
+std::function<QString(qsizetype file)> groupedSources(const RunPlan &plan, const CommandComposer &composer)
+{
+    QStringList operations;
+    for (const OperationArgument &operation : std::as_const(plan.inputs.settings.operations))
+        operations += operation.arguments;
+    if (!plan.inputs.groupSmallFiles || plan.inputs.convertersAtOnce <= 1 || !operationsGroup(operations)
+        || !formatGroups(composer.format()))
+        return {};
+    return [&plan, &composer](qsizetype index) {
+        const PlannedFile &file = plan.files[static_cast<std::size_t>(index)];
+        return file.keepExisting ? QString() : composer.sourcePath(plan.inputs.files.at(file.input).name);
+    };
 }
 
 CommandComposer planComposer(const RunPlan &plan)

@@ -2,6 +2,8 @@
 
 #include <QWidget>
 
+#include "ui/controls/paintedproperty.h"
+
 // A filled rectangle with a one-pixel border; colours with red in the low byte.
 class Band : public QWidget {
     Q_OBJECT
@@ -11,15 +13,15 @@ class Band : public QWidget {
 public:
     explicit Band(QWidget *parent = nullptr);
 
-    int backColor() const { return m_backColor; }
-    void setBackColor(int color);
-    int borderColor() const { return m_borderColor; }
-    void setBorderColor(int color);
+    int backColor() const { return m_backColor.get(); }
+    void setBackColor(int color) { m_backColor.set(color); }
+    int borderColor() const { return m_borderColor.get(); }
+    void setBorderColor(int color) { m_borderColor.set(color); }
 
 protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
-    int m_backColor = 0xD1CCC2;
-    int m_borderColor = 0xFF8080;
+    PaintedProperty<int> m_backColor{this, 0xD1CCC2};
+    PaintedProperty<int> m_borderColor{this, 0xFF8080};
 };

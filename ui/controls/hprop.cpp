@@ -13,42 +13,13 @@ constexpr int thumbWidth = 13;
 
 HProp::HProp(QWidget *parent)
     : QAbstractSlider(parent)
+    , BevelLook(this, 0x00E0E0E0)
 {
     setOrientation(Qt::Horizontal);
     setFocusPolicy(Qt::StrongFocus);
     setMaximum(100);
     connect(this, &QAbstractSlider::valueChanged, this, &HProp::onValueChanged);
     connect(this, &QAbstractSlider::sliderReleased, this, &HProp::onSliderReleased);
-}
-
-void HProp::setBackColor(int color)
-{
-    m_backColor = color;
-    update();
-}
-
-void HProp::setForeColor(int color)
-{
-    m_foreColor = color;
-    update();
-}
-
-void HProp::setHighlight(int color)
-{
-    m_highlight = color;
-    update();
-}
-
-void HProp::setShadow(int color)
-{
-    m_shadow = color;
-    update();
-}
-
-void HProp::setGradient(double gradient)
-{
-    m_gradient = gradient;
-    update();
 }
 
 void HProp::Refresh()
@@ -100,10 +71,10 @@ int HProp::valueAt(int thumbLeft) const
 void HProp::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
-    const QColor highlightColor = colorFromRgbValue(m_highlight);
-    const QColor shadowColor = colorFromRgbValue(m_shadow);
+    const QColor highlightColor = colorFromRgbValue(highlight());
+    const QColor shadowColor = colorFromRgbValue(shadow());
 
-    fillShaded(painter, rect(), colorFromRgbValue(m_backColor), m_gradient, true);
+    fillShaded(painter, rect(), colorFromRgbValue(backColor()), gradient(), true);
     drawBevel(painter, rect(), shadowColor, highlightColor);
     const QRect track = trackRect();
     const int middle = track.center().y();
@@ -111,7 +82,7 @@ void HProp::paintEvent(QPaintEvent *)
     painter.drawLine(track.left() + thumbWidth / 2, middle, track.right() - thumbWidth / 2, middle);
 
     const QRect thumb = thumbRect();
-    fillShaded(painter, thumb, colorFromRgbValue(m_foreColor), m_gradient);
+    fillShaded(painter, thumb, colorFromRgbValue(foreColor()), gradient());
     if (isSliderDown())
         drawBevel(painter, thumb, shadowColor, highlightColor);
     else

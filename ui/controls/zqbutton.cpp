@@ -8,33 +8,10 @@
 
 ZqButton::ZqButton(QWidget *parent)
     : QAbstractButton(parent)
+    , BevelLook(this, 0x00D8D8D8)
 {
     setFocusPolicy(Qt::StrongFocus);
     connect(this, &QAbstractButton::clicked, this, &ZqButton::Click);
-}
-
-void ZqButton::setBackColor(int color)
-{
-    m_backColor = color;
-    update();
-}
-
-void ZqButton::setHighlight(int color)
-{
-    m_highlight = color;
-    update();
-}
-
-void ZqButton::setShadow(int color)
-{
-    m_shadow = color;
-    update();
-}
-
-void ZqButton::setGradient(double gradient)
-{
-    m_gradient = gradient;
-    update();
 }
 
 QSize ZqButton::sizeHint() const
@@ -45,11 +22,11 @@ QSize ZqButton::sizeHint() const
 void ZqButton::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
-    const QColor highlightColor = colorFromRgbValue(m_highlight);
-    const QColor shadowColor = colorFromRgbValue(m_shadow);
+    const QColor highlightColor = colorFromRgbValue(highlight());
+    const QColor shadowColor = colorFromRgbValue(shadow());
     const bool pressed = isDown();
 
-    fillShaded(painter, rect(), colorFromRgbValue(m_backColor), m_gradient, pressed);
+    fillShaded(painter, rect(), colorFromRgbValue(backColor()), gradient(), pressed);
     if (pressed)
         drawBevel(painter, rect(), shadowColor, highlightColor);
     else
@@ -58,7 +35,7 @@ void ZqButton::paintEvent(QPaintEvent *)
     const QRect label = pressed ? rect().translated(1, 1) : rect();
     // The button has no text colour of its own: the caption takes whichever of black and
     // white reads on the face the theme gave it.
-    painter.setPen(captionColorOn(colorFromRgbValue(m_backColor), isEnabled()));
+    painter.setPen(captionColorOn(colorFromRgbValue(backColor()), isEnabled()));
     painter.drawText(label, Qt::AlignCenter | Qt::TextShowMnemonic, text());
     if (hasFocus()) {
         painter.setPen(QPen(shadowColor, 1, Qt::DotLine));

@@ -10,27 +10,9 @@
 
 ZQButton3::ZQButton3(QWidget *parent)
     : QAbstractButton(parent)
-    , m_backdropColor(rgbValueFromColor(palette().color(QPalette::Button)))
+    , m_backdropColor(this, rgbValueFromColor(palette().color(QPalette::Button)))
 {
     setAttribute(Qt::WA_Hover);
-}
-
-void ZQButton3::setBackdropColor(int color)
-{
-    m_backdropColor = color;
-    update();
-}
-
-void ZQButton3::setFaceColor(int color)
-{
-    m_faceColor = color;
-    update();
-}
-
-void ZQButton3::setBackdropColorIsAmbient(bool ambient)
-{
-    m_backdropIsAmbient = ambient;
-    update();
 }
 
 QSize ZQButton3::sizeHint() const
@@ -40,7 +22,7 @@ QSize ZQButton3::sizeHint() const
 
 QColor ZQButton3::currentFace() const
 {
-    const QColor face = colorFromRgbValue(m_faceColor);
+    const QColor face = colorFromRgbValue(faceColor());
     if (isDown())
         return face.darker(115);
     if (underMouse() && isEnabled())
@@ -51,17 +33,17 @@ QColor ZQButton3::currentFace() const
 void ZQButton3::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
-    if (!m_backdropIsAmbient)
-        painter.fillRect(rect(), colorFromRgbValue(m_backdropColor));
+    if (!backdropColorIsAmbient())
+        painter.fillRect(rect(), colorFromRgbValue(backdropColor()));
 
     // Borderless: the face is a plain panel one pixel inside the backdrop. Its faint edge
     // keeps the button in sight where face and backdrop have the same colour, as they do on
     // the band; pointing at it or pressing it draws the edge stronger.
     const QRect face = rect().adjusted(1, 1, -1, -1);
-    const QColor faceColor = colorFromRgbValue(m_faceColor);
-    const QColor caption = captionColorOn(faceColor, isEnabled());
+    const QColor plainFace = colorFromRgbValue(faceColor());
+    const QColor caption = captionColorOn(plainFace, isEnabled());
     painter.fillRect(face, currentFace());
-    painter.setPen(mixColors(faceColor, caption, isDown() || underMouse() ? 0.5 : 0.2));
+    painter.setPen(mixColors(plainFace, caption, isDown() || underMouse() ? 0.5 : 0.2));
     painter.drawRect(face.adjusted(0, 0, -1, -1));
 
     // The caption has no colour of its own: black or white, whichever reads on the face.

@@ -2,6 +2,8 @@
 
 #include <QAbstractButton>
 
+#include "ui/controls/paintedproperty.h"
+
 // The flat push button of the main window: a face with its caption, drawn on a backdrop.
 // Both colours are integers with red in the low byte, as the host gives them. A button
 // whose backdrop is ambient shows its parent's background instead of BackdropColor.
@@ -14,12 +16,12 @@ class ZQButton3 : public QAbstractButton {
 public:
     explicit ZQButton3(QWidget *parent = nullptr);
 
-    int backdropColor() const { return m_backdropColor; }
-    void setBackdropColor(int color);
-    int faceColor() const { return m_faceColor; }
-    void setFaceColor(int color);
-    bool backdropColorIsAmbient() const { return m_backdropIsAmbient; }
-    void setBackdropColorIsAmbient(bool ambient);
+    int backdropColor() const { return m_backdropColor.get(); }
+    void setBackdropColor(int color) { m_backdropColor.set(color); }
+    int faceColor() const { return m_faceColor.get(); }
+    void setFaceColor(int color) { m_faceColor.set(color); }
+    bool backdropColorIsAmbient() const { return m_backdropIsAmbient.get(); }
+    void setBackdropColorIsAmbient(bool ambient) { m_backdropIsAmbient.set(ambient); }
 
     QSize sizeHint() const override;
 
@@ -31,7 +33,7 @@ protected:
 private:
     QColor currentFace() const;
 
-    int m_backdropColor;
-    int m_faceColor = 0xE0E0E0;
-    bool m_backdropIsAmbient = true;
+    PaintedProperty<int> m_backdropColor;
+    PaintedProperty<int> m_faceColor{this, 0xE0E0E0};
+    PaintedProperty<bool> m_backdropIsAmbient{this, true};
 };

@@ -2,9 +2,12 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <memory>
 
 #include "ui/controls/band.h"
 #include "ui/controls/controlpainting.h"
+#include "ui/controls/hprop.h"
+#include "ui/controls/zqbutton.h"
 #include "ui/controls/zqbutton3.h"
 
 // The colour properties that the theme sets by name, and what they look like.
@@ -20,7 +23,11 @@ private slots:
     void captionColourReadsOnTheFace();
     void buttonOnItsOwnColourStaysInSight_data();
     void buttonOnItsOwnColourStaysInSight();
+    void settingALookPropertyRepaints_data();
+    void settingALookPropertyRepaints();
 };
+
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -28,6 +35,26 @@ QRgb rgbValue(int red, int green, int blue)
 {
     return qRgb(red, green, blue);
 }
+
+std::unique_ptr<QWidget> makeControl(const QString &kind)
+{
+    if (kind == u"Band")
+        return std::make_unique<Band>();
+    if (kind == u"ZQButton3")
+        return std::make_unique<ZQButton3>();
+    if (kind == u"ZqButton")
+        return std::make_unique<ZqButton>();
+    return std::make_unique<HProp>();
+}
+
+struct PaintCounter : QObject {
+    int paints = 0;
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        paints += event->type() == QEvent::Paint;
+        return false;
+    }
+};
 
 } // namespace
 
@@ -148,6 +175,44 @@ void tst_PaintedControls::buttonOnItsOwnColourStaysInSight()
             farthest =
                 std::max(farthest, std::abs(image.pixelColor(x, y).lightness() - faceColor.lightness()));
     QVERIFY2(farthest > 150, qPrintable(QString::number(farthest)));
+}
+
+void tst_PaintedControls::settingALookPropertyRepaints_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("property");
+    QTest::addColumn<QVariant>("value");
+    QTest::newRow("band back") << u"Band"_s << u"BackColor"_s << QVariant(0x123456);
+    QTest::newRow("band border") << u"Band"_s << u"BorderColor"_s << QVariant(0x123456);
+    QTest::newRow("button backdrop") << u"ZQButton3"_s << u"BackdropColor"_s << QVariant(0x123456);
+    QTest::newRow("button face") << u"ZQButton3"_s << u"FaceColor"_s << QVariant(0x123456);
+    QTest::newRow("button ambient") << u"ZQButton3"_s << u"BackdropColorIsAmbient"_s << QVariant(false);
+    for (const QString &kind : {u"ZqButton"_s, u"HProp"_s}) {
+        const QByteArray row = kind.toLatin1();
+        QTest::newRow(row + " back") << kind << u"BackColor"_s << QVariant(0x123456);
+        QTest::newRow(row + " highlight") << kind << u"Highlight"_s << QVariant(0x123456);
+        QTest::newRow(row + " shadow") << kind << u"Shadow"_s << QVariant(0x123456);
+        QTest::newRow(row + " gradient") << kind << u"Gradient"_s << QVariant(1.5);
+    }
+    QTest::newRow("slider thumb") << u"HProp"_s << u"ForeColor"_s << QVariant(0x123456);
+}
+
+// The theme sets a shown control's colours by name: the control shows them at once.
+void tst_PaintedControls::settingALookPropertyRepaints()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, property);
+    QFETCH(QVariant, value);
+    const std::unique_ptr<QWidget> control = makeControl(kind);
+    control->resize(83, 23);
+    control->show();
+    QVERIFY(QTest::qWaitForWindowExposed(control.get()));
+    QCoreApplication::processEvents(); // the first paints
+    PaintCounter counter;
+    control->installEventFilter(&counter);
+    QVERIFY(control->setProperty(property.toLatin1(), value));
+    QCOMPARE(control->property(property.toLatin1()), value);
+    QTRY_VERIFY(counter.paints > 0);
 }
 
 QTEST_MAIN(tst_PaintedControls)

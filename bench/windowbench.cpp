@@ -31,6 +31,7 @@
 #include "benchtiming.h"
 #include "host/host.h"
 #include "support/formcontrols.h"
+#include "support/paintcounter.h"
 #include "support/recordinghost.h"
 #include "ui/controls/zqbutton3.h"
 #include "ui/mainwindow/filelistbox.h"
@@ -61,19 +62,6 @@ double msSince(const QElapsedTimer &clock)
 }
 
 // Counts the paints of one widget.
-class PaintCounter : public QObject {
-public:
-    explicit PaintCounter(QWidget *widget) { widget->installEventFilter(this); }
-    int paints = 0;
-
-protected:
-    bool eventFilter(QObject *, QEvent *event) override
-    {
-        paints += event->type() == QEvent::Paint;
-        return false;
-    }
-};
-
 // Handles events until the widget has painted once more than it had.
 void waitForPaint(const PaintCounter &counter, int before)
 {

@@ -21,6 +21,7 @@
 #include "support/formcontrols.h"
 #include "support/modalscript.h"
 #include "support/nativefiles.h"
+#include "support/paintcounter.h"
 #include "support/recordinghost.h"
 #include "support/runcompare.h"
 #include "ui/controls/zqbutton3.h"
@@ -945,15 +946,7 @@ void tst_ProcessRun::windowRepaintsDuringALongWait()
     ScopedEnvironment slow;
     slow.putFirstOnPath(QStringLiteral(FAKECONVERT_DIR));
     ConverterGate gate(slow, m_root->filePath(u"gate"_s)); // opened once the window has painted
-    struct PaintCounter : QObject {
-        int paints = 0;
-        bool eventFilter(QObject *, QEvent *event) override
-        {
-            paints += event->type() == QEvent::Paint ? 1 : 0;
-            return false;
-        }
-    } counter;
-    ui(m_form).List2->viewport()->installEventFilter(&counter);
+    PaintCounter counter(ui(m_form).List2->viewport());
     int paintsWhileWaiting = -1;
     startProcess();
     QTRY_COMPARE(ui(m_form).runController->convertersRunning(), 1);

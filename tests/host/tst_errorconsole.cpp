@@ -6,6 +6,7 @@
 #include <QTest>
 
 #include "host/errorconsole.h"
+#include "support/paintcounter.h"
 
 using namespace Qt::StringLiterals;
 
@@ -47,18 +48,6 @@ QStringList numberedLines(int count)
     return lines;
 }
 
-class PaintCounter : public QObject {
-public:
-    int paints = 0;
-
-protected:
-    bool eventFilter(QObject *, QEvent *event) override
-    {
-        paints += event->type() == QEvent::Paint;
-        return false;
-    }
-};
-
 } // namespace
 
 void tst_ErrorConsole::burstOfLinesArrivesWholeAndInOrder()
@@ -76,8 +65,7 @@ void tst_ErrorConsole::burstOfLinesArrivesWholeAndInOrder()
 void tst_ErrorConsole::aBatchIsOnePaintAndEndsScrolledToTheEnd()
 {
     QPlainTextEdit *text = m_console->text();
-    PaintCounter counter;
-    text->viewport()->installEventFilter(&counter);
+    PaintCounter counter(text->viewport());
     const int lines = 1000;
     for (const QString &line : numberedLines(lines))
         m_console->appendLine(line);

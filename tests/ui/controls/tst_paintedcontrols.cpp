@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <memory>
 
+#include "support/paintcounter.h"
 #include "ui/controls/band.h"
 #include "ui/controls/controlpainting.h"
 #include "ui/controls/hprop.h"
@@ -46,15 +47,6 @@ std::unique_ptr<QWidget> makeControl(const QString &kind)
         return std::make_unique<ZqButton>();
     return std::make_unique<HProp>();
 }
-
-struct PaintCounter : QObject {
-    int paints = 0;
-    bool eventFilter(QObject *, QEvent *event) override
-    {
-        paints += event->type() == QEvent::Paint;
-        return false;
-    }
-};
 
 } // namespace
 
@@ -208,8 +200,7 @@ void tst_PaintedControls::settingALookPropertyRepaints()
     control->show();
     QVERIFY(QTest::qWaitForWindowExposed(control.get()));
     QCoreApplication::processEvents(); // the first paints
-    PaintCounter counter;
-    control->installEventFilter(&counter);
+    PaintCounter counter(control.get());
     QVERIFY(control->setProperty(property.toLatin1(), value));
     QCOMPARE(control->property(property.toLatin1()), value);
     QTRY_VERIFY(counter.paints > 0);

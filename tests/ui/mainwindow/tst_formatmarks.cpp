@@ -12,6 +12,7 @@
 #include "host/host.h"
 #include "support/environment.h"
 #include "support/formcontrols.h"
+#include "support/paintcounter.h"
 #include "ui/mainwindow/form1.h"
 #include "ui/mainwindow/formatmarks.h"
 
@@ -20,17 +21,6 @@ using namespace Qt::StringLiterals;
 namespace {
 
 // Counts the paints of one widget.
-class PaintCounter : public QObject {
-public:
-    int paints = 0;
-    bool eventFilter(QObject *, QEvent *event) override
-    {
-        if (event->type() == QEvent::Paint)
-            ++paints;
-        return false;
-    }
-};
-
 QListWidgetItem *row(QListWidget *list, const QString &text)
 {
     const QList<QListWidgetItem *> found = list->findItems(text, Qt::MatchExactly);
@@ -102,9 +92,8 @@ void tst_FormatMarks::windowPaintsBeforeTheCheckEnds()
     const QString gate = m_dir->filePath(u"gate"_s);
     m_environment->set("FAKECONVERT_WAIT_FOR", QFile::encodeName(gate));
     m_environment->set("FAKECONVERT_REFUSE", "PS");
-    PaintCounter counter;
     Form1 &form = Form1::instance();
-    ui(form).List2->viewport()->installEventFilter(&counter);
+    PaintCounter counter(ui(form).List2->viewport());
     FormatProbe *probe = startProgram();
     QSignalSpy finished(probe, &FormatProbe::finished);
 

@@ -105,8 +105,9 @@ std::function<QString(qsizetype file)> groupedSources(const RunPlan &plan, const
 std::optional<RunPlan> planRun(RunInputs inputs, RunView &view, const RunTuning &tuning = {},
                                const std::function<bool()> &confirm = {});
 
-// The question asked when outputs would replace existing files, listing the first ten.
-QString existingFilesQuestion(const QStringList &existing);
+// The question asked when outputs would or may replace existing files, listing the first ten
+// (of those that may be replaced, each output's pattern and names).
+QString existingFilesQuestion(const ExistingOutputFiles &found);
 
 // Calls ask, and adds the time it took, the user's, to userMs.
 void timedForUser(const RunTuning &tuning, qint64 &userMs, const std::function<void()> &ask);

@@ -2,8 +2,10 @@
 
 #include <QFile>
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
+#include <limits>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -42,10 +44,8 @@ qint64 area(qint64 width, qint64 height, qint64 frames = 1)
 }
 
 // The frame count of an animated PNG (acTL before the first IDAT), or 1.
-qint64 png(const QByteArray &d)
+qint64 pngFrames(const QByteArray &d)
 {
-    if (d.size() < 24 || d.mid(12, 4) != "IHDR")
-        return 0;
     qint64 frames = 1;
     for (qsizetype at = 8; at + 8 <= d.size();) {
         const QByteArray type = d.mid(at + 4, 4);
@@ -55,7 +55,14 @@ qint64 png(const QByteArray &d)
             frames = big32(d, at + 8);
         at += 12 + qsizetype(big32(d, at));
     }
-    return area(big32(d, 16), big32(d, 20), frames);
+    return frames;
+}
+
+qint64 png(const QByteArray &d)
+{
+    if (d.size() < 24 || d.mid(12, 4) != "IHDR")
+        return 0;
+    return area(big32(d, 16), big32(d, 20), pngFrames(d));
 }
 
 // The first start-of-frame marker's size.
@@ -82,8 +89,9 @@ qint64 jpeg(const QByteArray &d)
     return 0;
 }
 
-// The logical screen times its image descriptors, walked through every block.
-qint64 gif(const QByteArray &d)
+// The logical screen times its image descriptors, walked through every block; frames, when
+// given, takes their count.
+qint64 gif(const QByteArray &d, qint64 *framesFound = nullptr)
 {
     if (d.size() < 13)
         return 0;
@@ -98,8 +106,11 @@ qint64 gif(const QByteArray &d)
     qint64 frames = 0;
     while (at < d.size()) {
         const quint8 introducer = quint8(d[at]);
-        if (introducer == 0x3B)
+        if (introducer == 0x3B) {
+            if (framesFound)
+                *framesFound = frames;
             return area(little16(d, 6), little16(d, 8), frames);
+        }
         if (introducer == 0x21 && at + 1 < d.size()) {
             at = skipSubBlocks(at + 2);
         } else if (introducer == 0x2C && at + 10 < d.size()) {
@@ -163,8 +174,9 @@ qint64 pnm(const QByteArray &d)
     return area(numbers[0], numbers[1]);
 }
 
-// Every image file directory's width and length, in either byte order.
-qint64 tiff(const QByteArray &d)
+// Every image file directory's width and length, in either byte order; directories, when
+// given, takes their count.
+qint64 tiff(const QByteArray &d, qint64 *directories = nullptr)
 {
     const bool little = d.startsWith("II");
     const auto u16 = [&](qsizetype at) { return little ? little16(d, at) : big16(d, at); };
@@ -192,6 +204,8 @@ qint64 tiff(const QByteArray &d)
             return 0;
         pixels += area(width, length);
         directory = u32(directory + 2 + qsizetype(entries) * 12);
+        if (directories)
+            *directories = count + 1;
     }
     return pixels;
 }
@@ -232,7 +246,11 @@ qint64 headerPixels(const QByteArray &d)
     return tga(d);
 }
 
-qint64 readHeaderPixels(const QString &path, qint64 maxBytes)
+namespace {
+
+// The first maxBytes of a regular file; empty when it cannot be read or is no regular file (a
+// FIFO or a device is not opened for reading: nothing here waits for a writer).
+QByteArray readHead(const QString &path, qint64 maxBytes)
 {
     const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
     if (fd < 0)
@@ -253,5 +271,35 @@ qint64 readHeaderPixels(const QString &path, qint64 maxBytes)
         head.truncate(got);
     }
     ::close(fd);
-    return headerPixels(head);
+    return head;
+}
+
+} // namespace
+
+int headerFrames(const QByteArray &d)
+{
+    qint64 frames = 0;
+    if (d.startsWith("\x89PNG\r\n\x1a\n"))
+        frames = png(d) > 0 && pngFrames(d) == 1 ? 1 : 0; // an animation's frames, as read, vary
+    else if (d.startsWith("\xFF\xD8") || d.startsWith("BM"))
+        frames = headerPixels(d) > 0 ? 1 : 0;
+    else if (d.startsWith("GIF87a") || d.startsWith("GIF89a"))
+        gif(d, &frames);
+    else if (d.size() >= 8 && (d.startsWith("II*") || d.startsWith("MM\0*")))
+        frames = tiff(d, &frames) > 0 ? frames : 0;
+    else if (d.startsWith("RIFF") && d.mid(8, 4) == "WEBP")
+        frames = webp(d) > 0 ? 1 : 0; // an animation gives no size
+    else
+        frames = tga(d) > 0 ? 1 : 0; // a PNM file may hold several images: not known
+    return static_cast<int>(std::min<qint64>(frames, std::numeric_limits<int>::max()));
+}
+
+qint64 readHeaderPixels(const QString &path, qint64 maxBytes)
+{
+    return headerPixels(readHead(path, maxBytes));
+}
+
+int readHeaderFrames(const QString &path, qint64 maxBytes)
+{
+    return headerFrames(readHead(path, maxBytes));
 }

@@ -1,7 +1,9 @@
 #include "engine/run/runplan.h"
 
 #include <QDir>
+#include <QFileInfo>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <system_error>
@@ -11,7 +13,9 @@
 #include "engine/files/nativename.h"
 #include "engine/files/outputfiles.h"
 #include "engine/files/typedfolder.h"
+#include "engine/formats/imageheader.h"
 #include "engine/run/existingoutputs.h"
+#include "engine/run/filegroups.h"
 #include "engine/run/runchecks.h"
 
 namespace {
@@ -62,13 +66,50 @@ QString collectOutputs(RunPlan &plan, const CommandComposer &composer)
 
 // Every name the run may write that is taken already, and the files whose own output name is.
 struct TakenOutputs {
-    QStringList existing;
+    ExistingOutputFiles files;
     QList<int> replacing;
 };
 
+constexpr qint64 WholeFileBytes = 16 * 1024 * 1024; // a GIF's or TIFF's frames, counted
+constexpr qint64 HeaderBytes = 256 * 1024;
+constexpr qint64 ReadBudgetBytes = 64 * 1024 * 1024; // for all the sources of one plan
+
+// How many frames a source holds (0: not known), where that decides which names its output
+// takes: numbered names of it are there. Otherwise one, without a look at the file, so that a
+// folder run again over its outputs reads no source; and what the plan reads of its sources,
+// on the window's thread, stays within budget.
+int framesThatMatter(const QString &sourcePath, bool numberedPresent, qint64 &budget)
+{
+    if (!numberedPresent)
+        return 1;
+    const QFileInfo source(sourcePath);
+    const QString suffix = source.suffix().toLower();
+    const bool whole = suffix == u"gif" || suffix == u"tif" || suffix == u"tiff";
+    const qint64 bytes = std::min(source.size(), whole ? WholeFileBytes : HeaderBytes);
+    if (bytes > budget)
+        return 0;
+    budget -= bytes;
+    return readHeaderFrames(sourcePath, bytes);
+}
+
+void addTaken(TakenOutputs &found, RunPlan &plan, const CommandComposer &composer, const QString &folder,
+              const TakenNames &taken, const QString &pattern)
+{
+    QStringList paths;
+    for (const QString &file : taken.sure + taken.maybe) {
+        paths += joinPath(folder, file, composer.style());
+        plan.listed.insert(composer.relativeOutput(paths.last()));
+    }
+    found.files.all += paths;
+    if (!taken.maybe.isEmpty())
+        found.files.mayReplace += {joinPath(folder, pattern, composer.style()), taken.maybe};
+    else
+        found.files.replaced += paths;
+}
+
 // Lists every name the run may write that is taken: an output's own name and each numbered
-// frame of it. An output that is its own source is not listed: the plan says when the run
-// refuses it up front.
+// frame of it, as far as its source's frames are known. An output that is its own source is
+// not listed: the plan says when the run refuses it up front.
 TakenOutputs findTakenOutputs(RunPlan &plan, const CommandComposer &composer)
 {
     // Each output folder read once: a tree's files go to folders of their own.
@@ -80,6 +121,7 @@ TakenOutputs findTakenOutputs(RunPlan &plan, const CommandComposer &composer)
         return *at;
     };
     TakenOutputs found;
+    qint64 budget = ReadBudgetBytes;
     for (int i = 0; i < plan.fileCount(); ++i) {
         const QString &fileName = plan.file(i).name;
         const QString folder = composer.outputFolder(fileName);
@@ -87,8 +129,7 @@ TakenOutputs findTakenOutputs(RunPlan &plan, const CommandComposer &composer)
         if (present.isEmpty())
             continue;
         const QString name = composer.outputName(fileName);
-        const QStringList taken = present.namesFor(name);
-        if (taken.isEmpty())
+        if (present.namesFor(name).isEmpty())
             continue;
         if (sameFile(composer.destinationPath(fileName), composer.sourcePath(fileName))) {
             // Writing over the source is the same-name test's to refuse: up front when several
@@ -96,13 +137,15 @@ TakenOutputs findTakenOutputs(RunPlan &plan, const CommandComposer &composer)
             plan.clashUpFront = plan.clashUpFront || plan.inputs.convertersAtOnce > 1 || i == 0;
             continue;
         }
-        for (const QString &file : taken) {
-            found.existing += joinPath(folder, file, composer.style());
-            plan.listed.insert(composer.relativeOutput(found.existing.last()));
-        }
+        const TakenNames taken = present.takenBy(
+            name, framesThatMatter(composer.sourcePath(fileName), present.hasFramesOf(name), budget));
+        const bool ownName = taken.sure.contains(name) || taken.maybe.contains(name);
+        addTaken(found, plan, composer, folder, taken,
+                 ownName ? name + QStringLiteral(" or ") + present.framePattern(name)
+                         : present.framePattern(name));
         // Skip keeps an output's own name by not converting the file; frames it may write are
         // kept when the conversion ends, should it write frames at all.
-        if (taken.first() == name)
+        if (ownName)
             found.replacing += i;
     }
     return found;
@@ -111,10 +154,10 @@ TakenOutputs findTakenOutputs(RunPlan &plan, const CommandComposer &composer)
 // False when the user cancels. Replace covers the names listed and no other.
 bool decideExistingFiles(RunPlan &plan, const TakenOutputs &taken, RunView &view, const RunTuning &tuning)
 {
-    if (taken.existing.isEmpty())
+    if (taken.files.all.isEmpty())
         return true;
     ExistingFiles answer = ExistingFiles::Cancel;
-    timedForUser(tuning, plan.withUserMs, [&] { answer = view.askAboutExistingFiles(taken.existing); });
+    timedForUser(tuning, plan.withUserMs, [&] { answer = view.askAboutOutputFiles(taken.files); });
     if (answer == ExistingFiles::Cancel)
         return false;
     plan.replaceExisting = answer == ExistingFiles::Replace;
@@ -191,6 +234,20 @@ bool RunPlan::plansOutput(const QString &relative) const
     return relative.endsWith(suffix) && stems.contains(QStringView(relative).chopped(suffix.size()));
 }
 
+std::function<QString(qsizetype file)> groupedSources(const RunPlan &plan, const CommandComposer &composer)
+{
+    QStringList operations;
+    for (const OperationArgument &operation : std::as_const(plan.inputs.settings.operations))
+        operations += operation.arguments;
+    if (!plan.inputs.groupSmallFiles || plan.inputs.convertersAtOnce <= 1 || !operationsGroup(operations)
+        || !formatGroups(composer.format()))
+        return {};
+    return [&plan, &composer](qsizetype index) {
+        const PlannedFile &file = plan.files[static_cast<std::size_t>(index)];
+        return file.keepExisting ? QString() : composer.sourcePath(plan.inputs.files.at(file.input).name);
+    };
+}
+
 CommandComposer planComposer(const RunPlan &plan)
 {
     CommandComposer composer(plan.inputs.settings);
@@ -257,16 +314,34 @@ std::optional<RunPlan> planRun(RunInputs inputs, RunView &view, const RunTuning 
     return plan;
 }
 
-QString existingFilesQuestion(const QStringList &existing)
+QString existingFilesQuestion(const ExistingOutputFiles &found)
 {
-    QString text = existing.size() == 1
-                       ? QStringLiteral("An output of this run would replace a file that exists already:")
-                       : QStringLiteral("Outputs of this run would replace %1 files that exist already:")
-                             .arg(existing.size());
-    for (qsizetype i = 0; i < existing.size() && i < MaxListedFiles; ++i)
-        text += QLatin1Char('\n') + existing.at(i);
-    if (existing.size() > MaxListedFiles)
-        text += QStringLiteral("\n...and %1 more").arg(existing.size() - MaxListedFiles);
+    const qsizetype sure = found.replaced.size();
+    const qsizetype maybe = found.all.size() - sure;
+    QString text;
+    if (sure > 0)
+        text =
+            sure == 1
+                ? QStringLiteral("An output of this run would replace a file that exists already")
+                : QStringLiteral("Outputs of this run would replace %1 files that exist already").arg(sure);
+    if (sure > 0 && maybe > 0)
+        text += QStringLiteral(", and may replace %1 more").arg(maybe);
+    else if (maybe > 0)
+        text = maybe == 1
+                   ? QStringLiteral("An output of this run may replace a file that exists already")
+                   : QStringLiteral("Outputs of this run may replace %1 files that exist already").arg(maybe);
+    text += QLatin1Char(':');
+    QStringList lines = found.replaced;
+    for (const ExistingOutputFiles::Maybe &output : found.mayReplace)
+        lines +=
+            QStringLiteral("%1: may replace %2").arg(output.pattern, output.names.join(QStringLiteral(", ")));
+    for (qsizetype i = 0; i < lines.size() && i < MaxListedFiles; ++i)
+        text += QLatin1Char('\n') + lines.at(i);
+    if (lines.size() > MaxListedFiles)
+        text += QStringLiteral("\n...and %1 more").arg(lines.size() - MaxListedFiles);
+    if (maybe > 0)
+        text += QStringLiteral("\n\nHow many frames a source holds is known once it is converted: one "
+                               "writes the output's own name, several write numbered names.");
     text += QStringLiteral("\n\nReplace them, skip the files whose outputs exist, or cancel the run?");
     return text;
 }

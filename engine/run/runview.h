@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QString>
 #include <QStringList>
 
@@ -10,6 +11,20 @@ enum class ExistingFiles {
     Cancel, // nothing happens
 };
 
+// The files that exist already where a run's outputs go, each once, in the files' order.
+struct ExistingOutputFiles {
+    // Names that an output takes or not by how many frames its source holds, which is not
+    // known before it is converted: one frame writes the output's own name, several numbered
+    // ones.
+    struct Maybe {
+        QString pattern;   // what the output may be written as: "/out/a.PNG or a-*.PNG"
+        QStringList names; // those of its names that exist
+    };
+    QStringList replaced; // paths that outputs are written to
+    QList<Maybe> mayReplace;
+    QStringList all; // every existing path of both
+};
+
 // The run's view of the window: what it needs the window to do.
 class RunView {
 public:
@@ -18,6 +33,12 @@ public:
     virtual void showMessage(const QString &text) = 0;
     // Asked once before anything starts, with every existing file that outputs would replace.
     virtual ExistingFiles askAboutExistingFiles(const QStringList &existing) = 0;
+    // The same question, told which files are replaced for certain; asked as above unless a
+    // view says more.
+    virtual ExistingFiles askAboutOutputFiles(const ExistingOutputFiles &found)
+    {
+        return askAboutExistingFiles(found.all);
+    }
     // Makes the file list read its folder again.
     virtual void rereadFileList() = 0;
 };

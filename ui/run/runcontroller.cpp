@@ -75,7 +75,11 @@ public:
     }
     ExistingFiles askAboutExistingFiles(const QStringList &existing) override
     {
-        QMessageBox box(QMessageBox::NoIcon, QStringLiteral("Pictomill"), existingFilesQuestion(existing),
+        return askAboutOutputFiles({existing, {}, existing});
+    }
+    ExistingFiles askAboutOutputFiles(const ExistingOutputFiles &found) override
+    {
+        QMessageBox box(QMessageBox::NoIcon, QStringLiteral("Pictomill"), existingFilesQuestion(found),
                         QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, m_window.dialogParent());
         box.button(QMessageBox::Yes)->setText(QStringLiteral("Replace"));
         box.button(QMessageBox::No)->setText(QStringLiteral("Skip"));

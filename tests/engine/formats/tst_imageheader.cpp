@@ -55,6 +55,10 @@ void tst_ImageHeader::picturesImageMagickWrites()
     convert.start(u"convert"_s, make + QStringList{prefix + path});
     QVERIFY(convert.waitForFinished(60000) && convert.exitCode() == 0);
     QCOMPARE(readHeaderPixels(path, 128 * 1024), pixels);
+    // The frames the converter reads back: a PNM file may hold several, which are not counted.
+    const bool pnm = QStringList{u"ppm"_s, u"pgm"_s, u"pbm"_s}.contains(output.section(u':', 0, 0));
+    const qint64 frames = pnm ? 0 : output.startsWith(u"frames") || output.startsWith(u"pages") ? 3 : 1;
+    QCOMPARE(readHeaderFrames(path, 128 * 1024), int(frames));
 }
 
 void tst_ImageHeader::headersThatDoNotCount_data()
@@ -73,6 +77,7 @@ void tst_ImageHeader::headersThatDoNotCount()
 {
     QFETCH(QByteArray, head);
     QCOMPARE(headerPixels(head), 0);
+    QCOMPARE(headerFrames(head), 0);
 }
 
 // A FIFO in place of a picture is not opened for reading: nothing waits for a writer.

@@ -1093,8 +1093,9 @@ void tst_ConversionRun::framesReplaceNothingUnasked()
     verifyNothingLeft();
 }
 
-// Only frames of single.tga's output exist, and Skip keeps them: single.tga, which writes one
-// image, is converted, and no reason names a file that is not there.
+// Only frames of single.tga's output exist: single.tga, whose header says it holds one image,
+// writes none of them, so nothing is asked; it is converted, the frame is left as it was,
+// and no reason names a file that is not there.
 void tst_ConversionRun::skipKeepsOnlyWhatExists()
 {
     makeFiles({QStringLiteral("single.tga")});
@@ -1103,7 +1104,7 @@ void tst_ConversionRun::skipKeepsOnlyWhatExists()
     frame.close();
     m_window.answer = ExistingFiles::Skip;
     QCOMPARE(runToEnd(inputs(rows({QStringLiteral("single.tga")})), m_host, m_window), RunOutcome::Finished);
-    QCOMPARE(m_window.asked, QList<QStringList>{{out(QStringLiteral("single-0.PNG"))}});
+    QCOMPARE(m_window.asked, QList<QStringList>());
     QVERIFY(QFile::exists(out(QStringLiteral("single.PNG"))));
     QVERIFY(frame.open(QIODevice::ReadOnly));
     QCOMPARE(frame.readAll(), QByteArray("kept"));

@@ -1,13 +1,7 @@
 #include "engine/run/conversionrun.h"
-#include "engine/run/runsummary.h"
-
-#include <QFileInfo>
 
 #include "engine/commands/groupcommand.h"
-#include "engine/files/filechecks.h"
-#include "engine/files/outputfiles.h"
 #include "engine/files/staletemporaries.h"
-#include "engine/run/converterjob.h"
 #include "engine/run/runmessages.h"
 
 using Figure = OrderedReport::Figure;
@@ -61,12 +55,7 @@ void ConversionRun::start()
     const int stale = removeStaleTemporaries(m_composer.destinationFolder());
     m_report.reporter()->openStatus(RunStatusCaption.toString());
     m_state = State::Running;
-    m_scheduler = std::make_unique<TaskScheduler>(fileCount(), m_atOnce, m_plan.inputs.lateConvertersCount,
-                                                  m_tuning.waitTimeoutMs, groupedSources());
-    m_launcher.emplace(m_plan, m_composer, m_files, m_report, *m_scheduler);
-    connect(m_scheduler.get(), &TaskScheduler::moreMayStart, this, &ConversionRun::advance);
-    connect(m_scheduler.get(), &TaskScheduler::timedOut, this, &ConversionRun::onTimedOut);
-    connect(m_scheduler.get(), &TaskScheduler::ended, this, &ConversionRun::onEnded);
+    makeScheduler();
     if (m_plan.clashUpFront) {
         m_scheduler->hold(); // the sources' survey ends while the message is open: nothing starts
         showMessage(SameNameMessage.toString());
@@ -79,21 +68,16 @@ void ConversionRun::start()
     advance();
 }
 
-// With grouping asked for, several at once, and operations and a format that give the same
-// result in a group: the source of each file the run converts, for the scheduler to weigh.
-TaskScheduler::SourceOf ConversionRun::groupedSources() const
+// The scheduler and the launcher, once the status display is open. The scheduler weighs the
+// sources on a thread of its own: they are read from the plan and the composer.
+void ConversionRun::makeScheduler()
 {
-    QStringList operations;
-    for (const OperationArgument &operation : std::as_const(m_plan.inputs.settings.operations))
-        operations += operation.arguments;
-    if (!m_plan.inputs.groupSmallFiles || m_atOnce == 1 || !operationsGroup(operations)
-        || !formatGroups(m_composer.format()))
-        return {};
-    // On the survey's thread: reads the plan and the composer, which stay as they are.
-    return [this](qsizetype index) {
-        const PlannedFile &file = m_plan.files[static_cast<std::size_t>(index)];
-        return file.keepExisting ? QString() : m_composer.sourcePath(m_plan.inputs.files.at(file.input).name);
-    };
+    m_scheduler = std::make_unique<TaskScheduler>(fileCount(), m_atOnce, m_plan.inputs.lateConvertersCount,
+                                                  m_tuning.waitTimeoutMs, groupedSources(m_plan, m_composer));
+    m_launcher.emplace(m_plan, m_composer, m_files, m_report, *m_scheduler);
+    connect(m_scheduler.get(), &TaskScheduler::moreMayStart, this, &ConversionRun::advance);
+    connect(m_scheduler.get(), &TaskScheduler::timedOut, this, &ConversionRun::onTimedOut);
+    connect(m_scheduler.get(), &TaskScheduler::ended, this, &ConversionRun::onEnded);
 }
 
 void ConversionRun::stop()

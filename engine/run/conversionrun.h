@@ -82,7 +82,7 @@ private:
     enum class State { Idle, Running, Failing, Stopping, Ended };
 
     int fileCount() const { return m_plan.fileCount(); }
-    TaskScheduler::SourceOf groupedSources() const;
+    void makeScheduler();
     void advance();
     void launchMore();
     void onTimedOut(const QList<int> &files);

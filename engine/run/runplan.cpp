@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <system_error>
@@ -14,6 +15,7 @@
 #include "engine/files/typedfolder.h"
 #include "engine/formats/imageheader.h"
 #include "engine/run/existingoutputs.h"
+#include "engine/run/filegroups.h"
 #include "engine/run/runchecks.h"
 
 namespace {
@@ -70,17 +72,24 @@ struct TakenOutputs {
 
 constexpr qint64 WholeFileBytes = 16 * 1024 * 1024; // a GIF's or TIFF's frames, counted
 constexpr qint64 HeaderBytes = 256 * 1024;
+constexpr qint64 ReadBudgetBytes = 64 * 1024 * 1024; // for all the sources of one plan
 
 // How many frames a source holds (0: not known), where that decides which names its output
-// takes: numbered names of it are there, or it is of a kind that may hold several. Otherwise
-// one, without a look at the file: a folder run again over its outputs reads no source.
-int framesThatMatter(const QString &sourcePath, bool numberedPresent)
+// takes: numbered names of it are there. Otherwise one, without a look at the file, so that a
+// folder run again over its outputs reads no source; and what the plan reads of its sources,
+// on the window's thread, stays within budget.
+int framesThatMatter(const QString &sourcePath, bool numberedPresent, qint64 &budget)
 {
-    const QString suffix = QFileInfo(sourcePath).suffix().toLower();
-    const bool several = suffix == u"gif" || suffix == u"tif" || suffix == u"tiff";
-    if (!numberedPresent && !several)
+    if (!numberedPresent)
         return 1;
-    return readHeaderFrames(sourcePath, several ? WholeFileBytes : HeaderBytes);
+    const QFileInfo source(sourcePath);
+    const QString suffix = source.suffix().toLower();
+    const bool whole = suffix == u"gif" || suffix == u"tif" || suffix == u"tiff";
+    const qint64 bytes = std::min(source.size(), whole ? WholeFileBytes : HeaderBytes);
+    if (bytes > budget)
+        return 0;
+    budget -= bytes;
+    return readHeaderFrames(sourcePath, bytes);
 }
 
 void addTaken(TakenOutputs &found, RunPlan &plan, const CommandComposer &composer, const QString &folder,
@@ -112,6 +121,7 @@ TakenOutputs findTakenOutputs(RunPlan &plan, const CommandComposer &composer)
         return *at;
     };
     TakenOutputs found;
+    qint64 budget = ReadBudgetBytes;
     for (int i = 0; i < plan.fileCount(); ++i) {
         const QString &fileName = plan.file(i).name;
         const QString folder = composer.outputFolder(fileName);
@@ -127,8 +137,8 @@ TakenOutputs findTakenOutputs(RunPlan &plan, const CommandComposer &composer)
             plan.clashUpFront = plan.clashUpFront || plan.inputs.convertersAtOnce > 1 || i == 0;
             continue;
         }
-        const TakenNames taken =
-            present.takenBy(name, framesThatMatter(composer.sourcePath(fileName), present.hasFramesOf(name)));
+        const TakenNames taken = present.takenBy(
+            name, framesThatMatter(composer.sourcePath(fileName), present.hasFramesOf(name), budget));
         const bool ownName = taken.sure.contains(name) || taken.maybe.contains(name);
         addTaken(found, plan, composer, folder, taken,
                  ownName ? name + QStringLiteral(" or ") + present.framePattern(name)
@@ -222,6 +232,20 @@ bool RunPlan::plansOutput(const QString &relative) const
         return namedOutputs.contains(relative);
     const QString suffix = QLatin1Char('.') + trimmedFormat(inputs.settings.format);
     return relative.endsWith(suffix) && stems.contains(QStringView(relative).chopped(suffix.size()));
+}
+
+std::function<QString(qsizetype file)> groupedSources(const RunPlan &plan, const CommandComposer &composer)
+{
+    QStringList operations;
+    for (const OperationArgument &operation : std::as_const(plan.inputs.settings.operations))
+        operations += operation.arguments;
+    if (!plan.inputs.groupSmallFiles || plan.inputs.convertersAtOnce <= 1 || !operationsGroup(operations)
+        || !formatGroups(composer.format()))
+        return {};
+    return [&plan, &composer](qsizetype index) {
+        const PlannedFile &file = plan.files[static_cast<std::size_t>(index)];
+        return file.keepExisting ? QString() : composer.sourcePath(plan.inputs.files.at(file.input).name);
+    };
 }
 
 CommandComposer planComposer(const RunPlan &plan)

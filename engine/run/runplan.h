@@ -90,6 +90,11 @@ struct RunPlan {
 // The plan's composer, its files numbered in the order of the selection.
 CommandComposer planComposer(const RunPlan &plan);
 
+// With grouping asked for, several at once, and operations and a format that give the same
+// result in a group: the source of each file the run converts (empty for one it keeps), to be
+// weighed for grouping. Otherwise nothing. Safe on any thread while both stay as they are.
+std::function<QString(qsizetype file)> groupedSources(const RunPlan &plan, const CommandComposer &composer);
+
 // Makes the checks before the first file (the settings, a selection, distinct outputs, an
 // output that is its own source, existing files and the question about them, the destination
 // folder, made if need be), telling the user through the view why a run cannot start. Empty

@@ -1,7 +1,8 @@
 // Paths handed over to the window (command line, Open with, a drop) against listing their
 // folder in the same window: opening 20,000 and 100,000 paths of one folder until every one
 // is selected, each against the list reading that folder, with the longest stretch in which
-// the window's event loop handled nothing while the paths were opened.
+// the window's event loop handled nothing while the paths were opened. The bar: a ratio of at
+// most 1.0, a gap of at most 50 ms.
 //   bench_openpaths [FILE_COUNT]   (100000 when not given; a fifth of it is measured too)
 #include <QApplication>
 #include <QComboBox>
@@ -25,7 +26,10 @@
 
 namespace {
 
-constexpr int Rounds = 5;
+constexpr int Rounds = 9;
+// Every path selected within the time the list takes to read their folder.
+constexpr double RatioBar = 1.0;
+constexpr double GapBarMs = 50;
 
 QStringList pathsIn(const QString &folder)
 {
@@ -39,15 +43,11 @@ QStringList pathsIn(const QString &folder)
 double listing(Form1 &form, const QString &folder)
 {
     const Form1Parts controls = ui(form);
-    std::vector<double> times;
-    for (int i = 0; i < Rounds; ++i) {
-        controls.file1->setPath(QDir::rootPath());
-        QElapsedTimer clock;
-        clock.start();
-        controls.file1->setPath(folder);
-        times.push_back(elapsedMs(clock));
-    }
-    return median(times);
+    controls.file1->setPath(QDir::rootPath());
+    QElapsedTimer clock;
+    clock.start();
+    controls.file1->setPath(folder);
+    return elapsedMs(clock);
 }
 
 struct Opening {
@@ -59,29 +59,26 @@ struct Opening {
 Opening opening(Form1 &form, const QStringList &paths)
 {
     const Form1Parts controls = ui(form);
-    std::vector<double> times, gaps;
-    for (int i = 0; i < Rounds; ++i) {
-        controls.file1->setPath(QDir::rootPath());
-        QElapsedTimer clock, sinceTick;
-        double longest = 0;
-        QTimer tick;
-        QObject::connect(&tick, &QTimer::timeout, [&] {
-            longest = std::max(longest, elapsedMs(sinceTick));
-            sinceTick.restart();
-        });
-        tick.start(1);
-        clock.start();
-        sinceTick.start();
-        form.openPaths(paths);
+    controls.file1->setPath(QDir::rootPath());
+    QElapsedTimer clock, sinceTick;
+    double longest = 0;
+    QTimer tick;
+    QObject::connect(&tick, &QTimer::timeout, [&] {
         longest = std::max(longest, elapsedMs(sinceTick));
-        times.push_back(elapsedMs(clock));
-        gaps.push_back(longest);
-        if (controls.file1->selectionModel()->selectedRows().size() != paths.size())
-            std::printf("  not every path was selected\n");
-    }
-    return {median(times), median(gaps)};
+        sinceTick.restart();
+    });
+    tick.start(1);
+    clock.start();
+    sinceTick.start();
+    form.openPaths(paths);
+    longest = std::max(longest, elapsedMs(sinceTick));
+    const Opening opened{elapsedMs(clock), longest};
+    if (controls.file1->selectionModel()->selectedRows().size() != paths.size())
+        std::printf("  not every path was selected\n");
+    return opened;
 }
 
+// Rounds of the two in turn, so that a change in the machine's load moves both alike.
 void measure(Form1 &form, int count)
 {
     QTemporaryDir dir;
@@ -90,11 +87,20 @@ void measure(Form1 &form, int count)
     // left alone for longer.
     QThread::msleep(2500);
     const QStringList paths = pathsIn(dir.path());
-    const double listed = listing(form, dir.path());
-    const Opening opened = opening(form, paths);
-    std::printf("%7d paths: opened and selected %8.1f ms, listing their folder %8.1f ms, ratio %5.2f;"
-                " longest gap %6.1f ms\n",
-                count, opened.ms, listed, opened.ms / listed, opened.longestGap);
+    std::vector<double> listed, opened, gaps;
+    for (int i = 0; i < Rounds; ++i) {
+        listed.push_back(listing(form, dir.path()));
+        const Opening round = opening(form, paths);
+        opened.push_back(round.ms);
+        gaps.push_back(round.longestGap);
+    }
+    const double ratio = median(opened) / median(listed);
+    const double gap = median(gaps);
+    std::printf(
+        "%7d paths: opened and selected %7.1f ms, listing their folder %7.1f ms, ratio %4.2f (%s %.2f);"
+        " longest gap %5.1f ms (%s %.0f)\n",
+        count, median(opened), median(listed), ratio, ratio <= RatioBar ? "within" : "over", RatioBar, gap,
+        gap <= GapBarMs ? "within" : "over", GapBarMs);
 }
 
 } // namespace
@@ -113,6 +119,8 @@ int main(int argc, char *argv[])
     Main();
     Form1 &form = Form1::instance();
     ui(form).Pattern1->setCurrentText(QStringLiteral("*.*"));
+    std::printf("medians of %d rounds, opening and listing in turn; %d cores, load %s\n", Rounds,
+                QThread::idealThreadCount(), loadAverage().constData());
     measure(form, count / 5);
     measure(form, count);
     Form1::unload();

@@ -1,7 +1,10 @@
 #include "engine/listing/startpaths.h"
 
 #include <algorithm>
+#include <condition_variable>
+#include <mutex>
 #include <thread>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -16,6 +19,7 @@
 
 #include "engine/files/nativename.h"
 #include "engine/listing/filelisting.h"
+#include "engine/listing/wildcard.h"
 
 namespace {
 
@@ -82,7 +86,8 @@ struct Looked {
     QString path; // absolute and clean
     Kind kind = Kind::Missing;
     Place place = Place::Elsewhere;
-    QString name; // a file's path relative to the folder opened, when it lies in it or below
+    QString name;   // a file's path relative to the folder opened, when it lies in it or below
+    int entry = -1; // a file of the folder opened: its entry in the folder's listing
 };
 
 // The folder opened, once the first usable path has named it.
@@ -120,26 +125,42 @@ void lookAt(Looked &looked, const Opened &opened)
         place(looked, opened);
 }
 
-// Calls look(i) for each i from begin to end; a long list is shared by several threads,
-// since each look is a wait on the file system of its own.
-template <typename Look> void inParallel(qsizetype begin, qsizetype end, const Look &look)
+// Calls work(from, to) on shares of the range from 0 to count; a long list is shared by
+// several threads, since each look at a path is a wait on the file system of its own.
+template <typename Work> void inShares(qsizetype count, const Work &work)
 {
     constexpr qsizetype PathsPerThread = 4096;
-    const qsizetype count = std::max<qsizetype>(end - begin, 0);
     const qsizetype threads =
         std::clamp<qsizetype>(count / PathsPerThread, 1, std::max(1, QThread::idealThreadCount()));
     const qsizetype share = (count + threads - 1) / threads;
-    const auto lookAtShare = [&](qsizetype from) {
-        for (qsizetype i = from; i < std::min(end, from + share); ++i)
-            look(i);
-    };
     std::vector<std::thread> helpers;
-    for (qsizetype from = begin + share; from < end; from += share)
-        helpers.emplace_back(lookAtShare, from);
-    lookAtShare(begin);
+    for (qsizetype from = share; from < count; from += share)
+        helpers.emplace_back(work, from, std::min(count, from + share));
+    work(0, std::min(count, share));
     for (std::thread &helper : helpers)
         helper.join();
 }
+
+// Shut until opened once; then every wait returns at once.
+class Gate {
+public:
+    void open()
+    {
+        const std::lock_guard lock(m_mutex);
+        m_open = true;
+        m_opened.notify_all();
+    }
+    void wait()
+    {
+        std::unique_lock lock(m_mutex);
+        m_opened.wait(lock, [this] { return m_open; });
+    }
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_opened;
+    bool m_open = false;
+};
 
 // The names selected so far, each looked up once: by its entry in the listing, or by name.
 class Taken {
@@ -166,7 +187,8 @@ private:
 void sortOut(StartPaths &start, std::vector<Looked> &looked, const QStringList &given, bool includeSubfolders)
 {
     Taken taken(start.listing ? start.listing->size() : 0);
-    int guess = -1; // names handed over mostly come in the list's order
+    start.selected.reserve(qsizetype(looked.size()));
+    start.entries.reserve(qsizetype(looked.size()));
     for (size_t i = 0; i < looked.size(); ++i) {
         Looked &path = looked[i];
         if (!usable(path.kind)) {
@@ -178,30 +200,44 @@ void sortOut(StartPaths &start, std::vector<Looked> &looked, const QStringList &
             start.notes << QStringLiteral("Left out: \"%1\" is in a subfolder of \"%2\", the folder opened; "
                                           "tick Include subfolders to take it.")
                                .arg(shown(given.at(qsizetype(i))), shown(start.folder));
-        } else if (path.place != Place::Opened) {
-            const int entry =
-                start.listing && path.place == Place::InFolder ? start.listing->find(path.name, guess) : -1;
-            guess = entry >= 0 ? entry + 1 : guess;
-            if (taken.take(entry, path.name)) {
-                start.selected << std::move(path.name);
-                start.entries << entry;
-            }
+        } else if (path.place != Place::Opened && taken.take(path.entry, path.name)) {
+            start.selected << std::move(path.name);
+            start.entries << path.entry;
         }
     }
 }
 
-std::shared_ptr<const FolderListing> listingOf(const QString &folder)
+// The folder's listing, and the entries the pattern takes in it.
+std::pair<std::shared_ptr<const FolderListing>, QList<int>> listingOf(const QString &folder,
+                                                                      const WildcardPattern *pattern)
 {
     try {
-        return std::make_shared<const FolderListing>(FolderListing::read(folder));
+        auto listing = std::make_shared<const FolderListing>(FolderListing::read(folder));
+        QList<int> shown = pattern ? listing->matching(*pattern) : QList<int>();
+        return {std::move(listing), std::move(shown)};
     } catch (const FolderError &) {
-        return nullptr; // the file list says why when it is pointed at it
+        return {}; // the file list says why when it is pointed at it
+    }
+}
+
+// Each share's files of the folder opened, found in its listing once it is read: names handed
+// over mostly come in the list's order, each the entry after the one before.
+void findEntries(std::vector<Looked> &looked, qsizetype from, qsizetype to, const FolderListing *listing)
+{
+    int guess = -1;
+    for (qsizetype i = from; listing && i < to; ++i) {
+        Looked &path = looked[size_t(i)];
+        if (usable(path.kind) && path.place == Place::InFolder) {
+            path.entry = listing->find(path.name, guess);
+            guess = path.entry >= 0 ? path.entry + 1 : guess;
+        }
     }
 }
 
 } // namespace
 
-StartPaths resolveStartPaths(const QStringList &given, const QString &workingFolder, bool includeSubfolders)
+StartPaths resolveStartPaths(const QStringList &given, const QString &workingFolder, bool includeSubfolders,
+                             const WildcardPattern *pattern)
 {
     const QString working = QDir(workingFolder).absolutePath();
     std::vector<Looked> looked(size_t(given.size()));
@@ -224,18 +260,24 @@ StartPaths resolveStartPaths(const QStringList &given, const QString &workingFol
         Opened opened{start.folder, start.folder + u'/', -1};
         place(looked[size_t(first)], opened);
         // The file list reads the folder's own files anyway: read while the paths are looked at.
-        std::thread lister;
-        if (!includeSubfolders)
-            lister = std::thread([&] { start.listing = listingOf(start.folder); });
+        Gate listed;
+        std::thread lister([&] {
+            if (!includeSubfolders)
+                std::tie(start.listing, start.shown) = listingOf(start.folder, pattern);
+            listed.open();
+        });
         opened.fd = ::open(encodeFileName(start.folder).constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
-        inParallel(first + 1, given.size(), [&](qsizetype i) {
-            clean(i);
-            lookAt(looked[size_t(i)], opened);
+        inShares(given.size(), [&](qsizetype from, qsizetype to) {
+            for (qsizetype i = std::max(from, first + 1); i < to; ++i) {
+                clean(i);
+                lookAt(looked[size_t(i)], opened);
+            }
+            listed.wait();
+            findEntries(looked, from, to, start.listing.get());
         });
         if (opened.fd >= 0)
             ::close(opened.fd);
-        if (lister.joinable())
-            lister.join();
+        lister.join();
     }
     sortOut(start, looked, given, includeSubfolders);
     return start;

@@ -8,6 +8,7 @@
 
 class FolderListing;
 class QUrl;
+class WildcardPattern;
 
 // What the window opens when it is handed paths, on the command line or dropped onto it:
 // the folder of the first usable path, and the files of that folder to select. A folder
@@ -22,12 +23,13 @@ struct StartPaths {
     // in it of each selected name: -1 for a name it does not hold.
     std::shared_ptr<const FolderListing> listing;
     QList<int> entries;
+    QList<int> shown; // the listing's entries that the pattern given takes, as the list shows them
 };
 
 // With includeSubfolders, a file in a subfolder of the folder opened is selected by its path
 // relative to it ("inner/d.png"), as the file list lists it then.
 StartPaths resolveStartPaths(const QStringList &paths, const QString &workingFolder,
-                             bool includeSubfolders = false);
+                             bool includeSubfolders = false, const WildcardPattern *pattern = nullptr);
 
 // The path of a local file's URL, byte for byte also where the name is not UTF-8; empty for
 // a URL that names no local file.

@@ -48,9 +48,11 @@ RowsToSelect rowsOfEntries(const StartPaths &start, const QList<int> &shown, con
 HandedOver resolveHandedOver(const QStringList &paths, const QString &workingFolder, bool includeSubfolders,
                              const QString &pattern)
 {
-    HandedOver handed{resolveStartPaths(paths, workingFolder, includeSubfolders), pattern, {}, {}, {}};
+    const WildcardPattern wildcard(pattern);
+    HandedOver handed{
+        resolveStartPaths(paths, workingFolder, includeSubfolders, &wildcard), pattern, {}, {}, {}};
     if (handed.start.listing) {
-        handed.entries = handed.start.listing->matching(WildcardPattern(pattern));
+        handed.entries = std::move(handed.start.shown);
         handed.rows = rowsOfEntries(handed.start, handed.entries, pattern, handed.unlisted);
     }
     return handed;

@@ -52,6 +52,8 @@ LimitsAnswer limitsFrom(const ConverterProcess &list)
 // A child of the application object, so that a converter still answering when the program
 // ends is ended with its process group, like every converter.
 class LimitsQuery : public QObject {
+    Q_OBJECT
+
 public:
     explicit LimitsQuery(QObject *parent)
         : QObject(parent)
@@ -68,8 +70,15 @@ public:
 
     const std::optional<LimitsAnswer> &answer() const { return m_answer; }
 
+signals:
+    void answerIn();
+
 private:
-    void answered() { m_answer = limitsFrom(*m_list); }
+    void answered()
+    {
+        m_answer = limitsFrom(*m_list);
+        emit answerIn();
+    }
 
     ConverterProcess *m_list;
     std::optional<LimitsAnswer> m_answer;
@@ -166,15 +175,11 @@ bool waitForConverterLimits(int timeoutMs)
     const auto answered = [] { return !limitsQuery() || limitsQuery()->answer(); };
     if (answered())
         return bool(limitsQuery());
-    // The answer comes to the query's slot in this thread's event loop; it has no signal of its
-    // own, so the loop looks at it in short steps until it is in or the time is up.
+    // The answer comes to the query's slot in this thread's event loop, which runs until it is
+    // in or the time is up.
     QEventLoop loop;
-    QTimer look;
-    QObject::connect(&look, &QTimer::timeout, &loop, [&] {
-        if (answered())
-            loop.quit();
-    });
-    look.start(5);
+    QObject::connect(limitsQuery(), &LimitsQuery::answerIn, &loop, &QEventLoop::quit);
+    QObject::connect(limitsQuery(), &QObject::destroyed, &loop, &QEventLoop::quit);
     QTimer::singleShot(timeoutMs, &loop, &QEventLoop::quit);
     loop.exec();
     return limitsQuery() && limitsQuery()->answer();
@@ -184,3 +189,5 @@ bool converterLimitsPending()
 {
     return limitsQuery() && !limitsQuery()->answer();
 }
+
+#include "parallelism.moc"

@@ -1,6 +1,7 @@
 #include "engine/run/filegroups.h"
 
 #include <algorithm>
+#include <cmath>
 #include <limits>
 
 bool operationsGroup(const QStringList &operationArguments)
@@ -27,17 +28,28 @@ bool passes(qint64 total, qint64 limit)
     return limit > 0 && total > limit;
 }
 
-// Rounds of one group per converter: those the limits ask for, or more while each group keeps
-// minGroupFiles, and the small files shared evenly among them, so that no converter is left
-// with a group once the others are done.
+// Rounds of one group per converter for many small files: the k-th group of the first round
+// starts once the turns of the k - 1 before it are taken, on average half the first round's
+// turns late (small / rounds / 2 turns), and each round costs a start. Their sum is least at
+// the square root below.
+qsizetype balancedRounds(qsizetype small, const GroupingLimits &limits)
+{
+    if (limits.turnsPerStart <= 0)
+        return 1;
+    return std::max<qsizetype>(
+        1, std::llround(std::sqrt(static_cast<double>(small) / (2.0 * limits.turnsPerStart))));
+}
+
+// As many rounds of one group per converter as the limits need, or as balance the first
+// round's wait against the starts, and the small files shared evenly among them, so that no
+// converter is left with a group once the others are done.
 qsizetype filesPerGroup(qsizetype small, qint64 smallBytes, qint64 smallPixels, int converters,
                         const GroupingLimits &limits)
 {
     const qint64 atOnce = std::max(converters, 1);
-    const qint64 paying = limits.minGroupFiles > 0 ? small / (atOnce * limits.minGroupFiles) : 0;
-    qsizetype rounds = std::max({ceilDiv(small, atOnce * limits.maxFiles),
-                                 ceilDiv(smallBytes, atOnce * limits.maxGroupBytes),
-                                 std::min<qsizetype>(limits.rounds, paying), qsizetype(1)});
+    qsizetype rounds =
+        std::max({ceilDiv(small, atOnce * limits.maxFiles),
+                  ceilDiv(smallBytes, atOnce * limits.maxGroupBytes), balancedRounds(small, limits)});
     if (limits.maxGroupPixels > 0)
         rounds = std::max(rounds, ceilDiv(smallPixels, atOnce * limits.maxGroupPixels));
     return std::min<qsizetype>(ceilDiv(small, atOnce * rounds), limits.maxFiles);
@@ -60,8 +72,7 @@ FileTasks::FileTasks(qsizetype files, SizeOf sizeOf, bool grouping, int converte
     , m_converters(std::max(converters, 1))
     , m_grouping(grouping)
 {
-    const int perGroup = limits.minGroupFiles > 0 ? limits.minGroupFiles : limits.maxFiles;
-    m_shared = !grouping || files > qsizetype(m_converters) * perGroup * ReadAllRounds;
+    m_shared = !grouping || files > qsizetype(m_converters) * ReadAllFiles;
     if (grouping && m_shared)
         m_perGroup = filesPerGroup(files, 0, 0, m_converters, limits);
 }

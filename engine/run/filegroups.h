@@ -18,11 +18,12 @@ struct GroupingLimits {
     // art is small in bytes and slow to convert. 0: no limit.
     qint64 smallFilePixels = 0;
     qint64 maxGroupPixels = 0; // the most pixels of one group; 0: no limit
-    // Many small files go in this many rounds of one group per converter, as long as each
-    // group keeps minGroupFiles: fewer rounds start fewer converters, more leave less of a
-    // straggler at the end. 1: as few rounds as the other limits allow.
-    int rounds = 1;
-    int minGroupFiles = 0;
+    // The files whose turns (each made ready for its converter, one after another on the
+    // window's thread) take as long as one converter's start. Every group of the first round
+    // waits for the turns of those before it, and every further round costs each converter a
+    // start: many small files go in the rounds that weigh the one against the other (see
+    // filesPerGroup). 0: as few rounds as the other limits allow.
+    int turnsPerStart = 0;
 };
 
 // What grouping knows of a source: its bytes, and the pixels its header gives.
@@ -48,12 +49,16 @@ struct SourceSize {
 // 0.8 at most), and a group holds at most 16, about 3 s of -median 3; a group's wait grows
 // with the files it holds (groupWaitMs), so that no file is late in a group that alone is not.
 //
-// Each converter's start costs about 8 ms, as much as converting 15 tiny files: a group of 40
-// pays it back, and tiny files go in 3 rounds of groups per converter (bench_run --grouped:
-// 10,000 32x32 PNGs in 45 converters rather than 250), at most 250 files a group so that the
-// window takes the ends of groups that end at once, on every core, within about 20 ms.
-inline constexpr GroupingLimits DefaultGroupingLimits{
-    128 * 1024, 250, 2 * 1024 * 1024, 2 * 1024 * 1024, 16 * 1024 * 1024, 3, 40};
+// A converter's start costs about 8 ms, and a file's turn on the window's thread about 15 us
+// (bench_run --grouped, bench_runthread): 2,000 tiny files go in one round of groups, 10,000
+// in 3 (45 converters rather than the 250 of groups of 40), at most 250 files a group so that
+// the window takes the ends of groups that end at once, on every core, within about 20 ms.
+inline constexpr GroupingLimits DefaultGroupingLimits{.smallFileBytes = 128 * 1024,
+                                                      .maxFiles = 250,
+                                                      .maxGroupBytes = 2 * 1024 * 1024,
+                                                      .smallFilePixels = 2 * 1024 * 1024,
+                                                      .maxGroupPixels = 16 * 1024 * 1024,
+                                                      .turnsPerStart = 533};
 
 // How long a run waits for a converter of these many files: the wait of one file for each, so
 // that a file converted in a group is reported still running only past the wait it had alone.
@@ -87,13 +92,12 @@ QList<FileTask> planFileTasks(const QList<qint64> &fileSizes, bool grouping, int
 
 // The run's tasks, each made when its turn comes, with the sources' sizes read as they are
 // needed: a folder of 100,000 files is not read whole before the first launch. A run of few
-// files (up to ReadAllRounds groups of minGroupFiles, or of maxFiles without it, a converter)
-// has every size read before its first task and shared out evenly; a longer one is shared out
-// by its count of files, as if every one were small.
+// files (up to ReadAllFiles a converter) has every size read before its first task and shared
+// out evenly; a longer one is shared out by its count of files, as if every one were small.
 class FileTasks {
 public:
     using SizeOf = std::function<SourceSize(qsizetype file)>;
-    static constexpr int ReadAllRounds = 2;
+    static constexpr int ReadAllFiles = 80;
 
     FileTasks(qsizetype files, SizeOf sizeOf, bool grouping, int converters,
               const GroupingLimits &limits = DefaultGroupingLimits);

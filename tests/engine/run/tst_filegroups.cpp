@@ -17,6 +17,8 @@ private slots:
     void pixelsKeepLargePicturesApart_data();
     void pixelsKeepLargePicturesApart();
     void tasksWaitForTheSizesTheyNeed();
+    void roundsOfTinyFiles_data();
+    void roundsOfTinyFiles();
 };
 
 // With limits of the test's own: 256 KiB a small file, 40 files and 4 MiB a group.
@@ -134,6 +136,26 @@ void tst_FileGroups::tasksWaitForTheSizesTheyNeed()
     QCOMPARE(many.taskAt(0).count, 204); // 2 MiB of 10 KiB files
     QCOMPARE(many.sizesNeeded(99990), 100000);
     QCOMPARE(FileTasks(10, {}, false, 15).sizesNeeded(0), 0);
+}
+
+void tst_FileGroups::roundsOfTinyFiles_data()
+{
+    QTest::addColumn<int>("files");
+    QTest::addColumn<int>("firstGroup"); // on 15 converters
+    QTest::newRow("a few: one round") << 200 << 14;
+    QTest::newRow("2,000: one round still") << 2000 << 134;
+    QTest::newRow("10,000: three rounds") << 10000 << 223;
+    QTest::newRow("50,000: as many rounds as 250 a group needs") << 50000 << 239;
+}
+
+// The run's limits: a round more for many tiny files only where the wait of the first round's
+// last group, for the turns before it, costs more than a start of each converter.
+void tst_FileGroups::roundsOfTinyFiles()
+{
+    QFETCH(int, files);
+    FileTasks tasks(
+        files, [](qsizetype) { return SourceSize(1024, 32 * 32); }, true, 15);
+    QTEST(static_cast<int>(tasks.taskAt(0).count), "firstGroup");
 }
 
 QTEST_GUILESS_MAIN(tst_FileGroups)

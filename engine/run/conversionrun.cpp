@@ -66,8 +66,8 @@ void ConversionRun::start()
     advance();
 }
 
-// The scheduler, the launcher and the finisher, once the status display is open. The scheduler weighs the
-// sources on a thread of its own: they are read from the plan and the composer.
+// The scheduler, the launcher and the finisher, once the status display is open. The scheduler
+// weighs the sources on a thread of its own: they are read from the plan and the composer.
 void ConversionRun::makeScheduler()
 {
     m_scheduler = std::make_unique<TaskScheduler>(fileCount(), m_atOnce, m_plan.inputs.lateConvertersCount,
@@ -84,13 +84,16 @@ void ConversionRun::stop()
 {
     if (m_state == State::Idle || m_record.stopped)
         return;
-    // After the run, only converters left running after the wait are still to stop.
-    if (isRunning()) {
+    // After the run, only converters left running after the wait are still to stop: files that
+    // waited to go alone when it ended never start, and their states may be gone.
+    const bool running = isRunning();
+    if (running) {
         m_state = State::Stopping;
         m_record.stopped = true;
     }
     m_scheduler->terminate(m_tuning.stopGraceMs);
-    m_finisher->stopWaiting();
+    if (running)
+        m_finisher->stopWaiting();
     maybeEnd();
 }
 

@@ -4,8 +4,6 @@
 #include "engine/files/staletemporaries.h"
 #include "engine/run/runmessages.h"
 
-using Figure = OrderedReport::Figure;
-
 ConversionRun::ConversionRun(RunPlan plan, RunReporter &reporter, RunView &view, RunTuning tuning,
                              QObject *parent)
     : QObject(parent)
@@ -68,13 +66,15 @@ void ConversionRun::start()
     advance();
 }
 
-// The scheduler and the launcher, once the status display is open. The scheduler weighs the
-// sources on a thread of its own: they are read from the plan and the composer.
+// The scheduler, the launcher and the finisher, once the status display is open. The scheduler
+// weighs the sources on a thread of its own: they are read from the plan and the composer.
 void ConversionRun::makeScheduler()
 {
     m_scheduler = std::make_unique<TaskScheduler>(fileCount(), m_atOnce, m_plan.inputs.lateConvertersCount,
                                                   m_tuning.waitTimeoutMs, groupedSources(m_plan, m_composer));
     m_launcher.emplace(m_plan, m_composer, m_files, m_report, *m_scheduler);
+    m_finisher.emplace(m_files, m_report, m_claims, *m_scheduler,
+                       [this](int index, const QStringList &lines) { lateFileDone(index, lines); });
     connect(m_scheduler.get(), &TaskScheduler::moreMayStart, this, &ConversionRun::advance);
     connect(m_scheduler.get(), &TaskScheduler::timedOut, this, &ConversionRun::onTimedOut);
     connect(m_scheduler.get(), &TaskScheduler::ended, this, &ConversionRun::onEnded);
@@ -84,13 +84,16 @@ void ConversionRun::stop()
 {
     if (m_state == State::Idle || m_record.stopped)
         return;
-    // After the run, only converters left running after the wait are still to stop.
-    if (isRunning()) {
+    // After the run, only converters left running after the wait are still to stop: files that
+    // waited to go alone when it ended never start, and their states may be gone.
+    const bool running = isRunning();
+    if (running) {
         m_state = State::Stopping;
         m_record.stopped = true;
     }
     m_scheduler->terminate(m_tuning.stopGraceMs);
-    stopWaitingFiles();
+    if (running)
+        m_finisher->stopWaiting();
     maybeEnd();
 }
 
@@ -123,10 +126,7 @@ void ConversionRun::launchMore()
 
 void ConversionRun::onTimedOut(const QList<int> &files)
 {
-    for (int index : files) {
-        m_report.add(index, m_files[index].timedOut(m_tuning.waitTimeoutMs));
-        m_report.close(index, Figure::Follows);
-    }
+    m_finisher->timedOut(files, m_tuning.waitTimeoutMs);
     advance();
 }
 
@@ -149,36 +149,11 @@ void ConversionRun::onEnded(const ConverterEnd &end)
 
 void ConversionRun::endFiles(const ConverterEnd &end)
 {
-    const EndVerdict verdict =
-        judgeEnd(end, m_record.stopped, [this, &end] { return m_files.wroteEveryOutput(end.files); });
-    QList<int> again;
-    for (int index : end.files) {
-        m_files[index].record.elapsedMs = end.elapsedMs;
-        if (verdict.files == EndVerdict::Files::ConvertAlone) {
-            m_files[index].convertAgain();
-            again += index;
-        } else {
-            endFile(index, end, verdict);
-        }
-    }
-    m_scheduler->convertAlone(again);
+    m_finisher->converterEnded(end, m_record.stopped);
     if (end.late)
         lateConverterEnded(end);
     else
         advance();
-}
-
-// One file of a converter that ended, as the verdict says; not one to be converted again.
-void ConversionRun::endFile(int index, const ConverterEnd &end, const EndVerdict &verdict)
-{
-    if (verdict.files == EndVerdict::Files::FailLate) {
-        const auto groupSize = static_cast<int>(end.files.size());
-        lateFileDone(index, {m_files[index].failLate(groupSize, verdict.failure, end.outcome)});
-        return;
-    }
-    const QStringList lines = finishFile(index, end.outcome, verdict.files == EndVerdict::Files::Stopped);
-    if (end.late)
-        lateFileDone(index, lines);
 }
 
 // Its place is free for the next launch; after the run's end it may have been the last one.
@@ -190,39 +165,6 @@ void ConversionRun::lateConverterEnded(const ConverterEnd &end)
         maybeEnd();
     else
         advance();
-}
-
-// On Stop: the files of groups that did not count, not yet converted again.
-void ConversionRun::stopWaitingFiles()
-{
-    for (int index : m_scheduler->takeWaiting())
-        finishFile(index, {}, true);
-}
-
-// The file's record from its converter's end; returns its lines for the console.
-QStringList ConversionRun::finishFile(int index, const ProcessOutcome &outcome, bool stopped)
-{
-    RunFile &file = m_files[index];
-    const bool late = file.stage == FileStage::Late;
-    QStringList lines;
-    if (stopped) {
-        lines += file.stop(outcome);
-    } else {
-        lines = file.finish(outcome, m_claims.policyFor(file.record.destinationPath));
-        m_claims.claim(file.record.outputs);
-    }
-    if (!late) {
-        m_report.countEnded();
-        endBlock(index, lines, stopped ? Figure::None : Figure::Follows);
-    }
-    return lines;
-}
-
-// The file's last lines: its block is complete.
-void ConversionRun::endBlock(int index, const QStringList &lines, Figure figure)
-{
-    m_report.add(index, lines);
-    m_report.close(index, figure);
 }
 
 // A file left running was reported when the wait ran out; how it ended follows whenever it does.

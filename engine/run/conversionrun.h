@@ -8,6 +8,7 @@
 #include <optional>
 
 #include "engine/commands/commandline.h"
+#include "engine/run/filefinisher.h"
 #include "engine/run/filelauncher.h"
 #include "engine/run/orderedreport.h"
 #include "engine/run/outputclaims.h"
@@ -31,16 +32,17 @@ enum class RunOutcome {
 // and re-reading the file list. It joins two parts: the TaskScheduler says which files start
 // when, and the OrderedReport hands the reporter each file's lines and progress figure in file
 // order, exactly as one at a time gives them. Each file's progress is a RunFile, whose stage
-// says where it is and whose steps say what it tells the console; the run takes each file
-// through them and keeps the record. A failure once the status display is open (a same-name
-// clash, a converter that cannot be started, a failed report) closes it and shows one message.
-// The confirmation question and the pointer are the window's.
+// says where it is; the FileLauncher takes a task's files to their converter, the FileFinisher
+// takes them from its end. The run holds its own state (running, failing, stopping, ended),
+// decides what follows each step, and keeps the record. A failure once the status display is
+// open (a same-name clash, a converter that cannot be started, a failed report) closes it and
+// shows one message. The confirmation question and the pointer are the window's.
 //
 // With grouping asked for and more than one at once, small files are converted several to one
 // converter (see engine/commands/groupcommand.h). A group counts only when its converter ends
 // well and writes every output; otherwise each of its files is converted again alone, so that
 // the console, the record and the counts tell of every file exactly what a run without groups
-// would.
+// would (see converterend.h).
 class ConversionRun : public QObject {
     Q_OBJECT
 
@@ -88,11 +90,7 @@ private:
     void onTimedOut(const QList<int> &files);
     void onEnded(const ConverterEnd &end);
     void endFiles(const ConverterEnd &end);
-    void endFile(int index, const ConverterEnd &end, const EndVerdict &verdict);
     void lateConverterEnded(const ConverterEnd &end);
-    void stopWaitingFiles();
-    QStringList finishFile(int index, const ProcessOutcome &outcome, bool stopped);
-    void endBlock(int index, const QStringList &lines, OrderedReport::Figure figure);
     void lateFileDone(int index, const QStringList &lines);
     void failReports();
     void failRun();
@@ -114,6 +112,7 @@ private:
     OrderedReport m_report;
     std::unique_ptr<TaskScheduler> m_scheduler; // from the start; goes before the files
     std::optional<FileLauncher> m_launcher;     // from the start
+    std::optional<FileFinisher> m_finisher;     // from the start
     int m_atOnce = 1;
     State m_state = State::Idle;
     RunOutcome m_outcome = RunOutcome::Refused;

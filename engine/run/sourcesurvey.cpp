@@ -3,6 +3,8 @@
 #include <QFileInfo>
 #include <QThread>
 
+#include <algorithm>
+
 #include "engine/formats/imageheader.h"
 
 namespace {
@@ -34,28 +36,53 @@ SourceSurvey::SourceSurvey(qsizetype files, PathOf pathOf, qint64 smallFileBytes
 SourceSurvey::~SourceSurvey()
 {
     m_stop = true;
-    if (m_thread)
-        m_thread->wait();
+    for (const auto &thread : m_threads)
+        thread->wait();
 }
 
 void SourceSurvey::start()
 {
-    m_thread = std::make_unique<SurveyThread>([this] { survey(); });
-    m_thread->start();
+    const int threads =
+        static_cast<int>(std::min<qsizetype>(Threads, static_cast<qsizetype>(m_sizes.size())));
+    for (int thread = 0; thread < Threads; ++thread) {
+        if (thread >= threads) { // no file of its own: every one of them is known
+            m_done[static_cast<std::size_t>(thread)] = static_cast<qsizetype>(m_sizes.size());
+            continue;
+        }
+        m_threads.push_back(std::make_unique<SurveyThread>([this, thread] { survey(thread); }));
+        m_threads.back()->start();
+    }
 }
 
-void SourceSurvey::survey()
+// The files up to the first that some thread has not surveyed yet.
+qsizetype SourceSurvey::known() const
 {
-    for (qsizetype file = 0; file < static_cast<qsizetype>(m_sizes.size()) && !m_stop; ++file) {
+    auto known = static_cast<qsizetype>(m_sizes.size());
+    for (int thread = 0; thread < Threads; ++thread)
+        known = std::min(
+            known,
+            thread + m_done[static_cast<std::size_t>(thread)].load(std::memory_order_acquire) * Threads);
+    return known;
+}
+
+void SourceSurvey::survey(int thread)
+{
+    const auto files = static_cast<qsizetype>(m_sizes.size());
+    std::atomic<qsizetype> &done = m_done[static_cast<std::size_t>(thread)];
+    for (qsizetype file = thread; file < files && !m_stop; file += Threads) {
         const QString path = m_pathOf(file);
         SourceSize &size = m_sizes[static_cast<std::size_t>(file)];
         size = SourceSize(path.isEmpty() ? 0 : QFileInfo(path).size(), 0);
         // Only a source small in bytes may group; a larger one is not read.
         if (size.bytes > 0 && size.bytes <= m_smallFileBytes)
             size.pixels = readHeaderPixels(path, m_smallFileBytes);
-        m_known.store(file + 1, std::memory_order_release);
+        done.store(done.load(std::memory_order_relaxed) + 1, std::memory_order_release);
         tell();
     }
+    // Past the last file of its own: the files after it are the other threads'.
+    if (!m_stop)
+        done.store(files, std::memory_order_release);
+    tell();
 }
 
 // One surveyed() at a time on its way: the owner reads known() when it comes.

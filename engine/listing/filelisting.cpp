@@ -247,7 +247,12 @@ bool unchanged(const QByteArray &folder, const FolderListing::Stamp &stamp)
 
 bool FolderListing::isCurrent() const
 {
-    if (!m_settled || !unchanged(m_encodedFolder, m_stamp))
+    return m_settled && isUnchanged();
+}
+
+bool FolderListing::isUnchanged() const
+{
+    if (!unchanged(m_encodedFolder, m_stamp))
         return false;
     for (const auto &[folder, stamp] : m_subfolders)
         if (!unchanged(folder, stamp))

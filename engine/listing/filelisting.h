@@ -62,6 +62,9 @@ public:
     // changed shortly before the read never counts as current, because a change within the
     // same tick of the file system's clock would leave its times as they were.
     bool isCurrent() const;
+    // The same without the settling: the folder's times are as read. For a listing read a
+    // moment ago, which a second read would only repeat.
+    bool isUnchanged() const;
 
     qsizetype size() const { return m_names.size(); }
     QString name(qsizetype entry) const { return m_names.at(entry).toString(); }

@@ -106,7 +106,8 @@ void place(Looked &looked, const Opened &opened)
     const QStringView parent = parentOf(looked.path);
     if (parent == opened.folder) {
         looked.place = Place::InFolder;
-        looked.name = looked.path.mid(parent.size() == 1 ? 1 : parent.size() + 1);
+        if (looked.name.isEmpty())
+            looked.name = looked.path.mid(parent.size() == 1 ? 1 : parent.size() + 1);
     } else if (parent.startsWith(opened.below)) {
         looked.place = Place::InSubfolder;
         looked.name = looked.path.mid(opened.folder.size() + 1);
@@ -117,10 +118,12 @@ void place(Looked &looked, const Opened &opened)
 // folder above it, once for each of maybe 100,000 paths.
 void lookAt(Looked &looked, const Opened &opened)
 {
-    if (opened.fd >= 0 && parentOf(looked.path) == opened.folder)
-        looked.kind = kindAt(opened.fd, looked.path.mid(looked.path.lastIndexOf(u'/') + 1));
-    else
+    if (opened.fd >= 0 && parentOf(looked.path) == opened.folder) {
+        looked.name = looked.path.mid(looked.path.lastIndexOf(u'/') + 1); // kept if it is a file
+        looked.kind = kindAt(opened.fd, looked.name);
+    } else {
         looked.kind = kindAt(AT_FDCWD, looked.path);
+    }
     if (usable(looked.kind))
         place(looked, opened);
 }

@@ -206,7 +206,7 @@ void tst_PhotoJob::cameraFolderThroughAllImages()
     theHost->clear();
     process();
 
-    const QVariantList logged = theHost->firstArguments(u"crv_printerror"_s);
+    const QVariantList logged = printedLines(*theHost);
     QCOMPARE(logged.size(), 2);
     QCOMPARE(logged.first().toString(),
              u"convert \"%1\" -auto-orient -resize \"40x>\" -strip  JPEG:\"%2\""_s.arg(

@@ -238,7 +238,7 @@ void tst_Preview::previewIsWhatTheRunWrites()
     theHost->clear();
     QTest::mouseClick(ui(m_form).zq_button1, Qt::LeftButton);
     QTRY_VERIFY(!ui(m_form).runController->isRunning());
-    const QVariantList logged = theHost->firstArguments(u"crv_printerror"_s);
+    const QVariantList logged = printedLines(*theHost);
     QVERIFY(!logged.isEmpty());
     QCOMPARE(logged.first().toString(), shown.commandLine);
     const QString output = out(QString(name).chopped(4) + u'.' + format);

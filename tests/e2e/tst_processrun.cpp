@@ -246,7 +246,7 @@ void tst_ProcessRun::verifyPngOutputs(const QList<Input> &converted, const QStri
                                       const TreeSnapshot &before)
 {
     QStringList expectedChanges;
-    const QVariantList logged = theHost->firstArguments(u"crv_printerror"_s);
+    const QVariantList logged = printedLines(*theHost);
     for (const Input &input : converted) {
         const QString base = input.name.chopped(4);
         expectedChanges << u"+ out/"_s + base + u".PNG"_s;
@@ -295,7 +295,7 @@ void tst_ProcessRun::convertsFilesWithAnyName()
         QCOMPARE(m_tools->rgb(out(input.name.chopped(4) + u".PNG"_s)),
                  ImageTools::flippedRows(m_tools->rgb(in(input.name)), input.size.height()));
     QCOMPARE(theHost->firstArguments(u"Crv_status"_s).size(), inputs.size());
-    for (const QVariant &line : theHost->firstArguments(u"crv_printerror"_s))
+    for (const QVariant &line : printedLines(*theHost))
         QVERIFY2(!line.toString().contains(u"not converted"_s), qPrintable(line.toString()));
 }
 
@@ -579,7 +579,7 @@ void tst_ProcessRun::magickWhereNoConvertIs()
         QFile::remove(m_root->filePath(u"tmp/magick"_s));
     }
     QCOMPARE(messages.texts(), QStringList());
-    QCOMPARE(theHost->firstArguments(u"crv_printerror"_s).value(0).toString(),
+    QCOMPARE(printedLines(*theHost).value(0).toString(),
              u"magick"_s + loggedLine(in(u"a b.png"_s), {}, u"BMP"_s, out(u"a b"_s)).mid(7));
     QCOMPARE(m_tools->identify(out(u"a b.BMP"_s), u"%m %w %h"_s), u"BMP 8 6"_s);
 }
@@ -993,7 +993,7 @@ void tst_ProcessRun::checkedOperationsShowInTheOutput()
                                       u"-colors 2 -set comment two words 100% "
                                       u" -units PixelsPerInch -density 300x200 -rotate 90 "_s,
                                       u"PNG"_s, out(u"photo 1"_s));
-    QCOMPARE(theHost->firstArguments(u"crv_printerror"_s), QVariantList{logged});
+    QCOMPARE(printedLines(*theHost), QVariantList{logged});
     const QString output = out(u"photo 1.PNG"_s);
     // Turned a quarter, so width and height change places; the density leaves the size alone.
     QCOMPARE(m_tools->identify(output, u"%w %h %x %y"_s, {u"-units"_s, u"PixelsPerInch"_s}),

@@ -78,7 +78,7 @@ void tst_RunTruth::clickProcess()
 QStringList tst_RunTruth::printed() const
 {
     QStringList lines;
-    for (const QVariant &line : theHost->firstArguments(u"crv_printerror"_s))
+    for (const QVariant &line : printedLines(*theHost))
         lines << line.toString();
     return lines;
 }

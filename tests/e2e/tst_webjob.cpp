@@ -156,9 +156,8 @@ void tst_WebJob::process(QList<ModalScript::Action> answers)
 QStringList tst_WebJob::printed() const
 {
     QStringList lines;
-    for (const QVariant &line : theHost->firstArguments(u"crv_printerror"_s))
-        if (!isConvertersNote(line.toString()))
-            lines << line.toString();
+    for (const QVariant &line : printedLines(*theHost))
+        lines << line.toString();
     return lines;
 }
 

@@ -21,6 +21,13 @@ bool isConvertersNote(const QString &line)
     return line.contains(note);
 }
 
+QVariantList printedLines(const RecordingHost &host)
+{
+    QVariantList lines = host.firstArguments(QStringLiteral("crv_printerror"));
+    lines.removeIf([](const QVariant &line) { return isConvertersNote(line.toString()); });
+    return lines;
+}
+
 void WindowFixture::registerRecordingHost(const std::function<void(RecordingHost &)> &configure)
 {
     registerHostClass(QStringLiteral("Corvane.Corvane_Class"), [configure] {

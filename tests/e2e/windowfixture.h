@@ -3,6 +3,7 @@
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <QVariantList>
 
 #include <functional>
 #include <memory>
@@ -16,6 +17,8 @@ class RecordingHost;
 // The console's line on how many converters run on every core and why: the machine's memory
 // decides whether there is one, so tests of the host's calls leave it out.
 bool isConvertersNote(const QString &line);
+// The host's console lines (crv_printerror's first arguments) without that note.
+QVariantList printedLines(const RecordingHost &host);
 
 // What the end-to-end tests of the window share. Each test runs in a folder of its own,
 // the current folder, with in/, out/ and tmp/ (the run's temporary folder: TMPDIR), beside a

@@ -51,7 +51,8 @@ void FileListBox::setPath(const QString &folder)
     }
     std::shared_ptr<const FolderListing> listing = m_model->listing();
     // Pointing the list at the folder it shows happens twice for one pick in the tree.
-    if (!listing || listing->folder() != absolute || !listing->isCurrent())
+    const bool justRead = listing && listing == m_justRead && listing->isUnchanged();
+    if (!listing || listing->folder() != absolute || !(justRead || listing->isCurrent()))
         listing = std::make_shared<const FolderListing>(FolderListing::read(absolute));
     m_path = absolute;
     showListing(std::move(listing));
@@ -111,6 +112,10 @@ void FileListBox::showRead(std::shared_ptr<const FolderListing> listing, const Q
                            QList<int> entries)
 {
     m_path = listing->folder();
+    if (!m_justRead) // forgotten once the loop runs again: later changes may share its times
+        QMetaObject::invokeMethod(
+            this, [this] { m_justRead.reset(); }, Qt::QueuedConnection);
+    m_justRead = listing;
     if (pattern == m_pattern)
         showEntries(std::move(listing), std::move(entries));
     else

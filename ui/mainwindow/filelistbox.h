@@ -40,7 +40,8 @@ public:
     void refresh();
     // Shows a folder's listing read elsewhere (off the window thread) as setPath() would
     // after reading it, with the entries that the pattern takes in it, found there too. For a
-    // list without subfolders.
+    // list without subfolders. Until the event loop runs again, pointing the list at that
+    // folder reads it again only if it changed since, also if it had changed just before.
     void showRead(std::shared_ptr<const FolderListing> listing, const QString &pattern, QList<int> entries);
 
     // Off at first. On, the rows are the files of the folder and of its subfolders, by path
@@ -99,5 +100,6 @@ private:
     bool m_thumbnailConvertersPaused = false;
     TreeLister *m_tree = nullptr;
     QString m_leftOut;
-    bool m_firstOfWalk = false; // the walk's first rows replace the rows shown
+    std::shared_ptr<const FolderListing> m_justRead; // shown by showRead() in this pass of the loop
+    bool m_firstOfWalk = false;                      // the walk's first rows replace the rows shown
 };

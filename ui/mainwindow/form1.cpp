@@ -579,7 +579,7 @@ void Form1::openPaths(const QStringList &paths)
     if (!start.folder.isEmpty()) {
         try {
             // The folder box's change handler points the list at the folder: the listing read
-            // with the paths is shown first, and is not read again while it is current.
+            // with the paths is shown first, and is not read again unless the folder changed.
             const bool read = start.listing && !file1->includesSubfolders();
             if (read)
                 file1->showRead(start.listing, handed.pattern, handed.entries);

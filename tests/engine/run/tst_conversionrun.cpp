@@ -96,6 +96,7 @@ private slots:
     void groupedFilesReportAsAlone_data();
     void groupedFilesReportAsAlone();
     void stopDuringGroupedWork();
+    void stopAfterTheErrorPathStartsNothing();
     void groupPastTheWait_data();
     void groupPastTheWait();
 
@@ -1432,6 +1433,37 @@ void tst_ConversionRun::stopDuringGroupedWork()
     QCOMPARE(conversion->record().count(FileRecord::End::Stopped), 4);
     QVERIFY(launchedInAGroup(conversion->record().files.at(3)));
     QCOMPARE(QDir(out()).entryList(QDir::Files | QDir::Hidden), QStringList());
+    verifyNothingLeft();
+}
+
+// A group that failed leaves its files to go alone; the first cannot be started, so the run
+// takes the error path with the other still waiting. Stop afterwards starts and ends nothing.
+void tst_ConversionRun::stopAfterTheErrorPathStartsNothing()
+{
+    const QStringList &names = FourFiles;
+    makeFiles(names);
+    ConverterGate gate(*m_environment, m_dir->filePath(QStringLiteral("gate")));
+    m_environment->set("FAKECONVERT_FAIL_ON", "d.tga");
+    RunInputs run = inputs(rows(names));
+    run.convertersAtOnce = 2;
+    run.groupSmallFiles = true;
+    const auto conversion = startRun(run);
+    QTRY_VERIFY(conversion->convertersRunning() == 2 && launches().size() == 2);
+    const QString empty = m_dir->filePath(QStringLiteral("nobin"));
+    QVERIFY(QDir().mkpath(empty));
+    m_environment->putFirstOnPath(empty, false); // no converter starts from now on
+    QVERIFY(gate.open());
+    QTRY_VERIFY_WITH_TIMEOUT(ended(*conversion), 10000);
+    QCOMPARE(conversion->outcome(), RunOutcome::Stopped);
+    QCOMPARE(conversion->record().files.at(2).end, FileRecord::End::Failed); // could not start
+    QCOMPARE(conversion->record().files.at(3).end, FileRecord::End::NotStarted);
+
+    const QList<HostCall> calls = m_host.calls();
+    const QStringList ends = recordedEnds(conversion->record());
+    conversion->stop();
+    QCOMPARE(m_host.calls().size(), calls.size());
+    QCOMPARE(recordedEnds(conversion->record()), ends);
+    QCOMPARE(conversion->convertersRunning(), 0);
     verifyNothingLeft();
 }
 

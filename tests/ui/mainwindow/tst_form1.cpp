@@ -773,6 +773,18 @@ void tst_Form1::handedOverFilesAreSelected()
     m_form->openPaths({m_dir->path()}); // a folder selects nothing
     QCOMPARE(ui(m_form).file1->path(), m_dir->path());
     QVERIFY(ui(m_form).file1->selectionModel()->selectedRows().isEmpty());
+
+    // With subfolders the list walks the tree; a file of a subfolder is selected by its path.
+    ui(m_form).Pattern1->setCurrentText(u"*.png"_s);
+    ui(m_form).Check4->setChecked(true);
+    m_form->openPaths({m_dir->filePath(u"c.png"_s), m_dir->filePath(u"sub/x.png"_s)});
+    QCOMPARE(ui(m_form).file1->path(), m_dir->path());
+    QStringList selected;
+    for (const QModelIndex &row : ui(m_form).file1->selectionModel()->selectedRows())
+        selected << ui(m_form).file1->name(row.row());
+    selected.sort();
+    QCOMPARE(selected, (QStringList{u"c.png"_s, u"sub/x.png"_s}));
+    ui(m_form).Check4->setChecked(false);
 }
 
 // A file manager hands over tens of thousands of paths: they are selected in one change of

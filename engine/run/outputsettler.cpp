@@ -21,7 +21,7 @@ void settleOutputs(const std::vector<ConverterJob *> &jobs, bool endedWell,
 OutputSettler::OutputSettler(QObject *parent)
     : QObject(parent)
 {
-    m_thread.setMaxThreadCount(1);
+    m_thread.setMaxThreadCount(2);
 }
 
 OutputSettler::~OutputSettler()

@@ -19,6 +19,7 @@
 #include "engine/listing/wildcard.h"
 #include "engine/run/conversionrun.h"
 #include "engine/run/endsignals.h"
+#include "engine/run/runmessages.h"
 #include "engine/run/runplan.h"
 #include "engine/settings/settingsfile.h"
 #include "ui/mainwindow/form1design.h"
@@ -236,6 +237,13 @@ int runWithoutWindow(const ProgramArguments &arguments)
         std::optional<RunPlan> plan = planRun(inputsFor(folder.key(), folder.value(), read, arguments), view);
         if (!plan)
             return RunRefused;
+        // The window shows this once its status display is open; here nothing has started yet.
+        if (plan->clashUpFront)
+            return refuse(
+                {SameNameMessage.toString()
+                 + QStringLiteral(": an output would replace its source in \"%1\". Name a destination "
+                                  "folder or another name template in the settings.")
+                       .arg(folder.key())});
         plans.push_back(std::move(*plan));
     }
     int status = RunConvertedAll;

@@ -139,6 +139,10 @@ void tst_HeadlessRun::statusTellsHowItWent_data()
         << R"({"pictomill settings": 1, "operations": [{"row": "-flip"}], "use destination folder": true,
               "destination folder": "out2"})"_ba
         << false << 2 << u"format"_s;
+    QTest::newRow("outputs would replace their sources")
+        << R"({"pictomill settings": 1, "operations": [{"row": "-flip"}], "save format": "PNG",
+              "name template": "{base}.{ext}"})"_ba
+        << false << 2 << u"New and old filenames are the same"_s;
 }
 
 void tst_HeadlessRun::statusTellsHowItWent()
@@ -153,9 +157,10 @@ void tst_HeadlessRun::statusTellsHowItWent()
     QTEST(ran.status, "status");
     QFETCH(QString, said);
     QVERIFY2(ran.errors.contains(said), qPrintable(ran.errors));
-    if (ran.status == 2) // refused before it started: nothing written
+    if (ran.status == 2) { // refused before it started: nothing written
         QVERIFY(!QDir(m_root->filePath(u"out2"_s)).exists());
-    else
+        QVERIFY(!QFile::exists(in(u"b.png"_s)));
+    } else
         QVERIFY(QFile::exists(m_root->filePath(u"out2/a.BMP"_s)));
 }
 

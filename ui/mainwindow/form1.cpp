@@ -566,6 +566,7 @@ void Form1::showQualityWords()
     const QString note =
         quality.first()->checkState() == Qt::Checked ? QString() : converterQualityNote(saveFormat());
     Label4->setText(saveFormatCaption(note));
+    followSize(); // the note is read whole, past the label's designed width
 }
 
 void Form1::setTabOrder()

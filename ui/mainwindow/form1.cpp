@@ -433,7 +433,9 @@ void Form1::connectSubfolders()
         if (Check4->isChecked())
             follow();
     });
-    connect(Text2, &QLineEdit::editingFinished, this, [this, follow] {
+    // Also when Browse... or a settings file fills the box; the list walks again only when
+    // the folder left out changes.
+    connect(Text2, &QLineEdit::textChanged, this, [this, follow] {
         if (Check4->isChecked())
             follow();
     });

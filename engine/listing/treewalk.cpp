@@ -71,7 +71,7 @@ private:
             m_found.append(FolderListing::read(folder.path, &subfolders), folder.relative);
         } catch (const FolderError &error) {
             m_report.skipped(QStringLiteral("Left out: the folder \"%1\" cannot be read: %2")
-                                 .arg(folder.path, QString::fromLocal8Bit(error.what())));
+                                 .arg(folder.path, error.reason()));
             return;
         }
         queue(folder.path, folder.relative, subfolders);

@@ -122,7 +122,8 @@ void tst_TreeWalk::unreadableFolderIsNamedOnce()
     }
     QCOMPARE(found, (QStringList{u"in/a/w.png"_s, u"in/open/y.png"_s}));
     QCOMPARE(skipped.size(), 1);
-    QVERIFY2(skipped.first().contains(locked + u"\" cannot be read"_s), qPrintable(skipped.first()));
+    QCOMPARE(skipped.first(),
+             u"Left out: the folder \"%1\" cannot be read: Permission denied"_s.arg(m_dir->filePath(locked)));
 }
 
 void tst_TreeWalk::unreadableTopThrows()

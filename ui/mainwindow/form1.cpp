@@ -39,6 +39,7 @@
 #include "engine/commands/qualitywords.h"
 #include "engine/files/nativename.h"
 #include "engine/files/typedfolder.h"
+#include "engine/formats/formatprobe.h"
 #include "engine/formats/imageformats.h"
 #include "engine/listing/filelisting.h"
 #include "engine/listing/startpaths.h"
@@ -796,7 +797,7 @@ void Form1::listImagesInBackground()
 
 void Form1::askConverterInBackground()
 {
-    checkFormatsInBackground(List2);
+    m_formatProbe = checkFormatsInBackground(List2);
     listImagesInBackground();
 }
 

@@ -8,6 +8,7 @@
 
 #include <atomic>
 #include <cstdio>
+#include <functional>
 #include <memory>
 
 #include "app/consolereporter.h"
@@ -19,6 +20,7 @@
 #include "engine/listing/wildcard.h"
 #include "engine/run/conversionrun.h"
 #include "engine/run/endsignals.h"
+#include "engine/run/runchecks.h"
 #include "engine/run/runmessages.h"
 #include "engine/run/runplan.h"
 #include "engine/settings/settingsfile.h"
@@ -198,6 +200,45 @@ int runPlan(RunPlan plan, RunReporter &reporter, RunView &view, int &signalled)
     return statusOf(run.record());
 }
 
+// Folders given together may send files of one name to one destination folder: refused as the
+// window refuses two selected files that share an output. A file whose output is kept writes
+// nothing.
+QString sharedOutputsProblem(const std::vector<RunPlan> &plans)
+{
+    if (plans.size() < 2)
+        return {};
+    QList<PlannedOutput> outputs;
+    for (const RunPlan &plan : plans) {
+        const CommandComposer composer = planComposer(plan);
+        for (int i = 0; i < plan.fileCount(); ++i)
+            if (!plan.files[i].keepExisting)
+                outputs +=
+                    {composer.sourcePath(plan.file(i).name), composer.destinationPath(plan.file(i).name)};
+    }
+    return duplicateOutputsMessage(outputs);
+}
+
+// A refusal after planning leaves no destination folder that a plan made and nothing was
+// written to (a tree's empty subfolders in it included).
+void removeMadeFolders(const std::vector<RunPlan> &plans)
+{
+    const std::function<void(const QString &)> removeEmpty = [&removeEmpty](const QString &folder) {
+        const QDir dir(folder);
+        for (const QString &sub : dir.entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden))
+            removeEmpty(dir.filePath(sub));
+        QDir().rmdir(folder); // only when empty
+    };
+    for (const RunPlan &plan : plans)
+        if (!plan.createdFolder.isEmpty())
+            removeEmpty(plan.createdFolder);
+}
+
+int refuseAfterPlanning(const std::vector<RunPlan> &plans, const QStringList &reasons)
+{
+    removeMadeFolders(plans);
+    return refuse(reasons);
+}
+
 SettingsFileRead readSettings(const QString &path)
 {
     QFile file(path);
@@ -236,16 +277,18 @@ int runWithoutWindow(const ProgramArguments &arguments)
     for (auto folder = folders.cbegin(); folder != folders.cend(); ++folder) {
         std::optional<RunPlan> plan = planRun(inputsFor(folder.key(), folder.value(), read, arguments), view);
         if (!plan)
-            return RunRefused;
+            return refuseAfterPlanning(plans, {});
         // The window shows this once its status display is open; here nothing has started yet.
         if (plan->clashUpFront)
-            return refuse(
-                {SameNameMessage.toString()
-                 + QStringLiteral(": an output would replace its source in \"%1\". Name a destination "
-                                  "folder or another name template in the settings.")
-                       .arg(folder.key())});
+            return refuseAfterPlanning(
+                plans, {SameNameMessage.toString()
+                        + QStringLiteral(": an output would replace its source in \"%1\". Name a destination "
+                                         "folder or another name template in the settings.")
+                              .arg(folder.key())});
         plans.push_back(std::move(*plan));
     }
+    if (const QString shared = sharedOutputsProblem(plans); !shared.isEmpty())
+        return refuseAfterPlanning(plans, {shared});
     int status = RunConvertedAll;
     int signalled = 0;
     for (RunPlan &plan : plans) {

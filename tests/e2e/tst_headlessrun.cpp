@@ -35,6 +35,7 @@ private slots:
     void shippedWebSettingsWriteJpegs();
     void aSignalEndsItAsStopDoes();
     void subfoldersComeWhenTheFileSaysSo();
+    void foldersSharingAnOutputAreRefused();
 
 private:
     struct Ran {
@@ -233,6 +234,19 @@ void tst_HeadlessRun::subfoldersComeWhenTheFileSaysSo()
     QCOMPARE(run({u"--settings"_s, settings, u"--run"_s, u"in"_s}).status, 0);
     QVERIFY(QFile::exists(m_root->filePath(u"out2/a.BMP"_s)));
     QVERIFY(QFile::exists(m_root->filePath(u"out2/sub/c.BMP"_s)));
+}
+
+// Two folders' files of one name into one destination folder: refused before anything starts,
+// as the window refuses two selected files that share an output, and no folder is left made.
+void tst_HeadlessRun::foldersSharingAnOutputAreRefused()
+{
+    QVERIFY(QDir(m_root->path()).mkdir(u"in2"_s));
+    QVERIFY(m_tools->make(m_root->filePath(u"in2/a.png"_s), u"PNG"_s, {8, 8}));
+    const Ran ran = run({u"--settings"_s, flipToBmp(), u"--run"_s, u"--replace"_s, u"in"_s, u"in2"_s});
+    QCOMPARE(ran.status, 2);
+    QVERIFY2(ran.errors.contains(u"same output file"_s), qPrintable(ran.errors));
+    QVERIFY2(ran.errors.contains(m_root->filePath(u"in2/a.png"_s)), qPrintable(ran.errors));
+    QVERIFY(!QDir(m_root->filePath(u"out2"_s)).exists());
 }
 
 QTEST_MAIN(tst_HeadlessRun)

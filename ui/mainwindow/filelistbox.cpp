@@ -1,6 +1,7 @@
 #include "ui/mainwindow/filelistbox.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QScrollBar>
 
 #include "engine/listing/filelisting.h"
@@ -130,11 +131,30 @@ void FileListBox::showEntries(std::shared_ptr<const FolderListing> listing, QLis
     m_model->show(std::move(listing), std::move(entries));
 }
 
+namespace {
+
+// The folder a walk of `top` leaves out, as far as it matters to the walk: an existing folder
+// inside it. Empty otherwise.
+QString folderWithin(const QString &top, const QString &inner)
+{
+    const QString within = QFileInfo(top).canonicalFilePath();
+    const QString folder = inner.isEmpty() ? QString() : QFileInfo(inner).canonicalFilePath();
+    if (within.isEmpty() || folder.isEmpty()
+        || !folder.startsWith(within.endsWith(QLatin1Char('/')) ? within : within + QLatin1Char('/')))
+        return {};
+    return folder;
+}
+
+} // namespace
+
 void FileListBox::setIncludesSubfolders(bool included, const QString &leftOut)
 {
-    if (included == includesSubfolders() && leftOut == m_leftOut)
-        return;
+    // A destination typed key by key names no folder inside most of the way.
+    const bool same =
+        included == includesSubfolders() && folderWithin(m_path, leftOut) == folderWithin(m_path, m_leftOut);
     m_leftOut = leftOut;
+    if (same)
+        return;
     if (!included) {
         delete std::exchange(m_tree, nullptr);
     } else if (!m_tree) {

@@ -39,6 +39,7 @@
 #include "engine/commands/qualitywords.h"
 #include "engine/files/nativename.h"
 #include "engine/files/typedfolder.h"
+#include "engine/formats/formatprobe.h"
 #include "engine/formats/imageformats.h"
 #include "engine/listing/filelisting.h"
 #include "engine/listing/startpaths.h"
@@ -433,7 +434,9 @@ void Form1::connectSubfolders()
         if (Check4->isChecked())
             follow();
     });
-    connect(Text2, &QLineEdit::editingFinished, this, [this, follow] {
+    // Also when Browse... or a settings file fills the box; the list walks again only when
+    // the folder left out changes.
+    connect(Text2, &QLineEdit::textChanged, this, [this, follow] {
         if (Check4->isChecked())
             follow();
     });
@@ -565,6 +568,7 @@ void Form1::showQualityWords()
     const QString note =
         quality.first()->checkState() == Qt::Checked ? QString() : converterQualityNote(saveFormat());
     Label4->setText(saveFormatCaption(note));
+    followSize(); // the note is read whole, past the label's designed width
 }
 
 void Form1::setTabOrder()
@@ -817,7 +821,7 @@ void Form1::listImagesInBackground()
 
 void Form1::askConverterInBackground()
 {
-    checkFormatsInBackground(List2);
+    m_formatProbe = checkFormatsInBackground(List2);
     listImagesInBackground();
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QPointer>
 #include <QWidget>
 
 #include "engine/run/runsettings.h"
@@ -8,6 +9,7 @@
 #include "ui/run/runwindow.h"
 #include "ui/theme/hostcolours.h"
 
+class FormatProbe;
 class NameBox;
 class ListNotice;
 class QFileSystemWatcher;
@@ -112,6 +114,9 @@ public:
     QStringList applySettingsFile(const QByteArray &text);
     // The same for a file by its path; a problem is shown in one message. True when applied.
     bool openSettingsFile(const QString &path);
+    // As the program starts: once the check of the formats has ended, so that a format the
+    // converter cannot write is refused, not picked and then dropped when its row is greyed.
+    void openSettingsFileOnceFormatsKnown(const QString &path);
 
 signals:
     void settingsChanged(const RunSettings &settings);
@@ -178,6 +183,7 @@ private:
     bool m_treeFollows = false;   // the tree is being moved to the folder box's folder
     bool m_treeRowsGoing = false; // rows of the tree are being removed
     NameBox *m_names = nullptr;
+    QPointer<FormatProbe> m_formatProbe; // the check of the writable formats, while it lasts
     HandedOverCheck *m_handedOverCheck = nullptr; // the paths handed over last, while looked at
     void checkHandedOver(StartPaths start);
 };

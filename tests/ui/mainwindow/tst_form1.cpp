@@ -80,6 +80,7 @@ private slots:
     void mnemonicsAreDistinct();
     void helpNamesTheHostsConsole();
     void handedOverFilesAreSelected();
+    void destinationInsideTheTreeIsLeftOut();
     void manyHandedOverFilesAreSelectedAtOnce();
     void droppedFilesAreSelected();
     void pathsNotUsedAreReported();
@@ -789,6 +790,29 @@ void tst_Form1::handedOverFilesAreSelected()
     selected.sort();
     QCOMPARE(selected, (QStringList{u"c.png"_s, u"sub/x.png"_s}));
     ui(m_form).Check4->setChecked(false);
+}
+
+// However the destination comes into its box (typed, Browse..., a settings file), a tree
+// listed leaves it out while it lies inside the folder.
+void tst_Form1::destinationInsideTheTreeIsLeftOut()
+{
+    QVERIFY(QDir(m_dir->path()).mkdir(u"sub/out"_s));
+    touch(u"sub/out/old.png"_s);
+    ui(m_form).Text1->setText(m_dir->path());
+    ui(m_form).file1->setPattern(u"*.png"_s);
+    ui(m_form).Check4->setChecked(true);
+    QTRY_VERIFY(!ui(m_form).file1->isListing());
+    QCOMPARE(ui(m_form).file1->names(),
+             (QStringList{u"b.PNG"_s, u"c.png"_s, u"sub/x.png"_s, u"sub/out/old.png"_s}));
+    ui(m_form).Check1->setChecked(true);
+    ui(m_form).Text2->setText(m_dir->filePath(u"sub/out"_s)); // as Browse... sets it
+    QTRY_VERIFY(!ui(m_form).file1->isListing());
+    QCOMPARE(ui(m_form).file1->names(), (QStringList{u"b.PNG"_s, u"c.png"_s, u"sub/x.png"_s}));
+    ui(m_form).Check1->setChecked(false);
+    QTRY_VERIFY(!ui(m_form).file1->isListing());
+    QCOMPARE(ui(m_form).file1->names().size(), 4);
+    ui(m_form).Check4->setChecked(false);
+    ui(m_form).Text2->clear();
 }
 
 // A file manager hands over tens of thousands of paths: they are selected in one change of

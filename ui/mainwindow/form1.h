@@ -183,7 +183,7 @@ private:
     bool m_treeFollows = false;   // the tree is being moved to the folder box's folder
     bool m_treeRowsGoing = false; // rows of the tree are being removed
     NameBox *m_names = nullptr;
-    QPointer<FormatProbe> m_formatProbe; // the check of the writable formats, while it lasts
+    QPointer<FormatProbe> m_formatProbe;          // the check of the writable formats, while it lasts
     HandedOverCheck *m_handedOverCheck = nullptr; // the paths handed over last, while looked at
     void checkHandedOver(StartPaths start);
 };

@@ -12,8 +12,11 @@
 #include <memory>
 
 #include "app/consolereporter.h"
+#include "engine/commands/commandline.h"
 #include "engine/converter/parallelism.h"
 #include "engine/files/nativename.h"
+#include "engine/formats/formatprobe.h"
+#include "engine/formats/formatreason.h"
 #include "engine/formats/imageformats.h"
 #include "engine/listing/filelisting.h"
 #include "engine/listing/treewalk.h"
@@ -239,6 +242,26 @@ int refuseAfterPlanning(const std::vector<RunPlan> &plans, const QStringList &re
     return refuse(reasons);
 }
 
+// Why the converter here cannot write the format, in the words of the window's greyed row, from
+// one trial as the window's check makes one for every row; empty when it can.
+QString unwritableFormat(const QString &format)
+{
+    FormatProbe probe;
+    FormatProbeResult result;
+    QEventLoop loop;
+    QObject::connect(&probe, &FormatProbe::finished, &loop, [&](const FormatProbeResult &found) {
+        result = found;
+        loop.quit();
+    });
+    probe.start({format});
+    loop.exec(); // the result always comes from the event loop
+    const auto found = result.unwritable.constFind(trimmedFormat(format));
+    if (found == result.unwritable.cend())
+        return {};
+    return QStringLiteral("%1 cannot be written by the installed ImageMagick. %2")
+        .arg(found.key(), plainFormatReason(found.key(), *found));
+}
+
 SettingsFileRead readSettings(const QString &path)
 {
     QFile file(path);
@@ -262,6 +285,9 @@ int runWithoutWindow(const ProgramArguments &arguments)
     const SettingsFileRead read = readSettings(arguments.settingsFile);
     if (!read.isGood())
         return refuse(read.problems);
+    if (const QString format = read.settings.saveFormat.value_or(QString()); !format.isEmpty())
+        if (const QString why = unwritableFormat(format); !why.isEmpty())
+            return refuse({why});
     if (read.settings.useDestinationFolder.value_or(false) && !read.settings.destinationFolder)
         return refuse({QStringLiteral("The settings use a destination folder but do not name it: save them "
                                       "with \"Save the destination folder too\".")});

@@ -78,6 +78,7 @@ private slots:
     void helpNamesTheHostsConsole();
     void handedOverFilesAreSelected();
     void destinationInsideTheTreeIsLeftOut();
+    void treeReadAgainKeepsItsSelection();
     void manyHandedOverFilesAreSelectedAtOnce();
     void droppedFilesAreSelected();
     void pathsNotUsedAreReported();
@@ -809,6 +810,28 @@ void tst_Form1::destinationInsideTheTreeIsLeftOut()
     QCOMPARE(ui(m_form).file1->names().size(), 4);
     ui(m_form).Check4->setChecked(false);
     ui(m_form).Text2->clear();
+}
+
+// After a run the tree is walked again in the background; what was selected is selected
+// again once its rows are back.
+void tst_Form1::treeReadAgainKeepsItsSelection()
+{
+    ui(m_form).Text1->setText(m_dir->path());
+    ui(m_form).file1->setPattern(u"*.*"_s);
+    ui(m_form).Check4->setChecked(true);
+    QTRY_VERIFY(!ui(m_form).file1->isListing());
+    const qsizetype inSub = ui(m_form).file1->names().indexOf(u"sub/y.bmp"_s);
+    QVERIFY(inSub > 0);
+    ui(m_form).file1->setSelected(0, true);
+    ui(m_form).file1->setSelected(int(inSub), true);
+    m_form->rereadFileList();
+    QTRY_VERIFY(!ui(m_form).file1->isListing());
+    QStringList selected;
+    for (const QModelIndex &row : ui(m_form).file1->selectionModel()->selectedRows())
+        selected << ui(m_form).file1->name(row.row());
+    selected.sort();
+    QCOMPARE(selected, (QStringList{u"a.tga"_s, u"sub/y.bmp"_s}));
+    ui(m_form).Check4->setChecked(false);
 }
 
 // A file manager hands over tens of thousands of paths: they are selected in one change of

@@ -60,6 +60,7 @@
 #include "ui/mainwindow/form1design.h"
 #include "ui/mainwindow/formatmarks.h"
 #include "ui/mainwindow/handedover.h"
+#include "ui/mainwindow/handedovercheck.h"
 #include "ui/mainwindow/imagewildcard.h"
 #include "ui/mainwindow/keptselection.h"
 #include "ui/mainwindow/listcolumns.h"
@@ -601,11 +602,34 @@ void Form1::openPaths(const QStringList &paths)
         } catch (const FolderError &error) {
             start.notes << QStringLiteral("Not opened: \"%1\": %2")
                                .arg(displayFileName(start.folder), QString::fromUtf8(error.what()));
+            start.unchecked.clear(); // nothing was selected
         }
     }
     if (HostApp)
         for (const QString &note : std::as_const(start.notes))
             HostApp->crv_printerror(note);
+    checkHandedOver(std::move(start));
+}
+
+void Form1::checkHandedOver(StartPaths start)
+{
+    delete m_handedOverCheck;
+    m_handedOverCheck = nullptr;
+    if (start.unchecked.isEmpty())
+        return;
+    m_handedOverCheck = new HandedOverCheck(
+        std::move(start), file1,
+        [](const QStringList &notes) {
+            if (HostApp)
+                for (const QString &note : notes)
+                    HostApp->crv_printerror(note);
+        },
+        this);
+    connect(m_handedOverCheck, &HandedOverCheck::finished, this, [this] {
+        m_handedOverCheck->deleteLater();
+        m_handedOverCheck = nullptr;
+        emit handedOverChecked();
+    });
 }
 
 // Files or folders dragged from a file manager open as if handed over on the command line.

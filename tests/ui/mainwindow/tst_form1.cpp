@@ -25,6 +25,8 @@
 #include <QUrl>
 
 #include "engine/commands/functionargs.h"
+#include "engine/listing/startpaths.h"
+#include "engine/listing/wildcard.h"
 #include "host/embeddedhost.h"
 #include "host/host.h"
 #include "host/hostwindow.h"
@@ -37,6 +39,7 @@
 #include "ui/mainwindow/filelistbox.h"
 #include "ui/mainwindow/focusorder.h"
 #include "ui/mainwindow/form1.h"
+#include "ui/mainwindow/handedovercheck.h"
 
 using namespace Qt::StringLiterals;
 
@@ -82,6 +85,7 @@ private slots:
     void manyHandedOverFilesAreSelectedAtOnce();
     void droppedFilesAreSelected();
     void pathsNotUsedAreReported();
+    void filesTurnedDownLaterAreDeselected();
 
     void operationChecksReachTheCheckHandlerRow();
     void operationRowsExplainThemselves_data();
@@ -850,8 +854,13 @@ void tst_Form1::manyHandedOverFilesAreSelectedAtOnce()
     paths << paths.first(); // given twice, selected once
     ui(m_form).Pattern1->setCurrentText(u"*.png"_s);
     QSignalSpy changes(ui(m_form).file1->selectionModel(), &QItemSelectionModel::selectionChanged);
+    QSignalSpy checked(m_form, &Form1::handedOverChecked);
     m_form->openPaths(paths);
     QCOMPARE(ui(m_form).file1->count(), 20000);
+    QCOMPARE(changes.size(), 1);
+    // The files are looked at afterwards; every one can be read, so nothing changes.
+    QVERIFY(m_form->checkingHandedOver());
+    QVERIFY(checked.wait());
     QCOMPARE(changes.size(), 1);
     const QModelIndexList rows = ui(m_form).file1->selectionModel()->selectedRows();
     QCOMPARE(rows.size(), 10000);
@@ -897,6 +906,44 @@ void tst_Form1::pathsNotUsedAreReported()
     QCOMPARE(console.split(u'\n'),
              (QStringList{u"Not opened: \"%1\" does not exist."_s.arg(m_dir->filePath(u"missing.png"_s)),
                           u"Not selected: \"readme\" is not listed under the wildcard \"*.tga\"."_s}));
+}
+
+// A file the later look turns down is deselected, if the list still shows its folder, and
+// reported; the rest stay selected.
+void tst_Form1::filesTurnedDownLaterAreDeselected()
+{
+    const QStringList paths{m_dir->filePath(u"b.PNG"_s), m_dir->filePath(u"c.png"_s),
+                            m_dir->filePath(u"a.tga"_s)};
+    ui(m_form).Pattern1->setCurrentText(u"*.*"_s);
+    QSignalSpy checked(m_form, &Form1::handedOverChecked);
+    m_form->openPaths(paths);
+    QVERIFY(checked.wait());
+    FileListBox *list = ui(m_form).file1;
+    QCOMPARE(list->selectionModel()->selectedRows().size(), 3);
+
+    const WildcardPattern everything(u"*.*"_s);
+    StartPaths start = resolveStartPaths(paths, m_dir->path(), false, &everything, FileChecks::Later);
+    QCOMPARE(start.unchecked.size(), 2); // the first named the folder
+    QVERIFY(QFile::remove(m_dir->filePath(u"c.png"_s)));
+    QStringList reported;
+    HandedOverCheck check(start, list, [&](const QStringList &notes) { reported << notes; });
+    QSignalSpy finished(&check, &HandedOverCheck::finished);
+    QVERIFY(finished.wait());
+    QCOMPARE(reported, QStringList{u"Not opened: \"%1\" does not exist."_s.arg(paths.at(1))});
+    QStringList selected;
+    for (const QModelIndex &row : list->selectionModel()->selectedRows())
+        selected << list->name(row.row());
+    selected.sort();
+    QCOMPARE(selected, (QStringList{u"a.tga"_s, u"b.PNG"_s}));
+
+    // Once the list shows another folder, the look only reports.
+    list->setPath(m_dir->filePath(u"sub"_s));
+    list->setSelected(0, true);
+    reported.clear();
+    HandedOverCheck elsewhere(start, list, [&](const QStringList &notes) { reported << notes; });
+    QVERIFY(QSignalSpy(&elsewhere, &HandedOverCheck::finished).wait());
+    QCOMPARE(reported.size(), 1);
+    QVERIFY(list->isSelected(0));
 }
 
 void tst_Form1::operationChecksReachTheCheckHandlerRow()

@@ -7,6 +7,7 @@
 #include "engine/listing/filelisting.h"
 #include "engine/listing/wildcard.h"
 #include "ui/mainwindow/filenamesmodel.h"
+#include "ui/mainwindow/keptselection.h"
 #include "ui/mainwindow/treelister.h"
 #include "ui/thumbnails/thumbnailloader.h"
 
@@ -178,7 +179,8 @@ void FileListBox::setIncludesSubfolders(bool included, const QString &leftOut)
             }
         });
     }
-    refresh();
+    // The rows stay what they were but for the folder left out: so does the selection.
+    rereadKeepingSelection(*this, [this] { refresh(); });
 }
 
 bool FileListBox::isListing() const

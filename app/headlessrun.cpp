@@ -8,17 +8,22 @@
 
 #include <atomic>
 #include <cstdio>
+#include <functional>
 #include <memory>
 
 #include "app/consolereporter.h"
+#include "engine/commands/commandline.h"
 #include "engine/converter/parallelism.h"
 #include "engine/files/nativename.h"
+#include "engine/formats/formatprobe.h"
+#include "engine/formats/formatreason.h"
 #include "engine/formats/imageformats.h"
 #include "engine/listing/filelisting.h"
 #include "engine/listing/treewalk.h"
 #include "engine/listing/wildcard.h"
 #include "engine/run/conversionrun.h"
 #include "engine/run/endsignals.h"
+#include "engine/run/runchecks.h"
 #include "engine/run/runmessages.h"
 #include "engine/run/runplan.h"
 #include "engine/settings/settingsfile.h"
@@ -198,6 +203,65 @@ int runPlan(RunPlan plan, RunReporter &reporter, RunView &view, int &signalled)
     return statusOf(run.record());
 }
 
+// Folders given together may send files of one name to one destination folder: refused as the
+// window refuses two selected files that share an output. A file whose output is kept writes
+// nothing.
+QString sharedOutputsProblem(const std::vector<RunPlan> &plans)
+{
+    if (plans.size() < 2)
+        return {};
+    QList<PlannedOutput> outputs;
+    for (const RunPlan &plan : plans) {
+        const CommandComposer composer = planComposer(plan);
+        for (int i = 0; i < plan.fileCount(); ++i)
+            if (!plan.files[i].keepExisting)
+                outputs +=
+                    {composer.sourcePath(plan.file(i).name), composer.destinationPath(plan.file(i).name)};
+    }
+    return duplicateOutputsMessage(outputs);
+}
+
+// A refusal after planning leaves no destination folder that a plan made and nothing was
+// written to (a tree's empty subfolders in it included).
+void removeMadeFolders(const std::vector<RunPlan> &plans)
+{
+    const std::function<void(const QString &)> removeEmpty = [&removeEmpty](const QString &folder) {
+        const QDir dir(folder);
+        for (const QString &sub : dir.entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden))
+            removeEmpty(dir.filePath(sub));
+        QDir().rmdir(folder); // only when empty
+    };
+    for (const RunPlan &plan : plans)
+        if (!plan.createdFolder.isEmpty())
+            removeEmpty(plan.createdFolder);
+}
+
+int refuseAfterPlanning(const std::vector<RunPlan> &plans, const QStringList &reasons)
+{
+    removeMadeFolders(plans);
+    return refuse(reasons);
+}
+
+// Why the converter here cannot write the format, in the words of the window's greyed row, from
+// one trial as the window's check makes one for every row; empty when it can.
+QString unwritableFormat(const QString &format)
+{
+    FormatProbe probe;
+    FormatProbeResult result;
+    QEventLoop loop;
+    QObject::connect(&probe, &FormatProbe::finished, &loop, [&](const FormatProbeResult &found) {
+        result = found;
+        loop.quit();
+    });
+    probe.start({format});
+    loop.exec(); // the result always comes from the event loop
+    const auto found = result.unwritable.constFind(trimmedFormat(format));
+    if (found == result.unwritable.cend())
+        return {};
+    return QStringLiteral("%1 cannot be written by the installed ImageMagick. %2")
+        .arg(found.key(), plainFormatReason(found.key(), *found));
+}
+
 SettingsFileRead readSettings(const QString &path)
 {
     QFile file(path);
@@ -221,6 +285,9 @@ int runWithoutWindow(const ProgramArguments &arguments)
     const SettingsFileRead read = readSettings(arguments.settingsFile);
     if (!read.isGood())
         return refuse(read.problems);
+    if (const QString format = read.settings.saveFormat.value_or(QString()); !format.isEmpty())
+        if (const QString why = unwritableFormat(format); !why.isEmpty())
+            return refuse({why});
     if (read.settings.useDestinationFolder.value_or(false) && !read.settings.destinationFolder)
         return refuse({QStringLiteral("The settings use a destination folder but do not name it: save them "
                                       "with \"Save the destination folder too\".")});
@@ -236,16 +303,18 @@ int runWithoutWindow(const ProgramArguments &arguments)
     for (auto folder = folders.cbegin(); folder != folders.cend(); ++folder) {
         std::optional<RunPlan> plan = planRun(inputsFor(folder.key(), folder.value(), read, arguments), view);
         if (!plan)
-            return RunRefused;
+            return refuseAfterPlanning(plans, {});
         // The window shows this once its status display is open; here nothing has started yet.
         if (plan->clashUpFront)
-            return refuse(
-                {SameNameMessage.toString()
-                 + QStringLiteral(": an output would replace its source in \"%1\". Name a destination "
-                                  "folder or another name template in the settings.")
-                       .arg(folder.key())});
+            return refuseAfterPlanning(
+                plans, {SameNameMessage.toString()
+                        + QStringLiteral(": an output would replace its source in \"%1\". Name a destination "
+                                         "folder or another name template in the settings.")
+                              .arg(folder.key())});
         plans.push_back(std::move(*plan));
     }
+    if (const QString shared = sharedOutputsProblem(plans); !shared.isEmpty())
+        return refuseAfterPlanning(plans, {shared});
     int status = RunConvertedAll;
     int signalled = 0;
     for (RunPlan &plan : plans) {

@@ -70,9 +70,10 @@ int main(int argc, char *argv[])
     int status = EXIT_SUCCESS;
     if (MainWindow::isLoaded()) {
         QObject::connect(&MainWindow::instance(), &QObject::destroyed, &app, &QCoreApplication::quit);
-        openArguments(readProgramArguments(options.remaining()), options.takenPaths());
-        // In the background, so that the window paints at once; rows are greyed as it ends.
+        // In the background, so that the window paints at once; rows are greyed as it ends, and
+        // a settings file given is opened then.
         MainWindow::askConverterInBackground();
+        openArguments(readProgramArguments(options.remaining()), options.takenPaths());
         status = app.exec();
     }
     MainWindow::unload();

@@ -1,12 +1,14 @@
 // Paths handed over to the window (command line, Open with, a drop) against listing their
 // folder in the same window: opening 20,000 and 100,000 paths of one folder until every one
-// is selected, each against the list reading that folder, with the longest stretch in which
-// the window's event loop handled nothing while the paths were opened. The bar: a ratio of at
-// most 1.0, a gap of at most 50 ms.
+// is selected, each against the list reading that folder, then until every selected file has
+// been looked at in the background, with the longest stretch in which the window's event loop
+// handled nothing from the start to the end of that look. The bar: a ratio of at most 1.0 until
+// selected, a gap of at most 50 ms.
 //   bench_openpaths [FILE_COUNT]   (100000 when not given; a fifth of it is measured too)
 #include <QApplication>
 #include <QComboBox>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QItemSelectionModel>
 #include <QTemporaryDir>
 #include <QThread>
@@ -51,11 +53,30 @@ double listing(Form1 &form, const QString &folder)
 }
 
 struct Opening {
-    double ms = 0, longestGap = 0;
+    double ms = 0, checkedMs = 0, longestGap = 0;
 };
 
+// Counted by ranges: selectedRows() makes an index of each, which takes longer than the window
+// would wait.
+qsizetype selectedRows(const FileListBox *list)
+{
+    qsizetype rows = 0;
+    for (const QItemSelectionRange &range : list->selectionModel()->selection())
+        rows += range.height();
+    return rows;
+}
+
+void waitForTheCheck(Form1 &form)
+{
+    if (!form.checkingHandedOver())
+        return;
+    QEventLoop loop;
+    QObject::connect(&form, &Form1::handedOverChecked, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
 // openPaths() with a timer ticking every millisecond: the longest time between two ticks
-// (or the start or the end) is the longest the window could not have repainted.
+// (or the start or the end of the check) is the longest the window could not have repainted.
 Opening opening(Form1 &form, const QStringList &paths)
 {
     const Form1Parts controls = ui(form);
@@ -71,10 +92,14 @@ Opening opening(Form1 &form, const QStringList &paths)
     clock.start();
     sinceTick.start();
     form.openPaths(paths);
-    longest = std::max(longest, elapsedMs(sinceTick));
-    const Opening opened{elapsedMs(clock), longest};
-    if (controls.file1->selectionModel()->selectedRows().size() != paths.size())
+    const double selected = elapsedMs(clock);
+    if (selectedRows(controls.file1) != paths.size())
         std::printf("  not every path was selected\n");
+    waitForTheCheck(form);
+    longest = std::max(longest, elapsedMs(sinceTick));
+    const Opening opened{selected, elapsedMs(clock), longest};
+    if (selectedRows(controls.file1) != paths.size())
+        std::printf("  a path was deselected\n");
     return opened;
 }
 
@@ -87,20 +112,22 @@ void measure(Form1 &form, int count)
     // left alone for longer.
     QThread::msleep(2500);
     const QStringList paths = pathsIn(dir.path());
-    std::vector<double> listed, opened, gaps;
+    std::vector<double> listed, opened, checked, gaps;
     for (int i = 0; i < Rounds; ++i) {
         listed.push_back(listing(form, dir.path()));
         const Opening round = opening(form, paths);
         opened.push_back(round.ms);
+        checked.push_back(round.checkedMs);
         gaps.push_back(round.longestGap);
     }
     const double ratio = median(opened) / median(listed);
     const double gap = median(gaps);
     std::printf(
         "%7d paths: opened and selected %7.1f ms, listing their folder %7.1f ms, ratio %4.2f (%s %.2f);"
-        " longest gap %5.1f ms (%s %.0f)\n",
-        count, median(opened), median(listed), ratio, ratio <= RatioBar ? "within" : "over", RatioBar, gap,
-        gap <= GapBarMs ? "within" : "over", GapBarMs);
+        " all looked at %7.1f ms (%4.2f); longest gap %5.1f ms (%s %.0f)\n",
+        count, median(opened), median(listed), ratio, ratio <= RatioBar ? "within" : "over", RatioBar,
+        median(checked), median(checked) / median(listed), gap, gap <= GapBarMs ? "within" : "over",
+        GapBarMs);
 }
 
 } // namespace

@@ -48,7 +48,7 @@ QString qualityMeaning(QStringView format)
 
 QString saveFormatCaption(const QString &qualityNote)
 {
-    // The note in the list's smaller print, so that the label keeps to its width.
+    // The note in the list's smaller print, so that the label, widened to it, stays above the list.
     return qualityNote.isEmpty() ? QStringLiteral("Save format")
                                  : QStringLiteral("Save format <small>(%1)</small>").arg(qualityNote);
 }

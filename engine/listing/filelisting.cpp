@@ -180,7 +180,8 @@ FolderListing FolderListing::read(const QString &folder, std::vector<QByteArray>
         listing.m_encodedFolder.isEmpty() ? nullptr : opendir(listing.m_encodedFolder.constData()));
     if (!dir) {
         const int error = errno;
-        throw FolderError("Path not found: " + folder.toStdString() + " (" + std::strerror(error) + ')');
+        throw FolderError("Path not found: " + folder.toStdString() + " (" + std::strerror(error) + ')',
+                          QString::fromLocal8Bit(std::strerror(error)));
     }
     // Taken before the entries: a change while they are read shows in the times later.
     struct stat info;

@@ -18,7 +18,15 @@ class WildcardPattern;
 // A folder that cannot be listed (missing, not a folder, no permission).
 class FolderError : public std::runtime_error {
 public:
-    using std::runtime_error::runtime_error;
+    explicit FolderError(const std::string &what, const QString &reason = {})
+        : std::runtime_error(what)
+        , m_reason(reason)
+    {}
+    // The system's own words for why, where it gave any ("Permission denied").
+    const QString &reason() const { return m_reason; }
+
+private:
+    QString m_reason;
 };
 
 // Many short texts kept one after another in one buffer: a folder of 100,000 names then

@@ -67,6 +67,8 @@ QString whyNot(Kind kind, const QString &path)
         return QStringLiteral("Not opened: \"%1\" does not exist.").arg(shown(path));
     case Kind::Unreadable:
         return QStringLiteral("Not opened: \"%1\" cannot be read.").arg(shown(path));
+    case Kind::Folder: // a file a moment ago, in its folder's listing
+        return QStringLiteral("Not opened: \"%1\" is no longer a file.").arg(shown(path));
     default:
         return QStringLiteral("Not opened: \"%1\" is neither a file nor a folder.").arg(shown(path));
     }
@@ -86,8 +88,9 @@ struct Looked {
     QString path; // absolute and clean
     Kind kind = Kind::Missing;
     Place place = Place::Elsewhere;
-    QString name;   // a file's path relative to the folder opened, when it lies in it or below
-    int entry = -1; // a file of the folder opened: its entry in the folder's listing
+    QString name;           // a file's path relative to the folder opened, when it lies in it or below
+    int entry = -1;         // a file of the folder opened: its entry in the folder's listing
+    bool unchecked = false; // taken on the listing's word, with FileChecks::Later
 };
 
 // The folder opened, once the first usable path has named it.
@@ -128,13 +131,43 @@ void lookAt(Looked &looked, const Opened &opened)
         place(looked, opened);
 }
 
+// The folder's listing, with the entries the pattern shows marked, by entry.
+struct Listed {
+    std::shared_ptr<const FolderListing> listing;
+    std::vector<char> shown;
+};
+
+// The bare name of a path of the folder opened, found while its listing is read.
+void nameIn(Looked &looked, const Opened &opened)
+{
+    if (parentOf(looked.path) == opened.folder)
+        looked.name = looked.path.mid(looked.path.lastIndexOf(u'/') + 1);
+}
+
+// A file of the folder opened that its listing shows was a regular file, or a link to one, a
+// moment ago: it is taken on the listing's word, found at once when it follows the one before.
+bool takeFromListing(Looked &looked, const Listed &listed, int &guess)
+{
+    if (!listed.listing || looked.name.isEmpty())
+        return false;
+    const int entry = listed.listing->find(looked.name, guess);
+    if (entry < 0 || !listed.shown[size_t(entry)])
+        return false;
+    guess = entry + 1;
+    looked.kind = Kind::File;
+    looked.place = Place::InFolder;
+    looked.entry = entry;
+    looked.unchecked = true;
+    return true;
+}
+
 // Calls work(from, to) on shares of the range from 0 to count; a long list is shared by
 // several threads, since each look at a path is a wait on the file system of its own.
-template <typename Work> void inShares(qsizetype count, const Work &work)
+template <typename Work> void inShares(qsizetype count, int mostThreads, const Work &work)
 {
     constexpr qsizetype PathsPerThread = 4096;
-    const qsizetype threads =
-        std::clamp<qsizetype>(count / PathsPerThread, 1, std::max(1, QThread::idealThreadCount()));
+    const qsizetype threads = std::clamp<qsizetype>(count / PathsPerThread, 1,
+                                                    std::clamp(mostThreads, 1, QThread::idealThreadCount()));
     const qsizetype share = (count + threads - 1) / threads;
     std::vector<std::thread> helpers;
     for (qsizetype from = share; from < count; from += share)
@@ -143,6 +176,12 @@ template <typename Work> void inShares(qsizetype count, const Work &work)
     for (std::thread &helper : helpers)
         helper.join();
 }
+
+// With the files checked later, the paths are only cleaned while their folder is listed: a few
+// threads do, leaving the cores to the listing. The check itself runs beside a window that
+// paints, on a machine that may be busy: a few threads too.
+constexpr int CleaningThreads = 4;
+constexpr int CheckingThreads = 4;
 
 // Shut until opened once; then every wait returns at once.
 class Gate {
@@ -192,6 +231,7 @@ void sortOut(StartPaths &start, std::vector<Looked> &looked, const QStringList &
     Taken taken(start.listing ? start.listing->size() : 0);
     start.selected.reserve(qsizetype(looked.size()));
     start.entries.reserve(qsizetype(looked.size()));
+    start.unchecked.reserve(qsizetype(looked.size()));
     for (size_t i = 0; i < looked.size(); ++i) {
         Looked &path = looked[i];
         if (!usable(path.kind)) {
@@ -204,6 +244,8 @@ void sortOut(StartPaths &start, std::vector<Looked> &looked, const QStringList &
                                           "tick Include subfolders to take it.")
                                .arg(shown(given.at(qsizetype(i))), shown(start.folder));
         } else if (path.place != Place::Opened && taken.take(path.entry, path.name)) {
+            if (path.unchecked)
+                start.unchecked.append({int(start.selected.size()), int(i)});
             start.selected << std::move(path.name);
             start.entries << path.entry;
         }
@@ -223,6 +265,21 @@ std::pair<std::shared_ptr<const FolderListing>, QList<int>> listingOf(const QStr
     }
 }
 
+// The same, with the entries shown marked by entry for takeFromListing(), which takes nothing
+// where no pattern was given.
+Listed readListing(StartPaths &start, const WildcardPattern *pattern)
+{
+    std::tie(start.listing, start.shown) = listingOf(start.folder, pattern);
+    Listed listed;
+    if (start.listing && pattern) {
+        listed.listing = start.listing;
+        listed.shown.assign(size_t(start.listing->size()), 0);
+        for (const int entry : std::as_const(start.shown))
+            listed.shown[size_t(entry)] = 1;
+    }
+    return listed;
+}
+
 // Each share's files of the folder opened, found in its listing once it is read: names handed
 // over mostly come in the list's order, each the entry after the one before.
 void findEntries(std::vector<Looked> &looked, qsizetype from, qsizetype to, const FolderListing *listing)
@@ -230,60 +287,109 @@ void findEntries(std::vector<Looked> &looked, qsizetype from, qsizetype to, cons
     int guess = -1;
     for (qsizetype i = from; listing && i < to; ++i) {
         Looked &path = looked[size_t(i)];
-        if (usable(path.kind) && path.place == Place::InFolder) {
+        if (usable(path.kind) && path.place == Place::InFolder && !path.unchecked) {
             path.entry = listing->find(path.name, guess);
             guess = path.entry >= 0 ? path.entry + 1 : guess;
         }
     }
 }
 
+// One share of the cleaned paths: looked at while the listing is read, or taken from it once
+// it is there and looked at only when it does not show them.
+void lookAtShare(std::vector<Looked> &looked, qsizetype from, qsizetype to, const Opened &opened,
+                 FileChecks checks, Gate &read, const Listed &listed)
+{
+    for (qsizetype i = from; i < to; ++i) {
+        if (checks == FileChecks::Now)
+            lookAt(looked[size_t(i)], opened);
+        else
+            nameIn(looked[size_t(i)], opened);
+    }
+    read.wait();
+    int guess = -1;
+    for (qsizetype i = from; checks == FileChecks::Later && i < to; ++i)
+        if (!takeFromListing(looked[size_t(i)], listed, guess))
+            lookAt(looked[size_t(i)], opened);
+}
+
 } // namespace
 
 StartPaths resolveStartPaths(const QStringList &given, const QString &workingFolder, bool includeSubfolders,
-                             const WildcardPattern *pattern)
+                             const WildcardPattern *pattern, FileChecks checks)
 {
     const QString working = QDir(workingFolder).absolutePath();
-    std::vector<Looked> looked(size_t(given.size()));
-    const auto clean = [&](qsizetype i) {
+    const auto clean = [&](Looked &looked, qsizetype i) {
         const QString &path = given.at(i);
-        looked[size_t(i)].path = QDir::cleanPath(path.startsWith(u'/') ? path : working + u'/' + path);
+        looked.path = QDir::cleanPath(path.startsWith(u'/') ? path : working + u'/' + path);
     };
-    // The first usable path names the folder opened.
-    qsizetype first = 0;
-    for (; first < given.size(); ++first) {
-        clean(first);
-        looked[size_t(first)].kind = kindAt(AT_FDCWD, looked[size_t(first)].path);
-        if (usable(looked[size_t(first)].kind))
-            break;
+    // The first usable path names the folder opened: its listing is read from then on.
+    std::vector<Looked> head;
+    for (qsizetype i = 0; i < given.size() && !(!head.empty() && usable(head.back().kind)); ++i) {
+        clean(head.emplace_back(), i);
+        head.back().kind = kindAt(AT_FDCWD, head.back().path);
     }
+    const qsizetype first =
+        head.empty() || !usable(head.back().kind) ? given.size() : qsizetype(head.size()) - 1;
     StartPaths start;
+    std::vector<Looked> looked;
     if (first < given.size()) {
-        const Looked &opener = looked[size_t(first)];
+        const Looked &opener = head.back();
         start.folder = opener.kind == Kind::Folder ? opener.path : parentOf(opener.path).toString();
         Opened opened{start.folder, start.folder + u'/', -1};
+        // The file list reads the folder's own files anyway: read at once on this thread, which
+        // is running, while new ones look at the paths.
+        Gate read;
+        Listed listed;
+        looked.resize(size_t(given.size()));
+        std::move(head.begin(), head.end(), looked.begin());
         place(looked[size_t(first)], opened);
-        // The file list reads the folder's own files anyway: read while the paths are looked at.
-        Gate listed;
-        std::thread lister([&] {
-            if (!includeSubfolders)
-                std::tie(start.listing, start.shown) = listingOf(start.folder, pattern);
-            listed.open();
-        });
         opened.fd = ::open(encodeFileName(start.folder).constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
-        inShares(given.size(), [&](qsizetype from, qsizetype to) {
-            for (qsizetype i = std::max(from, first + 1); i < to; ++i) {
-                clean(i);
-                lookAt(looked[size_t(i)], opened);
-            }
-            listed.wait();
-            findEntries(looked, from, to, start.listing.get());
+        const int threads = checks == FileChecks::Now ? QThread::idealThreadCount() : CleaningThreads;
+        std::thread looker([&] {
+            inShares(given.size(), threads, [&](qsizetype from, qsizetype to) {
+                const qsizetype rest = std::max(from, first + 1); // the first was looked at already
+                for (qsizetype i = rest; i < to; ++i)
+                    clean(looked[size_t(i)], i);
+                lookAtShare(looked, rest, to, opened, checks, read, listed);
+                findEntries(looked, from, to, start.listing.get());
+            });
         });
+        if (!includeSubfolders)
+            listed = readListing(start, pattern);
+        read.open();
+        looker.join();
         if (opened.fd >= 0)
             ::close(opened.fd);
-        lister.join();
+    } else {
+        looked = std::move(head);
     }
     sortOut(start, looked, given, includeSubfolders);
+    if (!start.unchecked.isEmpty())
+        start.given = given;
     return start;
+}
+
+QList<LateRefusal> checkLater(const StartPaths &start, const std::atomic<bool> &stop)
+{
+    const int fd = ::open(encodeFileName(start.folder).constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    std::vector<QString> notes(size_t(start.unchecked.size()));
+    inShares(start.unchecked.size(), CheckingThreads, [&](qsizetype from, qsizetype to) {
+        for (qsizetype i = from; i < to && !stop.load(std::memory_order_relaxed); ++i) {
+            const StartPaths::Unchecked &file = start.unchecked.at(i);
+            const QString &name = start.selected.at(file.selected);
+            const Kind kind = fd >= 0 ? kindAt(fd, name) : kindAt(AT_FDCWD, start.folder + u'/' + name);
+            if (kind != Kind::File)
+                notes[size_t(i)] = whyNot(kind, start.given.at(file.given));
+        }
+    });
+    if (fd >= 0)
+        ::close(fd);
+    QList<LateRefusal> refused;
+    for (size_t i = 0; i < notes.size(); ++i)
+        if (!notes[i].isEmpty())
+            refused.append(
+                {start.selected.at(start.unchecked.at(qsizetype(i)).selected), std::move(notes[i])});
+    return refused;
 }
 
 QString localPathOfUrl(const QUrl &url)

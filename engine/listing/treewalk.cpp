@@ -54,15 +54,8 @@ public:
             return false;
         const Pending next = std::move(m_pending.back());
         m_pending.pop_back();
-        std::vector<QByteArray> subfolders;
-        try {
-            m_found.append(FolderListing::read(next.path, &subfolders), next.relative);
-        } catch (const FolderError &error) {
-            m_report.skipped(QStringLiteral("Left out: the folder \"%1\" cannot be read: %2")
-                                 .arg(next.path, QString::fromLocal8Bit(error.what())));
-            return true;
-        }
-        queue(next.path, next.relative, subfolders);
+        read(next);
+        // Also after a folder left out: the last one read ends the walk either way.
         if (m_found.size() >= 2 * std::max<qsizetype>(m_shown, 64) || m_pending.empty()) {
             m_report.grown(std::make_shared<const FolderListing>(m_found), m_pending.empty());
             m_shown = m_found.size();
@@ -71,6 +64,19 @@ public:
     }
 
 private:
+    void read(const Pending &folder)
+    {
+        std::vector<QByteArray> subfolders;
+        try {
+            m_found.append(FolderListing::read(folder.path, &subfolders), folder.relative);
+        } catch (const FolderError &error) {
+            m_report.skipped(QStringLiteral("Left out: the folder \"%1\" cannot be read: %2")
+                                 .arg(folder.path, error.reason()));
+            return;
+        }
+        queue(folder.path, folder.relative, subfolders);
+    }
+
     // The folder's subfolders, to be read in name order: pushed last to first.
     void queue(const QString &path, const QString &relative, std::vector<QByteArray> &subfolders)
     {

@@ -75,16 +75,18 @@ constexpr qint64 HeaderBytes = 256 * 1024;
 constexpr qint64 ReadBudgetBytes = 64 * 1024 * 1024; // for all the sources of one plan
 
 // How many frames a source holds (0: not known), where that decides which names its output
-// takes: numbered names of it are there. Otherwise one, without a look at the file, so that a
-// folder run again over its outputs reads no source; and what the plan reads of its sources,
-// on the window's thread, stays within budget.
-int framesThatMatter(const QString &sourcePath, bool numberedPresent, qint64 &budget)
+// takes: numbered names of it are there, or its own name is and the source is of a kind that
+// holds several frames (which are then written to numbered names, not to that one). Otherwise
+// one, without a look at the file, so that a folder of photos run again over its outputs reads
+// no source; and what the plan reads of its sources, on the window's thread, stays within
+// budget.
+int framesThatMatter(const QString &sourcePath, bool numberedPresent, bool ownPresent, qint64 &budget)
 {
-    if (!numberedPresent)
-        return 1;
     const QFileInfo source(sourcePath);
     const QString suffix = source.suffix().toLower();
     const bool whole = suffix == u"gif" || suffix == u"tif" || suffix == u"tiff";
+    if (!numberedPresent && !(ownPresent && (whole || suffix == u"webp")))
+        return 1;
     const qint64 bytes = std::min(source.size(), whole ? WholeFileBytes : HeaderBytes);
     if (bytes > budget)
         return 0;
@@ -137,8 +139,9 @@ TakenOutputs findTakenOutputs(RunPlan &plan, const CommandComposer &composer)
             plan.clashUpFront = plan.clashUpFront || plan.inputs.convertersAtOnce > 1 || i == 0;
             continue;
         }
-        const TakenNames taken = present.takenBy(
-            name, framesThatMatter(composer.sourcePath(fileName), present.hasFramesOf(name), budget));
+        const TakenNames taken =
+            present.takenBy(name, framesThatMatter(composer.sourcePath(fileName), present.hasFramesOf(name),
+                                                   present.contains(name), budget));
         const bool ownName = taken.sure.contains(name) || taken.maybe.contains(name);
         addTaken(found, plan, composer, folder, taken,
                  ownName ? name + QStringLiteral(" or ") + present.framePattern(name)
@@ -180,6 +183,20 @@ QString makeDestinationFolder(RunPlan &plan, const QString &folder)
     return {};
 }
 
+// Each of the folders that is missing, and each missing folder above it, parents first.
+QStringList missingFolders(const QSet<QString> &folders)
+{
+    QSet<QString> missing;
+    for (QString folder : folders)
+        while (!missing.contains(folder) && !folderExists(folder)) {
+            missing.insert(folder);
+            folder = QFileInfo(folder).path();
+        }
+    QStringList sorted(missing.cbegin(), missing.cend());
+    sorted.sort();
+    return sorted;
+}
+
 // The subfolders of the destination that a tree's outputs go to, made where missing. Empty,
 // or why one cannot be made.
 QString makeOutputFolders(RunPlan &plan, const CommandComposer &composer)
@@ -188,11 +205,7 @@ QString makeOutputFolders(RunPlan &plan, const CommandComposer &composer)
     for (int i = 0; i < plan.fileCount(); ++i)
         if (inSubfolder(plan.file(i).name))
             folders.insert(composer.outputFolder(plan.file(i).name));
-    QStringList missing;
-    for (const QString &folder : std::as_const(folders))
-        if (!folderExists(folder))
-            missing += folder;
-    missing.sort();
+    const QStringList missing = missingFolders(folders);
     for (const QString &folder : std::as_const(missing)) {
         std::error_code error;
         std::filesystem::create_directories(std::filesystem::path(encodeFileName(folder).toStdString()),

@@ -7,7 +7,6 @@
 #include <csignal>
 
 #include "engine/settings/settingsfile.h"
-#include "support/convertergate.h"
 #include "support/environment.h"
 #include "support/formcontrols.h"
 #include "support/modalscript.h"
@@ -35,6 +34,8 @@ private slots:
     void shippedWebSettingsWriteJpegs();
     void aSignalEndsItAsStopDoes();
     void subfoldersComeWhenTheFileSaysSo();
+    void foldersSharingAnOutputAreRefused();
+    void unwritableFormatIsRefused();
 
 private:
     struct Ran {
@@ -199,14 +200,15 @@ void tst_HeadlessRun::shippedWebSettingsWriteJpegs()
 }
 
 // SIGTERM while a converter works: it is ended, what it was writing is removed, and the
-// program ends with 128 plus the signal's number.
+// program ends with 128 plus the signal's number. The converter of a.png writes, then waits to
+// be ended; the format's trial before the run ends at once.
 void tst_HeadlessRun::aSignalEndsItAsStopDoes()
 {
     ScopedEnvironment slow;
     slow.putFirstOnPath(QStringLiteral(FAKECONVERT_DIR));
     const QString log = m_scratch->filePath(u"converters.log"_s);
     slow.set("FAKECONVERT_LOG", QFile::encodeName(log));
-    ConverterGate gate(slow, m_root->filePath(u"gate"_s)); // never opened while the run lasts
+    slow.set("FAKECONVERT_HANG", "a.png");
     QProcess process;
     startProgram(process, {u"--settings"_s, flipToBmp(), u"--run"_s, u"--jobs"_s, u"1"_s, u"in"_s});
     const auto converting = [&log] {
@@ -233,6 +235,33 @@ void tst_HeadlessRun::subfoldersComeWhenTheFileSaysSo()
     QCOMPARE(run({u"--settings"_s, settings, u"--run"_s, u"in"_s}).status, 0);
     QVERIFY(QFile::exists(m_root->filePath(u"out2/a.BMP"_s)));
     QVERIFY(QFile::exists(m_root->filePath(u"out2/sub/c.BMP"_s)));
+}
+
+// Two folders' files of one name into one destination folder: refused before anything starts,
+// as the window refuses two selected files that share an output, and no folder is left made.
+void tst_HeadlessRun::foldersSharingAnOutputAreRefused()
+{
+    QVERIFY(QDir(m_root->path()).mkdir(u"in2"_s));
+    QVERIFY(m_tools->make(m_root->filePath(u"in2/a.png"_s), u"PNG"_s, {8, 8}));
+    const Ran ran = run({u"--settings"_s, flipToBmp(), u"--run"_s, u"--replace"_s, u"in"_s, u"in2"_s});
+    QCOMPARE(ran.status, 2);
+    QVERIFY2(ran.errors.contains(u"same output file"_s), qPrintable(ran.errors));
+    QVERIFY2(ran.errors.contains(m_root->filePath(u"in2/a.png"_s)), qPrintable(ran.errors));
+    QVERIFY(!QDir(m_root->filePath(u"out2"_s)).exists());
+}
+
+// A save format the converter here cannot write is a refusal before the start, saying why,
+// as the window greys its row, not a failure of every file.
+void tst_HeadlessRun::unwritableFormatIsRefused()
+{
+    ScopedEnvironment refusing;
+    refusing.putFirstOnPath(QStringLiteral(FAKECONVERT_DIR));
+    refusing.set("FAKECONVERT_REFUSE", "BMP");
+    const Ran ran = run({u"--settings"_s, flipToBmp(), u"--run"_s, u"--jobs"_s, u"1"_s, u"in"_s});
+    QCOMPARE(ran.status, 2);
+    QVERIFY2(ran.errors.contains(u"no encode delegate for this image format `BMP'"_s),
+             qPrintable(ran.errors));
+    QVERIFY(!QDir(m_root->filePath(u"out2"_s)).exists());
 }
 
 QTEST_MAIN(tst_HeadlessRun)

@@ -20,6 +20,7 @@
 #include "support/recordinghost.h"
 #include "support/recordingview.h"
 #include "support/shellrun.h"
+#include "support/unreadablefolder.h"
 
 using namespace Qt::StringLiterals;
 
@@ -66,7 +67,8 @@ private:
     QString out(const QString &name = {}) const { return m_root->filePath(u"out/"_s + name); }
     void makeInputs(const QStringList &names);
     RunInputs inputsFor(const QStringList &names, const QString &nameTemplate, const QString &format);
-    std::optional<RunRecord> run(const RunInputs &inputs, RecordingView &view);
+    std::optional<RunRecord> run(const RunInputs &inputs, RecordingView &view,
+                                 QStringList *printed = nullptr);
 
     std::unique_ptr<QTemporaryDir> m_root;
     std::unique_ptr<ImageTools> m_tools;
@@ -106,7 +108,9 @@ RunInputs tst_OutputNames::inputsFor(const QStringList &names, const QString &na
     return inputs;
 }
 
-std::optional<RunRecord> tst_OutputNames::run(const RunInputs &inputs, RecordingView &view)
+// The run's record; and the console's lines in printed.
+std::optional<RunRecord> tst_OutputNames::run(const RunInputs &inputs, RecordingView &view,
+                                              QStringList *printed)
 {
     RecordingHost host;
     std::optional<RunPlan> plan = planRun(inputs, view);
@@ -117,6 +121,9 @@ std::optional<RunRecord> tst_OutputNames::run(const RunInputs &inputs, Recording
     conversion.start();
     if (conversion.isRunning() && !finished.wait(60000))
         return std::nullopt;
+    for (const HostCall &call : host.callsNamed(u"crv_printerror"_s))
+        if (printed)
+            *printed += call.arguments.value(0).toString();
     return conversion.record();
 }
 
@@ -147,9 +154,16 @@ void tst_OutputNames::everyTemplateOnEveryName()
     QFETCH(QStringList, outputs);
     makeInputs(sampleNames());
     RecordingView view;
-    const std::optional<RunRecord> record = run(inputsFor(sampleNames(), nameTemplate, u"JPEG"_s), view);
+    QStringList printed;
+    const std::optional<RunRecord> record =
+        run(inputsFor(sampleNames(), nameTemplate, u"JPEG"_s), view, &printed);
     QVERIFY2(record, qPrintable(view.messages.join(u'\n')));
     QCOMPARE(record->count(FileRecord::End::Converted), 5);
+    for (int i = 0; i < outputs.size(); ++i) { // the console's command line and the record
+        QCOMPARE(record->files.value(i).outputs, QStringList{out(outputs.at(i))});
+        QVERIFY2(printed.value(i).endsWith(u"JPEG:\"%1\""_s.arg(out(outputs.at(i)))),
+                 qPrintable(printed.value(i)));
+    }
     QStringList written = nativeEntries(out().chopped(1));
     QStringList expected = outputs;
     written.sort();
@@ -196,8 +210,9 @@ void tst_OutputNames::oneNameForTwoFilesIsRefused()
 }
 
 // Two subfolders each with an IMG_0001.jpg (no clash: their outputs go to folders of their
-// own), a link back to the top and the destination inside the source, both left out; the
-// saved script, run on a clean destination, makes the same tree with the same bytes.
+// own), a link back to the top and the destination inside the source, both left out, and a
+// folder that cannot be read, named once; the saved script, run on a clean destination, makes
+// the same tree with the same bytes; run again, the question names the outputs in their folders.
 void tst_OutputNames::treeIsMirroredUnderTheDestination()
 {
     const QStringList names{u"top.png"_s, u"2023/IMG_0001.jpg"_s, u"2023/IMG_0002.jpeg"_s,
@@ -205,27 +220,36 @@ void tst_OutputNames::treeIsMirroredUnderTheDestination()
     makeInputs(names);
     QCOMPARE(::symlink("..", QFile::encodeName(in(u"2023/loop"_s)).constData()), 0);
     const QString destination = in(u"web"_s);
-    makeInputs({u"web/old.png"_s});
+    makeInputs({u"web/old.png"_s, u"2024/locked/hidden.png"_s});
 
     std::shared_ptr<const FolderListing> listed;
     QStringList skipped;
-    const std::atomic<bool> cancelled = false;
-    walkTree(in().chopped(1), destination,
-             {[&](std::shared_ptr<const FolderListing> found, bool) { listed = std::move(found); },
-              [&](const QString &line) { skipped += line; }},
-             cancelled);
+    {
+        const UnreadableFolder locked(in(u"2024/locked"_s));
+        const std::atomic<bool> cancelled = false;
+        walkTree(in().chopped(1), destination,
+                 {[&](std::shared_ptr<const FolderListing> found, bool) { listed = std::move(found); },
+                  [&](const QString &line) { skipped += line; }},
+                 cancelled);
+        QVERIFY(locked.isUnreadable());
+    }
     QVERIFY(listed);
     QCOMPARE(listed->names(listed->matching(WildcardPattern(u"*.*"_s))),
              (QStringList{u"top.png"_s, u"2023/IMG_0001.jpg"_s, u"2023/IMG_0002.jpeg"_s,
                           u"2024/trip/IMG_0001.jpg"_s, u"2024/trip/scan.jpeg"_s}));
-    QCOMPARE(skipped, QStringList());
+    QCOMPARE(skipped.size(), 1);
+    QVERIFY2(skipped.first().startsWith(u"Left out: the folder \"%1\""_s.arg(in(u"2024/locked"_s))),
+             qPrintable(skipped.first()));
 
     RunInputs inputs = inputsFor(names, u"{base}.{ext}"_s, u"JPEG"_s);
     inputs.settings.destinationFolder = destination;
     RecordingView view;
-    const std::optional<RunRecord> record = run(inputs, view);
+    QStringList printed;
+    const std::optional<RunRecord> record = run(inputs, view, &printed);
     QVERIFY2(record, qPrintable(view.messages.join(u'\n')));
     QCOMPARE(record->count(FileRecord::End::Converted), 5);
+    QVERIFY2(printed.contains(u"Made 3 folders for the outputs of the subfolders' files"_s), // 2024 too
+             qPrintable(printed.join(u'\n')));
     TreeSnapshot byTheWindow = snapshotTree(destination);
     QCOMPARE(byTheWindow.keys(), (QStringList{u"2023/"_s, u"2023/IMG_0001.jpg"_s, u"2023/IMG_0002.jpg"_s,
                                               u"2024/"_s, u"2024/trip/"_s, u"2024/trip/IMG_0001.jpg"_s,
@@ -239,6 +263,14 @@ void tst_OutputNames::treeIsMirroredUnderTheDestination()
     QVERIFY2(ended.status == 0, ended.err.constData());
     byTheWindow.remove(u"old.png"_s);
     QCOMPARE(snapshotTree(destination), byTheWindow);
+
+    RecordingView again;
+    again.answer = ExistingFiles::Skip;
+    QVERIFY(run(inputs, again));
+    QCOMPARE(again.asked.size(), 1);
+    QCOMPARE(again.asked.first().size(), 5);
+    QVERIFY2(again.asked.first().contains(destination + u"/2024/trip/IMG_0001.jpg"_s),
+             qPrintable(again.asked.first().join(u'\n')));
 }
 
 QTEST_GUILESS_MAIN(tst_OutputNames)

@@ -448,6 +448,12 @@ void tst_WebJob::qualityInPlainWords()
     QVERIFY(!ui(m_form).Label4->text().contains(u"quality"_s)); // no loss, nothing to say
     pickFormat(u"JPEG"_s);
     QVERIFY(ui(m_form).Label4->text().contains(u"else 92"_s));
+    for (const QString &format : {u"JPEG"_s, u"AVIF"_s}) { // the longest notes, read whole
+        pickFormat(format);
+        const QLabel *label = ui(m_form).Label4;
+        QVERIFY2(label->width() >= label->sizeHint().width(), qPrintable(label->text()));
+        QVERIFY(label->geometry().right() < m_form->width());
+    }
     check(u"-quality"_s, {ModalScript::slideTo(85)});
     QCOMPARE(ui(m_form).Label4->text(), u"Save format"_s);
     QVERIFY(quality->toolTip().contains(u"Adds to the command line: -quality 85"_s));

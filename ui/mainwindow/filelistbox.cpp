@@ -1,11 +1,13 @@
 #include "ui/mainwindow/filelistbox.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QScrollBar>
 
 #include "engine/listing/filelisting.h"
 #include "engine/listing/wildcard.h"
 #include "ui/mainwindow/filenamesmodel.h"
+#include "ui/mainwindow/keptselection.h"
 #include "ui/mainwindow/treelister.h"
 #include "ui/thumbnails/thumbnailloader.h"
 
@@ -41,6 +43,8 @@ void FileListBox::setPath(const QString &folder)
         if (listing && listing->folder() == absolute && (m_tree->isWalking() || listing->isCurrent()))
             return;
         const QString before = std::exchange(m_path, absolute);
+        if (absolute != before)
+            m_namedSkipped.clear();
         try {
             walkTree();
         } catch (const FolderError &) {
@@ -130,12 +134,32 @@ void FileListBox::showEntries(std::shared_ptr<const FolderListing> listing, QLis
     m_model->show(std::move(listing), std::move(entries));
 }
 
+namespace {
+
+// The folder a walk of `top` leaves out, as far as it matters to the walk: an existing folder
+// inside it. Empty otherwise.
+QString folderWithin(const QString &top, const QString &inner)
+{
+    const QString within = QFileInfo(top).canonicalFilePath();
+    const QString folder = inner.isEmpty() ? QString() : QFileInfo(inner).canonicalFilePath();
+    if (within.isEmpty() || folder.isEmpty()
+        || !folder.startsWith(within.endsWith(QLatin1Char('/')) ? within : within + QLatin1Char('/')))
+        return {};
+    return folder;
+}
+
+} // namespace
+
 void FileListBox::setIncludesSubfolders(bool included, const QString &leftOut)
 {
-    if (included == includesSubfolders() && leftOut == m_leftOut)
-        return;
+    // A destination typed key by key names no folder inside most of the way.
+    const bool same =
+        included == includesSubfolders() && folderWithin(m_path, leftOut) == folderWithin(m_path, m_leftOut);
     m_leftOut = leftOut;
+    if (same)
+        return;
     if (!included) {
+        m_namedSkipped.clear();
         delete std::exchange(m_tree, nullptr);
     } else if (!m_tree) {
         m_tree = new TreeLister(this);
@@ -148,9 +172,15 @@ void FileListBox::setIncludesSubfolders(bool included, const QString &leftOut)
                     if (done)
                         emit listingDone();
                 });
-        connect(m_tree, &TreeLister::skipped, this, &FileListBox::folderSkipped);
+        connect(m_tree, &TreeLister::skipped, this, [this](const QString &line) {
+            if (!m_namedSkipped.contains(line)) {
+                m_namedSkipped.insert(line);
+                emit folderSkipped(line);
+            }
+        });
     }
-    refresh();
+    // The rows stay what they were but for the folder left out: so does the selection.
+    rereadKeepingSelection(*this, [this] { refresh(); });
 }
 
 bool FileListBox::isListing() const

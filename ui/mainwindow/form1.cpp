@@ -39,6 +39,7 @@
 #include "engine/commands/qualitywords.h"
 #include "engine/files/nativename.h"
 #include "engine/files/typedfolder.h"
+#include "engine/formats/formatprobe.h"
 #include "engine/formats/imageformats.h"
 #include "engine/listing/filelisting.h"
 #include "engine/listing/startpaths.h"
@@ -59,6 +60,7 @@
 #include "ui/mainwindow/form1design.h"
 #include "ui/mainwindow/formatmarks.h"
 #include "ui/mainwindow/handedover.h"
+#include "ui/mainwindow/handedovercheck.h"
 #include "ui/mainwindow/imagewildcard.h"
 #include "ui/mainwindow/keptselection.h"
 #include "ui/mainwindow/listcolumns.h"
@@ -432,7 +434,9 @@ void Form1::connectSubfolders()
         if (Check4->isChecked())
             follow();
     });
-    connect(Text2, &QLineEdit::editingFinished, this, [this, follow] {
+    // Also when Browse... or a settings file fills the box; the list walks again only when
+    // the folder left out changes.
+    connect(Text2, &QLineEdit::textChanged, this, [this, follow] {
         if (Check4->isChecked())
             follow();
     });
@@ -564,6 +568,7 @@ void Form1::showQualityWords()
     const QString note =
         quality.first()->checkState() == Qt::Checked ? QString() : converterQualityNote(saveFormat());
     Label4->setText(saveFormatCaption(note));
+    followSize(); // the note is read whole, past the label's designed width
 }
 
 void Form1::setTabOrder()
@@ -597,11 +602,34 @@ void Form1::openPaths(const QStringList &paths)
         } catch (const FolderError &error) {
             start.notes << QStringLiteral("Not opened: \"%1\": %2")
                                .arg(displayFileName(start.folder), QString::fromUtf8(error.what()));
+            start.unchecked.clear(); // nothing was selected
         }
     }
     if (HostApp)
         for (const QString &note : std::as_const(start.notes))
             HostApp->crv_printerror(note);
+    checkHandedOver(std::move(start));
+}
+
+void Form1::checkHandedOver(StartPaths start)
+{
+    delete m_handedOverCheck;
+    m_handedOverCheck = nullptr;
+    if (start.unchecked.isEmpty())
+        return;
+    m_handedOverCheck = new HandedOverCheck(
+        std::move(start), file1,
+        [](const QStringList &notes) {
+            if (HostApp)
+                for (const QString &note : notes)
+                    HostApp->crv_printerror(note);
+        },
+        this);
+    connect(m_handedOverCheck, &HandedOverCheck::finished, this, [this] {
+        m_handedOverCheck->deleteLater();
+        m_handedOverCheck = nullptr;
+        emit handedOverChecked();
+    });
 }
 
 // Files or folders dragged from a file manager open as if handed over on the command line.
@@ -793,7 +821,7 @@ void Form1::listImagesInBackground()
 
 void Form1::askConverterInBackground()
 {
-    checkFormatsInBackground(List2);
+    m_formatProbe = checkFormatsInBackground(List2);
     listImagesInBackground();
 }
 

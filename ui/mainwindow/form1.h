@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QPointer>
 #include <QWidget>
 
 #include "engine/run/runsettings.h"
@@ -8,10 +9,13 @@
 #include "ui/run/runwindow.h"
 #include "ui/theme/hostcolours.h"
 
+class FormatProbe;
 class NameBox;
 class ListNotice;
 class QFileSystemWatcher;
 class QModelIndex;
+class HandedOverCheck;
+struct StartPaths;
 class PreviewWindow;
 class RunController;
 
@@ -93,7 +97,11 @@ public:
 
     // Opens the folder of the paths handed over (on the command line or by a drop) and selects
     // the files among them; each path not used gets a line in the host's console.
+    // Files found in their folder's listing are selected at once and looked at afterwards:
+    // those that cannot be read are then deselected and reported, and handedOverChecked() is
+    // emitted. A second hand-over stops the look at the first.
     void openPaths(const QStringList &paths);
+    bool checkingHandedOver() const { return m_handedOverCheck != nullptr; }
 
     QSize sizeHint() const override; // the designed size
 
@@ -106,9 +114,13 @@ public:
     QStringList applySettingsFile(const QByteArray &text);
     // The same for a file by its path; a problem is shown in one message. True when applied.
     bool openSettingsFile(const QString &path);
+    // As the program starts: once the check of the formats has ended, so that a format the
+    // converter cannot write is refused, not picked and then dropped when its row is greyed.
+    void openSettingsFileOnceFormatsKnown(const QString &path);
 
 signals:
     void settingsChanged(const RunSettings &settings);
+    void handedOverChecked();
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -171,4 +183,7 @@ private:
     bool m_treeFollows = false;   // the tree is being moved to the folder box's folder
     bool m_treeRowsGoing = false; // rows of the tree are being removed
     NameBox *m_names = nullptr;
+    QPointer<FormatProbe> m_formatProbe;          // the check of the writable formats, while it lasts
+    HandedOverCheck *m_handedOverCheck = nullptr; // the paths handed over last, while looked at
+    void checkHandedOver(StartPaths start);
 };

@@ -43,7 +43,7 @@ inline constexpr ControlDesign controlDesigns[] = {
      u"Use CTRL or Shift to multiple select images to convert or process."},
     {u"Label3", 6930, 60, 2595, 285, 9.75, u"Apply these functions", OperationsTip, false, true},
     {u"List1", 6960, 360, 3615, 2325, 9, nullptr, OperationsTip},
-    {u"Label4", 6960, 3000, 2595, 285, 9.75, u"Save format", FormatsTip},
+    {u"Label4", 6960, 3000, 2595, 285, 9.75, u"Save format", FormatsTip, false, true},
     {u"List2", 6960, 3270, 3615, 2055, 9, nullptr, FormatsTip},
     {u"Label2", 120, 5070, 525, 225, 9, u"&Folder", FolderTip, true},
     {u"Text1", 990, 5010, 5850, 315, 9.75, nullptr, FolderTip},

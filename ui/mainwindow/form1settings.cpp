@@ -14,6 +14,7 @@
 
 #include "engine/commands/functionargs.h"
 #include "engine/files/nativename.h"
+#include "engine/formats/formatprobe.h"
 #include "engine/settings/settingsfile.h"
 #include "ui/mainwindow/settingsdialogs.h"
 
@@ -127,6 +128,18 @@ bool Form1::openSettingsFile(const QString &path)
     showMessage(this, QStringLiteral("The settings of \"%1\" were not applied:\n\n%2")
                           .arg(displayFileName(path), problems.join(u'\n')));
     return false;
+}
+
+void Form1::openSettingsFileOnceFormatsKnown(const QString &path)
+{
+    if (!m_formatProbe || !m_formatProbe->isRunning()) {
+        openSettingsFile(path);
+        return;
+    }
+    // Queued: the rows are greyed first, and the message waits until the check is done with.
+    connect(
+        m_formatProbe, &FormatProbe::finished, this, [this, path] { openSettingsFile(path); },
+        static_cast<Qt::ConnectionType>(Qt::QueuedConnection | Qt::SingleShotConnection));
 }
 
 void Form1::zq_button7_Click()

@@ -50,7 +50,11 @@ HandedOver resolveHandedOver(const QStringList &paths, const QString &workingFol
 {
     const WildcardPattern wildcard(pattern);
     HandedOver handed{
-        resolveStartPaths(paths, workingFolder, includeSubfolders, &wildcard), pattern, {}, {}, {}};
+        resolveStartPaths(paths, workingFolder, includeSubfolders, &wildcard, FileChecks::Later),
+        pattern,
+        {},
+        {},
+        {}};
     if (handed.start.listing) {
         handed.entries = std::move(handed.start.shown);
         handed.rows = rowsOfEntries(handed.start, handed.entries, pattern, handed.unlisted);

@@ -32,9 +32,9 @@ struct HandedOver {
     QStringList unlisted;
 };
 
-// resolveStartPaths(), and the rows of the listing it read, on a thread of its own; meanwhile
-// the window repaints, and input waits until the paths are resolved (a second drop cannot
-// overtake the first).
+// resolveStartPaths(), checking later the files its listing shows, and the rows of that
+// listing, on a thread of its own; meanwhile the window repaints, and input waits until the
+// paths are resolved (a second drop cannot overtake the first).
 HandedOver resolveHandedOverPainting(const QStringList &paths, const QString &workingFolder,
                                      bool includeSubfolders, const QString &pattern);
 

@@ -4,6 +4,8 @@
 #include <QScrollBar>
 #include <QSet>
 
+#include <memory>
+
 #include "ui/mainwindow/filelistbox.h"
 
 namespace {
@@ -34,19 +36,44 @@ QItemSelection rowsNamed(const FileListBox &list, const QSet<QString> &names)
     return selection;
 }
 
+// What the list shows of its rows before it reads its folder again.
+struct Kept {
+    QString folder;
+    QSet<QString> names;
+    QString currentName;
+    int scrolled = 0;
+};
+
+Kept keptFrom(const FileListBox &list)
+{
+    const QModelIndex current = list.currentIndex();
+    return {list.path(), selectedNames(list), current.isValid() ? list.name(current.row()) : QString(),
+            list.verticalScrollBar()->value()};
+}
+
+void restore(FileListBox &list, const Kept &kept)
+{
+    if (!kept.names.isEmpty())
+        list.selectionModel()->select(rowsNamed(list, kept.names), QItemSelectionModel::ClearAndSelect);
+    if (const qsizetype row = list.names().indexOf(kept.currentName); !kept.currentName.isEmpty() && row >= 0)
+        list.selectionModel()->setCurrentIndex(list.model()->index(int(row), 0),
+                                               QItemSelectionModel::NoUpdate);
+    list.verticalScrollBar()->setValue(kept.scrolled);
+}
+
 } // namespace
 
 void rereadKeepingSelection(FileListBox &list, const std::function<void()> &reread)
 {
-    const QSet<QString> names = selectedNames(list);
-    const QModelIndex current = list.currentIndex();
-    const QString currentName = current.isValid() ? list.name(current.row()) : QString();
-    const int scrolled = list.verticalScrollBar()->value();
+    const Kept kept = keptFrom(list);
     reread();
-    if (!names.isEmpty())
-        list.selectionModel()->select(rowsNamed(list, names), QItemSelectionModel::ClearAndSelect);
-    if (const qsizetype row = list.names().indexOf(currentName); !currentName.isEmpty() && row >= 0)
-        list.selectionModel()->setCurrentIndex(list.model()->index(int(row), 0),
-                                               QItemSelectionModel::NoUpdate);
-    list.verticalScrollBar()->setValue(scrolled);
+    if (!list.isListing())
+        return restore(list, kept);
+    // A tree is walked in the background: its rows are all back once the walk has ended.
+    auto once = std::make_shared<QMetaObject::Connection>();
+    *once = QObject::connect(&list, &FileListBox::listingDone, &list, [&list, kept, once] {
+        QObject::disconnect(*once);
+        if (list.path() == kept.folder)
+            restore(list, kept);
+    });
 }

@@ -29,9 +29,9 @@ void openPaths(const QStringList &paths)
     Form1::instance().openPaths(paths);
 }
 
-bool openSettingsFile(const QString &path)
+void openSettingsFile(const QString &path)
 {
-    return Form1::instance().openSettingsFile(path);
+    Form1::instance().openSettingsFileOnceFormatsKnown(path);
 }
 
 void askConverterInBackground()

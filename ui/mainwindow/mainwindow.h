@@ -14,9 +14,11 @@ void unload();
 void close(); // as its "Close" button does: after the last converter, when some run
 
 void openPaths(const QStringList &paths);
-bool openSettingsFile(const QString &path);
 // Asks the converter which formats it writes and reads, in the background: rows are greyed
 // and "All images" is filled as the answers come.
 void askConverterInBackground();
+// Opens a settings file once the formats the converter writes are known (a problem is shown
+// in one message): ask the converter first.
+void openSettingsFile(const QString &path);
 
 } // namespace MainWindow

@@ -1,4 +1,9 @@
+#include <linux/capability.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <thread>
 
 #include <QDir>
 #include <QFile>
@@ -9,10 +14,35 @@
 #include "engine/files/nativename.h"
 #include "engine/listing/filelisting.h"
 #include "engine/listing/startpaths.h"
+#include "engine/listing/wildcard.h"
 #include "support/hostilenames.h"
 #include "support/nativefiles.h"
 
 using namespace Qt::StringLiterals;
+
+namespace {
+
+// Runs work on a thread of its own that reads files as an ordinary user would, also when the
+// test runs as root: without the capabilities that pass over permissions (a thread's own, and
+// inherited by the threads it starts).
+template <typename Work> void asOrdinaryUser(const Work &work)
+{
+    std::thread user([&] {
+        __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+        __user_cap_data_struct data[2]{};
+        if (::syscall(SYS_capget, &header, data) == 0) {
+            for (const int capability : {CAP_DAC_OVERRIDE, CAP_DAC_READ_SEARCH}) {
+                data[0].effective &= ~(1u << capability);
+                data[0].permitted &= ~(1u << capability);
+            }
+            ::syscall(SYS_capset, &header, data);
+        }
+        work();
+    });
+    user.join();
+}
+
+} // namespace
 
 // Paths handed to the window on its command line or by a drop: what it opens and selects,
 // and a line for each path it leaves out.
@@ -25,6 +55,8 @@ private slots:
     void resolves_data();
     void resolves();
     void unreadableIsReported();
+    void laterChecksFindWhatChanged_data();
+    void laterChecksFindWhatChanged();
     void subfoldersFilesWithTheTree();
     void urlsKeepNamesWhole();
 
@@ -116,6 +148,70 @@ void tst_StartPaths::resolves()
     const StartPaths relative = resolveStartPaths(paths, m_dir->path());
     QCOMPARE(relative.folder, start.folder);
     QCOMPARE(relative.selected, start.selected);
+
+    // Files the listing shows are taken on its word, to be checked later; all else is the same.
+    const WildcardPattern everything(u"*"_s);
+    const StartPaths later = resolveStartPaths(given, m_dir->path(), false, &everything, FileChecks::Later);
+    QCOMPARE(later.folder, start.folder);
+    QCOMPARE(later.selected, start.selected);
+    QCOMPARE(later.entries, start.entries);
+    QCOMPARE(later.notes, start.notes);
+    QStringList unchecked;
+    for (const StartPaths::Unchecked &file : later.unchecked) {
+        unchecked << later.selected.at(file.selected);
+        QCOMPARE(later.given.at(file.given).section(u'/', -1), unchecked.last());
+    }
+    // All but the path that named the folder, which was looked at already.
+    QVERIFY(unchecked == start.selected || unchecked == start.selected.mid(1));
+    QVERIFY(checkLater(later, false).isEmpty());
+}
+
+// What changed between the listing and the later check is found, in the words a first look
+// would have used; the other files stand.
+void tst_StartPaths::laterChecksFindWhatChanged_data()
+{
+    QTest::addColumn<QString>("change"); // what becomes of one/b.tga
+    QTest::addColumn<QString>("note");   // %1 stands for its path
+    QTest::newRow("unchanged") << u"none"_s << QString();
+    QTest::newRow("removed") << u"remove"_s << u"Not opened: \"%1\" does not exist."_s;
+    QTest::newRow("a FIFO") << u"fifo"_s << u"Not opened: \"%1\" is neither a file nor a folder."_s;
+    QTest::newRow("a folder") << u"folder"_s << u"Not opened: \"%1\" is no longer a file."_s;
+    QTest::newRow("unreadable") << u"lock"_s << u"Not opened: \"%1\" cannot be read."_s;
+}
+
+void tst_StartPaths::laterChecksFindWhatChanged()
+{
+    QFETCH(QString, change);
+    QFETCH(QString, note);
+    const QString changed = m_dir->filePath(u"one/b.tga"_s);
+    const WildcardPattern everything(u"*"_s);
+    const StartPaths start =
+        resolveStartPaths({m_dir->filePath(u"one/a.png"_s), changed, m_dir->filePath(u"one/a.png"_s)},
+                          m_dir->path(), false, &everything, FileChecks::Later);
+    QCOMPARE(start.selected, (QStringList{u"a.png"_s, u"b.tga"_s}));
+    QCOMPARE(start.unchecked.size(), 1);
+
+    const QByteArray native = encodeFileName(changed);
+    if (change == u"lock")
+        QVERIFY(::chmod(native.constData(), 0) == 0);
+    else if (change != u"none")
+        QVERIFY(::unlink(native.constData()) == 0);
+    if (change == u"fifo")
+        QVERIFY(::mkfifo(native.constData(), 0600) == 0);
+    if (change == u"folder")
+        QVERIFY(QDir().mkdir(changed));
+
+    QList<LateRefusal> refused;
+    asOrdinaryUser([&] { refused = checkLater(start, false); });
+    if (note.isEmpty()) {
+        QVERIFY(refused.isEmpty());
+        return;
+    }
+    QCOMPARE(refused.size(), 1);
+    QCOMPARE(refused.first().name, u"b.tga"_s);
+    QCOMPARE(refused.first().note, note.arg(changed));
+    // A check stopped before it began finds nothing.
+    QVERIFY(checkLater(start, true).isEmpty());
 }
 
 // With Include subfolders ticked, a file of a subfolder is selected as the tree lists it.
@@ -133,11 +229,10 @@ void tst_StartPaths::subfoldersFilesWithTheTree()
 
 void tst_StartPaths::unreadableIsReported()
 {
-    if (::geteuid() == 0)
-        QSKIP("root reads every file");
     const QString locked = m_dir->filePath(u"one/a.png"_s);
     QVERIFY(QFile::setPermissions(locked, QFileDevice::WriteOwner));
-    const StartPaths start = resolveStartPaths({locked}, m_dir->path());
+    StartPaths start;
+    asOrdinaryUser([&] { start = resolveStartPaths({locked}, m_dir->path()); });
     QVERIFY(start.folder.isEmpty());
     QCOMPARE(start.notes, QStringList{u"Not opened: \"%1\" cannot be read."_s.arg(locked)});
 }

@@ -5,13 +5,12 @@
 
 #include <atomic>
 
-#include <dirent.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include "engine/listing/filelisting.h"
 #include "engine/listing/treewalk.h"
 #include "engine/listing/wildcard.h"
+#include "support/unreadablefolder.h"
 
 using namespace Qt::StringLiterals;
 
@@ -22,6 +21,7 @@ private slots:
     void init();
     void listsTheTreeFolderByFolder();
     void growsAsItGoes();
+    void unreadableFolderIsNamedOnce_data();
     void unreadableFolderIsNamedOnce();
     void unreadableTopThrows();
 
@@ -100,23 +100,30 @@ void tst_TreeWalk::growsAsItGoes()
     QVERIFY2(calls >= 3 && calls <= 8, qPrintable(QString::number(calls)));
 }
 
+void tst_TreeWalk::unreadableFolderIsNamedOnce_data()
+{
+    QTest::addColumn<QString>("locked");
+    QTest::newRow("among others") << u"in/b-locked"_s;
+    QTest::newRow("the last one read") << u"in/z-locked"_s; // the walk still ends, whole
+}
+
 void tst_TreeWalk::unreadableFolderIsNamedOnce()
 {
-    touch(u"in/locked/x.png"_s);
+    QFETCH(QString, locked);
+    touch(locked + u"/x.png"_s);
     touch(u"in/open/y.png"_s);
-    const QByteArray locked = QFile::encodeName(m_dir->filePath(u"in/locked"_s));
-    QCOMPARE(::chmod(locked.constData(), 0), 0);
-    if (DIR *dir = opendir(locked.constData())) {
-        closedir(dir);
-        ::chmod(locked.constData(), 0700);
-        QSKIP("This user reads a folder of mode 000 (root): no folder here is unreadable to it.");
+    touch(u"in/a/w.png"_s);
+    QStringList skipped, found;
+    {
+        const UnreadableFolder unreadable(m_dir->filePath(locked));
+        if (!unreadable.isUnreadable())
+            QSKIP("Every folder is readable here: no folder can be made unreadable to this test.");
+        found = walk(u"*.*"_s, &skipped);
     }
-    QStringList skipped;
-    const QStringList found = walk(u"*.*"_s, &skipped);
-    ::chmod(locked.constData(), 0700);
-    QCOMPARE(found, QStringList{u"in/open/y.png"_s});
+    QCOMPARE(found, (QStringList{u"in/a/w.png"_s, u"in/open/y.png"_s}));
     QCOMPARE(skipped.size(), 1);
-    QVERIFY2(skipped.first().contains(u"in/locked\" cannot be read"), qPrintable(skipped.first()));
+    QCOMPARE(skipped.first(),
+             u"Left out: the folder \"%1\" cannot be read: Permission denied"_s.arg(m_dir->filePath(locked)));
 }
 
 void tst_TreeWalk::unreadableTopThrows()

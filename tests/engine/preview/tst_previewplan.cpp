@@ -23,12 +23,20 @@ void tst_PreviewPlan::renderedCommandIsTheRunsAimedElsewhere_data()
     QTest::addColumn<QString>("name");
     QTest::addColumn<QList<OperationArgument>>("operations");
     QTest::addColumn<QString>("format");
+    QTest::addColumn<QString>("nameTemplate");
+    QTest::addColumn<QString>("output"); // the run's, shown in the preview's command line
     const OperationArgument flip{u"-flip"_s, {u"-flip"_s}};
     const OperationArgument scale{u"-scale 50%x50%"_s, {u"-scale"_s, u"50%x50%"_s}};
-    QTest::newRow("plain") << u"photo.tga"_s << QList<OperationArgument>{flip} << u"PNG"_s;
-    QTest::newRow("pattern characters") << u"a%d[1].tga"_s << QList<OperationArgument>{} << u"JPEG"_s;
+    const QString designed = u"{name}.{FORMAT}"_s;
+    QTest::newRow("plain") << u"photo.tga"_s << QList<OperationArgument>{flip} << u"PNG"_s << designed
+                           << u"/out/photo.PNG"_s;
+    QTest::newRow("pattern characters")
+        << u"a%d[1].tga"_s << QList<OperationArgument>{} << u"JPEG"_s << designed << u"/out/a%d[1].JPEG"_s;
     QTest::newRow("several, trailing blank")
-        << u"b.tga"_s << QList<OperationArgument>{flip, scale} << u"TIFF "_s;
+        << u"b.tga"_s << QList<OperationArgument>{flip, scale} << u"TIFF "_s << designed << u"/out/b.TIFF"_s;
+    QTest::newRow("a chosen name, in a subfolder")
+        << u"2023/scan.jpeg"_s << QList<OperationArgument>{flip} << u"JPEG"_s << u"{base}_web.{ext}"_s
+        << u"/out/2023/scan_web.jpg"_s;
 }
 
 void tst_PreviewPlan::renderedCommandIsTheRunsAimedElsewhere()
@@ -36,11 +44,15 @@ void tst_PreviewPlan::renderedCommandIsTheRunsAimedElsewhere()
     QFETCH(QString, name);
     QFETCH(QList<OperationArgument>, operations);
     QFETCH(QString, format);
-    const ConversionSettings settings{u"/in"_s, u"/out"_s, format, operations};
+    QFETCH(QString, nameTemplate);
+    QFETCH(QString, output);
+    ConversionSettings settings{u"/in"_s, u"/out"_s, format, operations};
+    settings.nameTemplate = nameTemplate;
     const FileCommand run = CommandComposer(settings).compose(name);
     const PreviewPlan plan = planPreview(settings, name, u"/tmp/p"_s);
     QCOMPARE(plan.logged.commandLine, run.commandLine);
     QCOMPARE(plan.logged.arguments, run.arguments);
+    QCOMPARE(plan.logged.destinationPath, output);
     const QString trimmed = format.trimmed();
     QCOMPARE(plan.resultPath, u"/tmp/p/result."_s + trimmed);
     QCOMPARE(plan.target.arguments.mid(0, run.arguments.size() - 1),

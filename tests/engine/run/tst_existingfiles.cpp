@@ -66,12 +66,18 @@ void tst_ExistingFiles::onlyWhatTheRunCanWriteIsNamed_data()
         << u"anim.gif"_s << three << u"PNG"_s
         << QStringList{u"anim.PNG"_s, u"anim-0.PNG"_s, u"anim-2.PNG"_s, u"anim-3.PNG"_s}
         << QStringList{u"anim-0.PNG"_s, u"anim-2.PNG"_s} << QString() << QStringList();
+    QTest::newRow("three frames, only its own name there: nothing asked")
+        << u"anim.gif"_s << three << u"PNG"_s << QStringList{u"anim.PNG"_s} << QStringList() << QString()
+        << QStringList();
     QTest::newRow("three frames to a format that holds them: its own name")
         << u"anim.gif"_s << three << u"TIFF "_s << QStringList{u"anim.TIFF"_s, u"anim-0.TIFF"_s}
         << QStringList{u"anim.TIFF"_s} << QString() << QStringList();
     QTest::newRow("three frames to a format not known")
         << u"anim.gif"_s << three << u"PCX"_s << QStringList{u"anim-0.PCX"_s} << QStringList()
         << u"anim-*.PCX"_s << QStringList{u"anim-0.PCX"_s};
+    QTest::newRow("frames not known, only its own name there")
+        << u"odd.gif"_s << QStringList() << u"PNG"_s << QStringList{u"odd.PNG"_s} << QStringList()
+        << u"odd.PNG or odd-*.PNG"_s << QStringList{u"odd.PNG"_s};
     QTest::newRow("frames not known")
         << u"odd.gif"_s << QStringList() << u"PNG"_s << QStringList{u"odd.PNG"_s, u"odd-1.PNG"_s}
         << QStringList() << u"odd.PNG or odd-*.PNG"_s << QStringList{u"odd.PNG"_s, u"odd-1.PNG"_s};

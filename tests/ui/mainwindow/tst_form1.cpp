@@ -25,6 +25,8 @@
 #include <QUrl>
 
 #include "engine/commands/functionargs.h"
+#include "engine/listing/startpaths.h"
+#include "engine/listing/wildcard.h"
 #include "host/embeddedhost.h"
 #include "host/host.h"
 #include "host/hostwindow.h"
@@ -37,6 +39,7 @@
 #include "ui/mainwindow/filelistbox.h"
 #include "ui/mainwindow/focusorder.h"
 #include "ui/mainwindow/form1.h"
+#include "ui/mainwindow/handedovercheck.h"
 
 using namespace Qt::StringLiterals;
 
@@ -77,9 +80,12 @@ private slots:
     void mnemonicsAreDistinct();
     void helpNamesTheHostsConsole();
     void handedOverFilesAreSelected();
+    void destinationInsideTheTreeIsLeftOut();
+    void treeReadAgainKeepsItsSelection();
     void manyHandedOverFilesAreSelectedAtOnce();
     void droppedFilesAreSelected();
     void pathsNotUsedAreReported();
+    void filesTurnedDownLaterAreDeselected();
 
     void operationChecksReachTheCheckHandlerRow();
     void operationRowsExplainThemselves_data();
@@ -787,6 +793,54 @@ void tst_Form1::handedOverFilesAreSelected()
     ui(m_form).Check4->setChecked(false);
 }
 
+// However the destination comes into its box (typed, Browse..., a settings file), a tree
+// listed leaves it out while it lies inside the folder.
+void tst_Form1::destinationInsideTheTreeIsLeftOut()
+{
+    QVERIFY(QDir(m_dir->path()).mkdir(u"sub/out"_s));
+    touch(u"sub/out/old.png"_s);
+    ui(m_form).Text1->setText(m_dir->path());
+    ui(m_form).file1->setPattern(u"*.png"_s);
+    ui(m_form).Check4->setChecked(true);
+    QTRY_VERIFY(!ui(m_form).file1->isListing());
+    QCOMPARE(ui(m_form).file1->names(),
+             (QStringList{u"b.PNG"_s, u"c.png"_s, u"sub/x.png"_s, u"sub/out/old.png"_s}));
+    ui(m_form).file1->setSelected(2, true);
+    ui(m_form).Check1->setChecked(true);
+    ui(m_form).Text2->setText(m_dir->filePath(u"sub/out"_s)); // as Browse... sets it
+    QTRY_VERIFY(!ui(m_form).file1->isListing());
+    QCOMPARE(ui(m_form).file1->names(), (QStringList{u"b.PNG"_s, u"c.png"_s, u"sub/x.png"_s}));
+    QCOMPARE(ui(m_form).file1->selectionModel()->selectedRows().size(), 1); // sub/x.png still
+    QVERIFY(ui(m_form).file1->isSelected(2));
+    ui(m_form).Check1->setChecked(false);
+    QTRY_VERIFY(!ui(m_form).file1->isListing());
+    QCOMPARE(ui(m_form).file1->names().size(), 4);
+    ui(m_form).Check4->setChecked(false);
+    ui(m_form).Text2->clear();
+}
+
+// After a run the tree is walked again in the background; what was selected is selected
+// again once its rows are back.
+void tst_Form1::treeReadAgainKeepsItsSelection()
+{
+    ui(m_form).Text1->setText(m_dir->path());
+    ui(m_form).file1->setPattern(u"*.*"_s);
+    ui(m_form).Check4->setChecked(true);
+    QTRY_VERIFY(!ui(m_form).file1->isListing());
+    const qsizetype inSub = ui(m_form).file1->names().indexOf(u"sub/y.bmp"_s);
+    QVERIFY(inSub > 0);
+    ui(m_form).file1->setSelected(0, true);
+    ui(m_form).file1->setSelected(int(inSub), true);
+    m_form->rereadFileList();
+    QTRY_VERIFY(!ui(m_form).file1->isListing());
+    QStringList selected;
+    for (const QModelIndex &row : ui(m_form).file1->selectionModel()->selectedRows())
+        selected << ui(m_form).file1->name(row.row());
+    selected.sort();
+    QCOMPARE(selected, (QStringList{u"a.tga"_s, u"sub/y.bmp"_s}));
+    ui(m_form).Check4->setChecked(false);
+}
+
 // A file manager hands over tens of thousands of paths: they are selected in one change of
 // the selection (one change per path made it quadratic), every path in, every other left out.
 void tst_Form1::manyHandedOverFilesAreSelectedAtOnce()
@@ -803,8 +857,13 @@ void tst_Form1::manyHandedOverFilesAreSelectedAtOnce()
     paths << paths.first(); // given twice, selected once
     ui(m_form).Pattern1->setCurrentText(u"*.png"_s);
     QSignalSpy changes(ui(m_form).file1->selectionModel(), &QItemSelectionModel::selectionChanged);
+    QSignalSpy checked(m_form, &Form1::handedOverChecked);
     m_form->openPaths(paths);
     QCOMPARE(ui(m_form).file1->count(), 20000);
+    QCOMPARE(changes.size(), 1);
+    // The files are looked at afterwards; every one can be read, so nothing changes.
+    QVERIFY(m_form->checkingHandedOver());
+    QVERIFY(checked.wait());
     QCOMPARE(changes.size(), 1);
     const QModelIndexList rows = ui(m_form).file1->selectionModel()->selectedRows();
     QCOMPARE(rows.size(), 10000);
@@ -850,6 +909,44 @@ void tst_Form1::pathsNotUsedAreReported()
     QCOMPARE(console.split(u'\n'),
              (QStringList{u"Not opened: \"%1\" does not exist."_s.arg(m_dir->filePath(u"missing.png"_s)),
                           u"Not selected: \"readme\" is not listed under the wildcard \"*.tga\"."_s}));
+}
+
+// A file the later look turns down is deselected, if the list still shows its folder, and
+// reported; the rest stay selected.
+void tst_Form1::filesTurnedDownLaterAreDeselected()
+{
+    const QStringList paths{m_dir->filePath(u"b.PNG"_s), m_dir->filePath(u"c.png"_s),
+                            m_dir->filePath(u"a.tga"_s)};
+    ui(m_form).Pattern1->setCurrentText(u"*.*"_s);
+    QSignalSpy checked(m_form, &Form1::handedOverChecked);
+    m_form->openPaths(paths);
+    QVERIFY(checked.wait());
+    FileListBox *list = ui(m_form).file1;
+    QCOMPARE(list->selectionModel()->selectedRows().size(), 3);
+
+    const WildcardPattern everything(u"*.*"_s);
+    StartPaths start = resolveStartPaths(paths, m_dir->path(), false, &everything, FileChecks::Later);
+    QCOMPARE(start.unchecked.size(), 2); // the first named the folder
+    QVERIFY(QFile::remove(m_dir->filePath(u"c.png"_s)));
+    QStringList reported;
+    HandedOverCheck check(start, list, [&](const QStringList &notes) { reported << notes; });
+    QSignalSpy finished(&check, &HandedOverCheck::finished);
+    QVERIFY(finished.wait());
+    QCOMPARE(reported, QStringList{u"Not opened: \"%1\" does not exist."_s.arg(paths.at(1))});
+    QStringList selected;
+    for (const QModelIndex &row : list->selectionModel()->selectedRows())
+        selected << list->name(row.row());
+    selected.sort();
+    QCOMPARE(selected, (QStringList{u"a.tga"_s, u"b.PNG"_s}));
+
+    // Once the list shows another folder, the look only reports.
+    list->setPath(m_dir->filePath(u"sub"_s));
+    list->setSelected(0, true);
+    reported.clear();
+    HandedOverCheck elsewhere(start, list, [&](const QStringList &notes) { reported << notes; });
+    QVERIFY(QSignalSpy(&elsewhere, &HandedOverCheck::finished).wait());
+    QCOMPARE(reported.size(), 1);
+    QVERIFY(list->isSelected(0));
 }
 
 void tst_Form1::operationChecksReachTheCheckHandlerRow()

@@ -12,9 +12,11 @@
 #include "host/host.h"
 #include "support/environment.h"
 #include "support/formcontrols.h"
+#include "support/modalscript.h"
 #include "support/paintcounter.h"
 #include "ui/mainwindow/form1.h"
 #include "ui/mainwindow/formatmarks.h"
+#include "ui/mainwindow/mainwindow.h"
 
 using namespace Qt::StringLiterals;
 
@@ -49,6 +51,7 @@ private slots:
     void windowPaintsBeforeTheCheckEnds();
     void noConverterLeavesTheRowsAlone();
     void markedRowsCannotBePicked();
+    void settingsAtTheStartWaitForTheCheck();
 
 private:
     // The main window as the program starts it: handed to the host, then the check begun.
@@ -166,6 +169,35 @@ void tst_FormatMarks::markedRowsCannotBePicked()
             QVERIFY2(pickable(picked), qPrintable(picked->text()));
     }
     QCOMPARE(list.selectedItems(), QList<QListWidgetItem *>{list.item(0)});
+}
+
+// A settings file handed over at the start is weighed once the check has ended: a format the
+// converter cannot write is refused in one message, and nothing of the file is applied.
+void tst_FormatMarks::settingsAtTheStartWaitForTheCheck()
+{
+    const QString gate = m_dir->filePath(u"gate"_s);
+    m_environment->set("FAKECONVERT_WAIT_FOR", QFile::encodeName(gate));
+    m_environment->set("FAKECONVERT_REFUSE", "PS");
+    const QString settings = m_dir->filePath(u"print.pictomill"_s);
+    QFile file(settings);
+    QVERIFY(
+        file.open(QIODevice::WriteOnly)
+        && file.write(R"({"pictomill settings": 1, "operations": [{"row": "-flip"}], "save format": "PS"})")
+               > 0);
+    file.close();
+    qint16 flag = 0;
+    HostApp->Crv_SendFormObject(&Form1::instance(), flag);
+    Form1 &form = Form1::instance();
+    form.askConverterInBackground();
+    ModalScript message({ModalScript::press(QMessageBox::Ok)});
+    MainWindow::openSettingsFile(settings);
+
+    QVERIFY(QFile(gate).open(QIODevice::WriteOnly));
+    QTRY_COMPARE_WITH_TIMEOUT(message.seen().size(), 1, 30000);
+    QVERIFY2(message.texts().value(0).contains(u"PS cannot be written"_s),
+             qPrintable(message.texts().value(0)));
+    QCOMPARE(form.saveFormat(), QString());
+    QCOMPARE(row(ui(form).List1, u"-flip"_s)->checkState(), Qt::Unchecked);
 }
 
 QTEST_MAIN(tst_FormatMarks)

@@ -240,10 +240,13 @@ void tst_ThumbnailLoader::formatsQtCannotReadComeFromTheConverter()
 {
     if (QStandardPaths::findExecutable(converterProgram()).isEmpty())
         QSKIP("ImageMagick is not installed");
-    // TGA has no signature: where Qt has no reader for it, another may take it by mistake.
+    // TGA has no signature: where Qt has no reader for it, another may take it by mistake. Its
+    // rows are stored from the bottom up, which ImageMagick 6 tells as an orientation although
+    // it has read them upright. Red above, blue below.
     for (const QString &name : {u"a.miff"_s, u"a.tga"_s})
         QCOMPARE(QProcess::execute(converterProgram(),
-                                   {u"-size"_s, u"64x32"_s, u"xc:red"_s, m_dir->filePath(name)}),
+                                   {u"-size"_s, u"64x32"_s, u"xc:blue"_s, u"-fill"_s, u"red"_s, u"-draw"_s,
+                                    u"rectangle 0,0 63,15"_s, m_dir->filePath(name)}),
                  0);
     const QString fifo = m_dir->filePath(u"b-fifo.png"_s);
     for (const QString &name : {fifo, m_dir->filePath(u"c-notes.txt"_s)}) {
@@ -258,10 +261,11 @@ void tst_ThumbnailLoader::formatsQtCannotReadComeFromTheConverter()
 
     const QAbstractItemModel *model = list->model();
     for (int row : {0, 1}) {
-        QTRY_VERIFY(model->index(row, 0).data(Qt::DecorationRole).value<QPixmap>().toImage().pixel(24, 24)
+        QTRY_VERIFY(model->index(row, 0).data(Qt::DecorationRole).value<QPixmap>().toImage().pixel(24, 14)
                     != 0);
         const QImage made = model->index(row, 0).data(Qt::DecorationRole).value<QPixmap>().toImage();
-        QCOMPARE(made.pixel(24, 24), qRgb(255, 0, 0)); // the converter's 48x24, centred
+        QCOMPARE(made.pixel(24, 14), qRgb(255, 0, 0)); // the converter's 48x24, centred, upright
+        QCOMPARE(made.pixel(24, 33), qRgb(0, 0, 255));
         QCOMPARE(qAlpha(made.pixel(24, 4)), 0);
     }
     QTRY_VERIFY(isIdle(list->thumbnails()));

@@ -49,12 +49,22 @@ public:
     explicit ConsoleRunView(bool replace)
         : m_replace(replace)
     {}
-    // The run's messages point to the window's console; here its lines are those above.
+    // The run's messages point to the window; here its console's lines are those around.
     void showMessage(const QString &text) override
     {
+        static const std::pair<QString, QString> windowWords[] = {
+            {QStringLiteral("The Error Console lists why."), QStringLiteral("The lines above say why.")},
+            {QStringLiteral("The Error Console will say how they end."),
+             QStringLiteral("The lines below will say how they end.")},
+            {QStringLiteral(
+                 " The Error Console shows them after each command line; \"Last run...\" lists and "
+                 "selects them."),
+             QStringLiteral(" The lines above show them after each command line.")},
+        };
         QString shown = text;
-        say(shown.replace(QStringLiteral("The Error Console lists why."),
-                          QStringLiteral("The lines above say why.")));
+        for (const auto &[window, console] : windowWords)
+            shown.replace(window, console);
+        say(shown);
     }
     ExistingFiles askAboutExistingFiles(const QStringList &) override
     {

@@ -301,8 +301,10 @@ OperationArgument operation(const char *row, int value = 0)
 }
 
 // Three ways over the same files, each round in another order: the run, xargs -P and the
-// split mogrify. Returns their medians, in that order.
-std::vector<double> threeWays(const QString &root, const GroupedWork &work, int rounds, int cores)
+// split mogrify (xargs left out when not wanted: its one process a file takes most of the
+// time). Returns their medians, in that order; 0 for a way left out.
+std::vector<double> threeWays(const QString &root, const GroupedWork &work, int rounds, int cores,
+                              bool withXargs)
 {
     std::vector<std::vector<double>> times(3);
     for (int round = 0; round < rounds; ++round) {
@@ -310,6 +312,8 @@ std::vector<double> threeWays(const QString &root, const GroupedWork &work, int 
         const QString folders[] = {out + QStringLiteral("-run"), out + QStringLiteral("-xargs"),
                                    out + QStringLiteral("-mogrify")};
         const auto byWay = [&](int way) {
+            if (way == 1 && !withXargs)
+                return;
             const RunInputs inputs = groupedInputs(root, work, folders[way]);
             times[way].push_back(way == 0   ? throughRun(inputs, cores, true)
                                  : way == 1 ? throughXargs(inputs, cores, out + QStringLiteral(".args"))
@@ -320,10 +324,10 @@ std::vector<double> threeWays(const QString &root, const GroupedWork &work, int 
         for (const QString &folder : folders)
             QDir(folder).removeRecursively();
     }
-    return {median(times[0]), median(times[1]), median(times[2])};
+    return {median(times[0]), withXargs ? median(times[1]) : 0.0, median(times[2])};
 }
 
-void groupedWork(const QString &root, int rounds, int only = 0)
+void groupedWork(const QString &root, int rounds, int only = 0, bool withXargs = true)
 {
     const int cores = QThread::idealThreadCount();
     // Every parallel tool gets one ImageMagick thread a converter, as the run gives its own.
@@ -359,7 +363,9 @@ void groupedWork(const QString &root, int rounds, int only = 0)
     for (const GroupedWork &work : rows) {
         if (only > 0 && work.files != only)
             continue;
-        const std::vector<double> ms = threeWays(root, work, rounds, cores);
+        if (!withXargs && work.againstXargs)
+            continue;
+        const std::vector<double> ms = threeWays(root, work, rounds, cores, withXargs);
         const QFileInfo first(
             groupedInputs(root, work, root + QStringLiteral("/grouped-none")).settings.sourceFolder
             + QStringLiteral("/image00000.") + work.extension);
@@ -397,9 +403,15 @@ int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
     QTemporaryDir root;
-    // "--grouped [FILES]": the grouped work alone; only its row of that many files when given.
-    if (const qsizetype at = app.arguments().indexOf(QStringLiteral("--grouped")); at >= 0) {
-        groupedWork(root.path(), GroupedRounds, app.arguments().value(at + 1).toInt());
+    // "--grouped [FILES] [--rounds N] [--without-xargs]": the grouped work alone; only its row
+    // of that many files when given; N rounds rather than GroupedRounds; only the run and the
+    // split mogrify.
+    const QStringList arguments = app.arguments();
+    if (const qsizetype at = arguments.indexOf(QStringLiteral("--grouped")); at >= 0) {
+        const qsizetype rounds = arguments.indexOf(QStringLiteral("--rounds"));
+        groupedWork(root.path(),
+                    rounds > 0 ? std::max(arguments.value(rounds + 1).toInt(), 1) : GroupedRounds,
+                    arguments.value(at + 1).toInt(), !arguments.contains(QStringLiteral("--without-xargs")));
         return 0;
     }
     conversions(root.path());

@@ -133,6 +133,11 @@ void tst_HeadlessRun::statusTellsHowItWent_data()
         "use destination folder": true, "destination folder": "out2"})"_ba;
     QTest::newRow("every file converted") << good << false << 0 << u"b.tga"_s;
     QTest::newRow("a file failed") << good << true << 1 << u"c.png was not converted"_s;
+    QTest::newRow("warnings")
+        << R"({"pictomill settings": 1, "operations": [{"row": "-define", "answers": ["1"]},
+        {"row": "-resize", "answers": ["2000x1500"]}], "save format": "JPEG",
+        "use destination folder": true, "destination folder": "out2"})"_ba
+        << false << 0 << u"over the cap of 1 KB"_s;
     QTest::newRow("an answer out of range")
         << R"({"pictomill settings": 1, "operations": [{"row": "-blur", "answers": [900]}], "save format": "BMP"})"_ba
         << false << 2 << u"from 1 to 100"_s;
@@ -158,11 +163,14 @@ void tst_HeadlessRun::statusTellsHowItWent()
     QTEST(ran.status, "status");
     QFETCH(QString, said);
     QVERIFY2(ran.errors.contains(said), qPrintable(ran.errors));
+    // No window to point to.
+    for (const QString &window : {u"Error Console"_s, u"Last run"_s})
+        QVERIFY2(!ran.errors.contains(window), qPrintable(ran.errors));
     if (ran.status == 2) { // refused before it started: nothing written
         QVERIFY(!QDir(m_root->filePath(u"out2"_s)).exists());
         QVERIFY(!QFile::exists(in(u"b.png"_s)));
     } else
-        QVERIFY(QFile::exists(m_root->filePath(u"out2/a.BMP"_s)));
+        QCOMPARE(QDir(m_root->filePath(u"out2"_s)).entryList({u"a.*"_s}).size(), 1);
 }
 
 void tst_HeadlessRun::existingOutputsAreKeptUnlessReplaceIsGiven()

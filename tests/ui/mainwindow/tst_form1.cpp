@@ -805,10 +805,13 @@ void tst_Form1::destinationInsideTheTreeIsLeftOut()
     QTRY_VERIFY(!ui(m_form).file1->isListing());
     QCOMPARE(ui(m_form).file1->names(),
              (QStringList{u"b.PNG"_s, u"c.png"_s, u"sub/x.png"_s, u"sub/out/old.png"_s}));
+    ui(m_form).file1->setSelected(2, true);
     ui(m_form).Check1->setChecked(true);
     ui(m_form).Text2->setText(m_dir->filePath(u"sub/out"_s)); // as Browse... sets it
     QTRY_VERIFY(!ui(m_form).file1->isListing());
     QCOMPARE(ui(m_form).file1->names(), (QStringList{u"b.PNG"_s, u"c.png"_s, u"sub/x.png"_s}));
+    QCOMPARE(ui(m_form).file1->selectionModel()->selectedRows().size(), 1); // sub/x.png still
+    QVERIFY(ui(m_form).file1->isSelected(2));
     ui(m_form).Check1->setChecked(false);
     QTRY_VERIFY(!ui(m_form).file1->isListing());
     QCOMPARE(ui(m_form).file1->names().size(), 4);

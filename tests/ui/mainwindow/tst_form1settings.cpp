@@ -30,6 +30,8 @@ private slots:
     void refusedFileAppliesNothing_data();
     void refusedFileAppliesNothing();
     void shippedSettingsOpen();
+    void openingFiltersTheListAndKeepsTheSelection_data();
+    void openingFiltersTheListAndKeepsTheSelection();
 
 private:
     QListWidgetItem *operation(const QString &text) const
@@ -183,6 +185,36 @@ void tst_Form1Settings::shippedSettingsOpen()
     QVERIFY(std::any_of(
         settings.operations.cbegin(), settings.operations.cend(),
         [](const OperationArgument &argument) { return argument.arguments.contains(u"!icc,*"_s); }));
+}
+
+// The file's wildcard lists what it takes, as picking it would; the selection of what stays
+// listed stays.
+void tst_Form1Settings::openingFiltersTheListAndKeepsTheSelection_data()
+{
+    QTest::addColumn<QString>("wildcard");
+    QTest::newRow("typed") << u"*.jpg"_s;
+    QTest::newRow("a row of the box") << u"All images"_s;
+}
+
+void tst_Form1Settings::openingFiltersTheListAndKeepsTheSelection()
+{
+    QFETCH(QString, wildcard);
+    for (const char *name : {"a.jpg", "b.jpg", "notes.txt"}) {
+        QFile file(m_dir->filePath(QString::fromLatin1(name)));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+    }
+    FileListBox *files = ui(m_form).file1;
+    ui(m_form).Text1->setText(m_dir->path());
+    QTRY_COMPARE(files->count(), 3);
+    files->setSelected(0, true); // a.jpg
+    files->setSelected(2, true); // notes.txt
+
+    const QByteArray text = R"({"pictomill settings": 1, "wildcard": ")" + wildcard.toUtf8() + R"("})";
+    QCOMPARE(m_form->applySettingsFile(text), QStringList());
+    QCOMPARE(ui(m_form).Pattern1->currentText(), wildcard);
+    QTRY_COMPARE(files->names(), (QStringList{u"a.jpg"_s, u"b.jpg"_s}));
+    QVERIFY(files->isSelected(0));
+    QVERIFY(!files->isSelected(1));
 }
 
 QTEST_MAIN(tst_Form1Settings)

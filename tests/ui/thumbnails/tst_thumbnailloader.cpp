@@ -282,23 +282,29 @@ void tst_ThumbnailLoader::convertersWaitForTheRunAndEndWithTheList()
     m_environment->set("FAKECONVERT_WAIT_FOR", QFile::encodeName(m_dir->filePath(u"never"_s)));
     const QString children = m_dir->filePath(u"children"_s);
     m_environment->set("FAKECONVERT_CHILD", QFile::encodeName(children));
-    QFile heic(m_dir->filePath(u"photo.heic"_s));
-    QVERIFY(heic.open(QIODevice::WriteOnly) && heic.write("not for Qt") > 0);
-    heic.close();
+    const int files = ThumbnailLoader::ConvertersAtOnce + 1;
+    for (int i = 0; i < files; ++i) {
+        QFile heic(m_dir->filePath(u"photo-%1.heic"_s.arg(i)));
+        QVERIFY(heic.open(QIODevice::WriteOnly) && heic.write("not for Qt") > 0);
+    }
     auto list = shownList(m_dir->path());
     list->setThumbnailConvertersPaused(true);
     list->setShowsThumbnails(true);
-    QTRY_COMPARE(list->thumbnails()->requestCount(), 1); // waiting for the converter
+    QTRY_COMPARE(list->thumbnails()->requestCount(), files); // waiting for the converter
     QCOMPARE(list->thumbnails()->busyCount(), 0);
     QVERIFY(!QFileInfo::exists(children));
 
+    // A few at once; the others wait their turn.
     list->setThumbnailConvertersPaused(false);
-    QTRY_COMPARE(startedChildren(children).size(), 1);
-    QCOMPARE(list->thumbnails()->busyCount(), 1);
-    const StartedChild started = startedChildren(children).first();
+    QTRY_COMPARE(startedChildren(children).size(), ThumbnailLoader::ConvertersAtOnce);
+    QCOMPARE(list->thumbnails()->busyCount(), ThumbnailLoader::ConvertersAtOnce);
+    QCOMPARE(list->thumbnails()->requestCount(), files - ThumbnailLoader::ConvertersAtOnce);
+    const QList<StartedChild> started = startedChildren(children);
     list.reset();
-    QTRY_VERIFY(processGone(started.converter));
-    QTRY_VERIFY(processGone(started.child));
+    for (const StartedChild &each : started) {
+        QTRY_VERIFY(processGone(each.converter));
+        QTRY_VERIFY(processGone(each.child));
+    }
 }
 
 QTEST_MAIN(tst_ThumbnailLoader)

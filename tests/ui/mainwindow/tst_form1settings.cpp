@@ -2,6 +2,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QTemporaryDir>
@@ -10,6 +11,7 @@
 #include "engine/commands/functionargs.h"
 #include "host/embeddedhost.h"
 #include "host/host.h"
+#include "support/environment.h"
 #include "support/formcontrols.h"
 #include "support/modalscript.h"
 #include "ui/controls/zqbutton3.h"
@@ -169,12 +171,25 @@ void tst_Form1Settings::refusedFileAppliesNothing()
     QCOMPARE(shown(), before);
 }
 
-// The file installed with the program opens with the rows this program has.
+// The file installed with the program is a place of its own in Open settings..., and opens
+// with the rows this program has.
 void tst_Form1Settings::shippedSettingsOpen()
 {
-    QFile shipped(QStringLiteral(SHIPPED_SETTINGS));
-    QVERIFY(shipped.open(QIODevice::ReadOnly));
-    QCOMPARE(m_form->applySettingsFile(shipped.readAll()), QStringList());
+    const QString installed = m_dir->filePath(u"share/pictomill/settings"_s);
+    const QString copy = installed + u"/Photos for the web.pictomill"_s;
+    QVERIFY(QDir().mkpath(installed) && QFile::copy(QStringLiteral(SHIPPED_SETTINGS), copy));
+    ScopedEnvironment data;
+    data.set("XDG_DATA_DIRS", QFile::encodeName(m_dir->filePath(u"share"_s)));
+    QList<QUrl> places;
+    ModalScript open({[&places, copy](QWidget *modal) {
+        if (auto *dialog = qobject_cast<QFileDialog *>(modal))
+            places = dialog->sidebarUrls();
+        ModalScript::chooseFile(copy)(modal);
+    }});
+    ui(m_form).zq_button7->click();
+    QCOMPARE(open.answered(), 1);
+    QCOMPARE(open.unexpected(), 0);
+    QVERIFY(places.contains(QUrl::fromLocalFile(installed)));
     QCOMPARE(m_form->saveFormat(), u"JPEG"_s);
     QVERIFY(operation(u"-auto-orient"_s)->checkState() == Qt::Checked);
     QVERIFY(operation(u"-profile"_s)->checkState() == Qt::Checked);

@@ -18,6 +18,7 @@
 #include "engine/formats/formatprobe.h"
 #include "engine/formats/formatreason.h"
 #include "engine/formats/imageformats.h"
+#include "engine/formats/readableformats.h"
 #include "engine/listing/filelisting.h"
 #include "engine/listing/treewalk.h"
 #include "engine/listing/wildcard.h"
@@ -93,12 +94,27 @@ QString formatRowText(const QString &format)
     return format;
 }
 
+// The extensions of the image formats the converter reads, as the window's "All images" row
+// takes them once it has answered; the common ones when it does not answer.
+QStringList readableImageExtensions()
+{
+    ReadableFormatsProbe probe;
+    QStringList extensions;
+    QEventLoop loop;
+    QObject::connect(&probe, &ReadableFormatsProbe::finished, &loop, [&](const QStringList &found) {
+        extensions = found;
+        loop.quit();
+    });
+    probe.start();
+    loop.exec(); // the answer always comes from the event loop
+    return extensions.isEmpty() ? commonImageExtensions() : extensions;
+}
+
 QString wildcardOf(const SettingsFile &settings)
 {
     const QString wildcard = settings.wildcard.value_or(QStringLiteral("*.*"));
-    // Without the window nobody waits for the converter's own list: the common formats.
     if (wildcard == AllImagesRowText)
-        return extensionsWildcard(commonImageExtensions());
+        return extensionsWildcard(readableImageExtensions());
     return wildcard;
 }
 

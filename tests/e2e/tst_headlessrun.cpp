@@ -36,6 +36,7 @@ private slots:
     void subfoldersComeWhenTheFileSaysSo();
     void foldersSharingAnOutputAreRefused();
     void unwritableFormatIsRefused();
+    void allImagesTakesWhatTheConverterReads();
 
 private:
     struct Ran {
@@ -270,6 +271,23 @@ void tst_HeadlessRun::unwritableFormatIsRefused()
     QVERIFY2(ran.errors.contains(u"no encode delegate for this image format `BMP'"_s),
              qPrintable(ran.errors));
     QVERIFY(!QDir(m_root->filePath(u"out2"_s)).exists());
+}
+
+// "All images" takes what the window's row takes once the converter has said what it reads:
+// a PGM too, beside the common formats; a note stays out.
+void tst_HeadlessRun::allImagesTakesWhatTheConverterReads()
+{
+    QVERIFY(m_tools->make(in(u"c.pgm"_s), u"PGM"_s, {8, 8}));
+    QFile note(in(u"notes.txt"_s));
+    QVERIFY(note.open(QIODevice::WriteOnly) && note.write("a note") > 0);
+    note.close();
+    const QString settings = writeSettings(R"({"pictomill settings": 1, "operations": [{"row": "-flip"}],
+        "save format": "BMP", "wildcard": "All images", "use destination folder": true,
+        "destination folder": "out2"})"_ba);
+    const Ran ran = run({u"--settings"_s, settings, u"--run"_s, u"in"_s});
+    QCOMPARE(ran.status, 0);
+    QCOMPARE(QDir(m_root->filePath(u"out2"_s)).entryList(QDir::Files),
+             (QStringList{u"a.BMP"_s, u"b.BMP"_s, u"c.BMP"_s}));
 }
 
 QTEST_MAIN(tst_HeadlessRun)

@@ -248,12 +248,13 @@ QString sharedOutputsProblem(const std::vector<RunPlan> &plans)
 }
 
 // A refusal after planning leaves no destination folder that a plan made and nothing was
-// written to (a tree's empty subfolders in it included).
+// written to (a tree's empty subfolders in it included); a link in it is never followed.
 void removeMadeFolders(const std::vector<RunPlan> &plans)
 {
     const std::function<void(const QString &)> removeEmpty = [&removeEmpty](const QString &folder) {
         const QDir dir(folder);
-        for (const QString &sub : dir.entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden))
+        for (const QString &sub :
+             dir.entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden | QDir::NoSymLinks))
             removeEmpty(dir.filePath(sub));
         QDir().rmdir(folder); // only when empty
     };

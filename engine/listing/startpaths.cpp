@@ -294,22 +294,21 @@ void findEntries(std::vector<Looked> &looked, qsizetype from, qsizetype to, cons
     }
 }
 
-// One share of the cleaned paths: looked at while the listing is read, or taken from it once
-// it is there and looked at only when it does not show them.
-void lookAtShare(std::vector<Looked> &looked, qsizetype from, qsizetype to, const Opened &opened,
-                 FileChecks checks, Gate &read, const Listed &listed)
+// With the files checked later, once the listing is read: each path it shows is taken from it,
+// on this thread (no other has to wake up for what takes a moment), and the others are looked
+// at.
+void takeFromTheListing(std::vector<Looked> &looked, qsizetype from, const Opened &opened,
+                        const Listed &listed)
 {
-    for (qsizetype i = from; i < to; ++i) {
-        if (checks == FileChecks::Now)
-            lookAt(looked[size_t(i)], opened);
-        else
-            nameIn(looked[size_t(i)], opened);
-    }
-    read.wait();
+    std::vector<size_t> others;
     int guess = -1;
-    for (qsizetype i = from; checks == FileChecks::Later && i < to; ++i)
-        if (!takeFromListing(looked[size_t(i)], listed, guess))
-            lookAt(looked[size_t(i)], opened);
+    for (size_t i = size_t(from); i < looked.size(); ++i)
+        if (!takeFromListing(looked[i], listed, guess))
+            others.push_back(i);
+    inShares(qsizetype(others.size()), QThread::idealThreadCount(), [&](qsizetype begin, qsizetype end) {
+        for (qsizetype k = begin; k < end; ++k)
+            lookAt(looked[others[size_t(k)]], opened);
+    });
 }
 
 } // namespace
@@ -337,7 +336,8 @@ StartPaths resolveStartPaths(const QStringList &given, const QString &workingFol
         start.folder = opener.kind == Kind::Folder ? opener.path : parentOf(opener.path).toString();
         Opened opened{start.folder, start.folder + u'/', -1};
         // The file list reads the folder's own files anyway: read at once on this thread, which
-        // is running, while new ones look at the paths.
+        // is running, while new ones look at the paths (or with the files checked later, only
+        // clean them and take their names).
         Gate read;
         Listed listed;
         looked.resize(size_t(given.size()));
@@ -348,16 +348,27 @@ StartPaths resolveStartPaths(const QStringList &given, const QString &workingFol
         std::thread looker([&] {
             inShares(given.size(), threads, [&](qsizetype from, qsizetype to) {
                 const qsizetype rest = std::max(from, first + 1); // the first was looked at already
-                for (qsizetype i = rest; i < to; ++i)
+                for (qsizetype i = rest; i < to; ++i) {
                     clean(looked[size_t(i)], i);
-                lookAtShare(looked, rest, to, opened, checks, read, listed);
-                findEntries(looked, from, to, start.listing.get());
+                    if (checks == FileChecks::Now)
+                        lookAt(looked[size_t(i)], opened);
+                    else
+                        nameIn(looked[size_t(i)], opened);
+                }
+                if (checks == FileChecks::Now) {
+                    read.wait();
+                    findEntries(looked, from, to, start.listing.get());
+                }
             });
         });
         if (!includeSubfolders)
             listed = readListing(start, pattern);
         read.open();
         looker.join();
+        if (checks == FileChecks::Later) {
+            takeFromTheListing(looked, first + 1, opened, listed);
+            findEntries(looked, 0, given.size(), start.listing.get());
+        }
         if (opened.fd >= 0)
             ::close(opened.fd);
     } else {

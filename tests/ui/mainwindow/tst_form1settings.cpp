@@ -88,10 +88,13 @@ void tst_Form1Settings::savedSettingsOpenAsTheyWere()
     {
         ModalScript prompts({ModalScript::slideTo(7), ModalScript::resizeTo(u"1920"_s, QString(), true),
                              ModalScript::type(u"by me, 100%"_s), ModalScript::type(u"300"_s),
-                             ModalScript::type(u"72.5"_s)});
-        for (const QString &row : {u"-blur"_s, u"-resize"_s, u"-comment"_s, u"-density"_s, u"-flip"_s})
+                             ModalScript::type(u"72.5"_s), ModalScript::fillTo(u"1200"_s, u"630"_s, 1),
+                             ModalScript::choose(false), ModalScript::type(u"300"_s)});
+        for (const QString &row : {u"-blur"_s, u"-resize"_s, u"-comment"_s, u"-density"_s, u"-flip"_s,
+                                   u"-extent"_s, u"-strip"_s, u"-define"_s})
             operation(row)->setCheckState(Qt::Checked);
-        QCOMPARE(prompts.answered(), 5);
+        QCOMPARE(prompts.answered(), 8);
+        QCOMPARE(m_form->settings().operations.size(), 8); // no prompt was cancelled
     }
     pickFormat(u"JPEG"_s);
     ui(m_form).Pattern1->setCurrentText(u"*.jpg;*.jpeg"_s);

@@ -18,6 +18,7 @@
 #include "engine/formats/formatprobe.h"
 #include "engine/formats/formatreason.h"
 #include "engine/formats/imageformats.h"
+#include "engine/formats/readableformats.h"
 #include "engine/listing/filelisting.h"
 #include "engine/listing/treewalk.h"
 #include "engine/listing/wildcard.h"
@@ -49,12 +50,22 @@ public:
     explicit ConsoleRunView(bool replace)
         : m_replace(replace)
     {}
-    // The run's messages point to the window's console; here its lines are those above.
+    // The run's messages point to the window; here its console's lines are those around.
     void showMessage(const QString &text) override
     {
+        static const std::pair<QString, QString> windowWords[] = {
+            {QStringLiteral("The Error Console lists why."), QStringLiteral("The lines above say why.")},
+            {QStringLiteral("The Error Console will say how they end."),
+             QStringLiteral("The lines below will say how they end.")},
+            {QStringLiteral(
+                 " The Error Console shows them after each command line; \"Last run...\" lists and "
+                 "selects them."),
+             QStringLiteral(" The lines above show them after each command line.")},
+        };
         QString shown = text;
-        say(shown.replace(QStringLiteral("The Error Console lists why."),
-                          QStringLiteral("The lines above say why.")));
+        for (const auto &[window, console] : windowWords)
+            shown.replace(window, console);
+        say(shown);
     }
     ExistingFiles askAboutExistingFiles(const QStringList &) override
     {
@@ -83,12 +94,27 @@ QString formatRowText(const QString &format)
     return format;
 }
 
+// The extensions of the image formats the converter reads, as the window's "All images" row
+// takes them once it has answered; the common ones when it does not answer.
+QStringList readableImageExtensions()
+{
+    ReadableFormatsProbe probe;
+    QStringList extensions;
+    QEventLoop loop;
+    QObject::connect(&probe, &ReadableFormatsProbe::finished, &loop, [&](const QStringList &found) {
+        extensions = found;
+        loop.quit();
+    });
+    probe.start();
+    loop.exec(); // the answer always comes from the event loop
+    return extensions.isEmpty() ? commonImageExtensions() : extensions;
+}
+
 QString wildcardOf(const SettingsFile &settings)
 {
     const QString wildcard = settings.wildcard.value_or(QStringLiteral("*.*"));
-    // Without the window nobody waits for the converter's own list: the common formats.
     if (wildcard == AllImagesRowText)
-        return extensionsWildcard(commonImageExtensions());
+        return extensionsWildcard(readableImageExtensions());
     return wildcard;
 }
 
@@ -222,12 +248,13 @@ QString sharedOutputsProblem(const std::vector<RunPlan> &plans)
 }
 
 // A refusal after planning leaves no destination folder that a plan made and nothing was
-// written to (a tree's empty subfolders in it included).
+// written to (a tree's empty subfolders in it included); a link in it is never followed.
 void removeMadeFolders(const std::vector<RunPlan> &plans)
 {
     const std::function<void(const QString &)> removeEmpty = [&removeEmpty](const QString &folder) {
         const QDir dir(folder);
-        for (const QString &sub : dir.entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden))
+        for (const QString &sub :
+             dir.entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden | QDir::NoSymLinks))
             removeEmpty(dir.filePath(sub));
         QDir().rmdir(folder); // only when empty
     };

@@ -48,18 +48,40 @@ ConverterJob::ConverterJob(FileCommand command, QString format)
     m_hiddenOutput = std::move(output);
 }
 
+namespace {
+
+// A text as a replacement of QString::replace with a pattern: its backslashes as they are.
+QString literally(QString text)
+{
+    return text.replace(QLatin1Char('\\'), QStringLiteral("\\\\"));
+}
+
+// What names a hidden output in a converter's line, each with the real name: the name with the
+// format's suffix, a numbered frame's too ("name-0.PNG"), where the real name may have its own
+// suffix ("name-0.png"); then the name without its suffix.
+QList<std::pair<QRegularExpression, QString>> realNamePatterns(const QString &hidden, const QString &real,
+                                                               const QString &format)
+{
+    const QString hiddenStem = outputStem(hidden, format), realStem = outputStem(real, format);
+    const QString stemPattern = QRegularExpression::escape(hiddenStem);
+    return {{QRegularExpression(stemPattern + QStringLiteral("(-[0-9]+)?")
+                                + QRegularExpression::escape(hidden.mid(hiddenStem.size()))),
+             literally(realStem) + QStringLiteral("\\1") + literally(real.mid(realStem.size()))},
+            {QRegularExpression(stemPattern), literally(realStem)}};
+}
+
+} // namespace
+
 // Made only for a file whose converter said something: most say nothing.
 QString ConverterJob::withRealNames(QString line) const
 {
     if (m_realNames.isEmpty()) {
-        // The converter names the output as it was given, numbered frames too ("name-0.PNG"):
-        // the names without the format's suffix stand for the real ones.
-        const auto stem = [this](const QString &path) { return outputStem(path, m_format); };
-        m_realNames += {stem(m_hiddenOutput), stem(m_command.destinationPath)};
-        m_realNames += {QFileInfo(stem(m_hiddenOutput)).fileName(),
-                        QFileInfo(stem(m_command.destinationPath)).fileName()};
         if (m_standIns)
-            m_realNames.prepend({m_standIns->inputPath(), m_command.sourcePath});
+            m_realNames += {QRegularExpression(QRegularExpression::escape(m_standIns->inputPath())),
+                            literally(m_command.sourcePath)};
+        m_realNames += realNamePatterns(m_hiddenOutput, m_command.destinationPath, m_format);
+        m_realNames += realNamePatterns(QFileInfo(m_hiddenOutput).fileName(),
+                                        QFileInfo(m_command.destinationPath).fileName(), m_format);
     }
     for (const auto &[hidden, real] : m_realNames)
         line.replace(hidden, real);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QRegularExpression>
 #include <QString>
 #include <QStringList>
 
@@ -68,8 +69,8 @@ private:
     TemporaryOutput *m_written = nullptr;      // the one or the other
     QStringList m_arguments;
     QString m_hiddenOutput; // as the converter is given it
-    // Hidden name, real name; longest first. Made when a line first needs them.
-    mutable QList<std::pair<QString, QString>> m_realNames;
+    // Hidden name, what replaces it; longest first. Made when a line first needs them.
+    mutable QList<std::pair<QRegularExpression, QString>> m_realNames;
 };
 
 // The converter's lines for the console: the first MaxConsoleLines that hold text, then one

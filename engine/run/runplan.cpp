@@ -183,6 +183,20 @@ QString makeDestinationFolder(RunPlan &plan, const QString &folder)
     return {};
 }
 
+// Each of the folders that is missing, and each missing folder above it, parents first.
+QStringList missingFolders(const QSet<QString> &folders)
+{
+    QSet<QString> missing;
+    for (QString folder : folders)
+        while (!missing.contains(folder) && !folderExists(folder)) {
+            missing.insert(folder);
+            folder = QFileInfo(folder).path();
+        }
+    QStringList sorted(missing.cbegin(), missing.cend());
+    sorted.sort();
+    return sorted;
+}
+
 // The subfolders of the destination that a tree's outputs go to, made where missing. Empty,
 // or why one cannot be made.
 QString makeOutputFolders(RunPlan &plan, const CommandComposer &composer)
@@ -191,11 +205,7 @@ QString makeOutputFolders(RunPlan &plan, const CommandComposer &composer)
     for (int i = 0; i < plan.fileCount(); ++i)
         if (inSubfolder(plan.file(i).name))
             folders.insert(composer.outputFolder(plan.file(i).name));
-    QStringList missing;
-    for (const QString &folder : std::as_const(folders))
-        if (!folderExists(folder))
-            missing += folder;
-    missing.sort();
+    const QStringList missing = missingFolders(folders);
     for (const QString &folder : std::as_const(missing)) {
         std::error_code error;
         std::filesystem::create_directories(std::filesystem::path(encodeFileName(folder).toStdString()),

@@ -36,6 +36,7 @@ private slots:
     void subfoldersComeWhenTheFileSaysSo();
     void foldersSharingAnOutputAreRefused();
     void unwritableFormatIsRefused();
+    void allImagesTakesWhatTheConverterReads();
 
 private:
     struct Ran {
@@ -133,6 +134,11 @@ void tst_HeadlessRun::statusTellsHowItWent_data()
         "use destination folder": true, "destination folder": "out2"})"_ba;
     QTest::newRow("every file converted") << good << false << 0 << u"b.tga"_s;
     QTest::newRow("a file failed") << good << true << 1 << u"c.png was not converted"_s;
+    QTest::newRow("warnings")
+        << R"({"pictomill settings": 1, "operations": [{"row": "-define", "answers": ["1"]},
+        {"row": "-resize", "answers": ["2000x1500"]}], "save format": "JPEG",
+        "use destination folder": true, "destination folder": "out2"})"_ba
+        << false << 0 << u"over the cap of 1 KB"_s;
     QTest::newRow("an answer out of range")
         << R"({"pictomill settings": 1, "operations": [{"row": "-blur", "answers": [900]}], "save format": "BMP"})"_ba
         << false << 2 << u"from 1 to 100"_s;
@@ -158,11 +164,14 @@ void tst_HeadlessRun::statusTellsHowItWent()
     QTEST(ran.status, "status");
     QFETCH(QString, said);
     QVERIFY2(ran.errors.contains(said), qPrintable(ran.errors));
+    // No window to point to.
+    for (const QString &window : {u"Error Console"_s, u"Last run"_s})
+        QVERIFY2(!ran.errors.contains(window), qPrintable(ran.errors));
     if (ran.status == 2) { // refused before it started: nothing written
         QVERIFY(!QDir(m_root->filePath(u"out2"_s)).exists());
         QVERIFY(!QFile::exists(in(u"b.png"_s)));
     } else
-        QVERIFY(QFile::exists(m_root->filePath(u"out2/a.BMP"_s)));
+        QCOMPARE(QDir(m_root->filePath(u"out2"_s)).entryList({u"a.*"_s}).size(), 1);
 }
 
 void tst_HeadlessRun::existingOutputsAreKeptUnlessReplaceIsGiven()
@@ -262,6 +271,23 @@ void tst_HeadlessRun::unwritableFormatIsRefused()
     QVERIFY2(ran.errors.contains(u"no encode delegate for this image format `BMP'"_s),
              qPrintable(ran.errors));
     QVERIFY(!QDir(m_root->filePath(u"out2"_s)).exists());
+}
+
+// "All images" takes what the window's row takes once the converter has said what it reads:
+// a PGM too, beside the common formats; a note stays out.
+void tst_HeadlessRun::allImagesTakesWhatTheConverterReads()
+{
+    QVERIFY(m_tools->make(in(u"c.pgm"_s), u"PGM"_s, {8, 8}));
+    QFile note(in(u"notes.txt"_s));
+    QVERIFY(note.open(QIODevice::WriteOnly) && note.write("a note") > 0);
+    note.close();
+    const QString settings = writeSettings(R"({"pictomill settings": 1, "operations": [{"row": "-flip"}],
+        "save format": "BMP", "wildcard": "All images", "use destination folder": true,
+        "destination folder": "out2"})"_ba);
+    const Ran ran = run({u"--settings"_s, settings, u"--run"_s, u"in"_s});
+    QCOMPARE(ran.status, 0);
+    QCOMPARE(QDir(m_root->filePath(u"out2"_s)).entryList(QDir::Files),
+             (QStringList{u"a.BMP"_s, u"b.BMP"_s, u"c.BMP"_s}));
 }
 
 QTEST_MAIN(tst_HeadlessRun)

@@ -75,6 +75,7 @@ private slots:
     void scriptGivesConvertTheProgramsVectors();
     void scriptWritesTheProgramsBytes_data();
     void scriptWritesTheProgramsBytes();
+    void failedFilesAreSelectedAndRunAgain_data();
     void failedFilesAreSelectedAndRunAgain();
 
 private:
@@ -249,17 +250,32 @@ void tst_LastRun::scriptWritesTheProgramsBytes()
 
 // Two of five fail; "Select failed files" selects exactly those two, "Process" runs them
 // again with the window's settings, and the saved script of the first run names both.
+void tst_LastRun::failedFilesAreSelectedAndRunAgain_data()
+{
+    QTest::addColumn<QString>("folder"); // of the failing files, under the folder listed
+    QTest::newRow("one folder") << QString();
+    QTest::newRow("a tree") << u"sub/"_s;
+}
+
 void tst_LastRun::failedFilesAreSelectedAndRunAgain()
 {
-    const QStringList names{u"a.tga"_s, u"bad 1.tga"_s, u"c.tga"_s, u"bad [2].tga"_s, u"e.tga"_s};
+    QFETCH(QString, folder);
+    const QString bad1 = folder + u"bad 1.tga"_s, bad2 = folder + u"bad [2].tga"_s;
+    const QStringList names{u"a.tga"_s, bad1, u"c.tga"_s, bad2, u"e.tga"_s};
+    QVERIFY(QDir().mkpath(in(folder)));
     for (const QString &name : names) {
         QFile file(in(name));
         QVERIFY(file.open(QIODevice::WriteOnly) && file.write("image") > 0);
     }
     m_environment->putFirstOnPath(QStringLiteral(FAKECONVERT_DIR));
     m_environment->set("FAKECONVERT_FAIL_ON", "bad");
+    ui(m_form).Check4->setChecked(!folder.isEmpty());
+    openFolder(in());
+    QTRY_VERIFY(!ui(m_form).file1->isListing());
     prepareRun(names);
     clickProcess({ModalScript::press(QMessageBox::Ok)});
+    QTRY_VERIFY(!ui(m_form).file1->isListing());
+    QCOMPARE(selectedNames().size(), names.size()); // the list read again keeps the selection
     const QString script = saveScript();
 
     {
@@ -267,12 +283,12 @@ void tst_LastRun::failedFilesAreSelectedAndRunAgain()
         QTest::mouseClick(ui(m_form).zq_button5, Qt::LeftButton);
         QCOMPARE(lastRun.answered(), 1);
     }
-    QCOMPARE(selectedNames(), (QStringList{u"bad 1.tga"_s, u"bad [2].tga"_s}));
+    QCOMPARE(selectedNames(), (QStringList{bad1, bad2}));
 
     const ShellRun failing = runUnderDash(script, {}, m_scratch->path());
     QCOMPARE(failing.status, 1);
-    for (const char *name : {"bad 1.tga", "bad [2].tga"})
-        QVERIFY2(failing.err.contains("pictomill: " + QByteArray(name)
+    for (const QString &name : {bad1, bad2})
+        QVERIFY2(failing.err.contains("pictomill: " + name.toUtf8()
                                       + " was not converted: convert exited "
                                         "with status 1"),
                  failing.err.constData());
@@ -284,7 +300,8 @@ void tst_LastRun::failedFilesAreSelectedAndRunAgain()
     for (const QStringList &call : readArgumentLog(logFile(u"again.arguments"_s)))
         again << call.value(1).section(u'/', -1);
     QCOMPARE(again.size(), 2);
-    QVERIFY(QFileInfo::exists(out(u"bad 1.PNG"_s)) && QFileInfo::exists(out(u"bad [2].PNG"_s)));
+    QVERIFY(QFileInfo::exists(out(folder + u"bad 1.PNG"_s))
+            && QFileInfo::exists(out(folder + u"bad [2].PNG"_s)));
     ModalScript secondRun({ModalScript::clickButton(u"Close"_s)});
     QTest::mouseClick(ui(m_form).zq_button5, Qt::LeftButton);
     QCOMPARE(secondRun.answered(), 1);

@@ -244,9 +244,12 @@ void tst_OutputNames::treeIsMirroredUnderTheDestination()
     RunInputs inputs = inputsFor(names, u"{base}.{ext}"_s, u"JPEG"_s);
     inputs.settings.destinationFolder = destination;
     RecordingView view;
-    const std::optional<RunRecord> record = run(inputs, view);
+    QStringList printed;
+    const std::optional<RunRecord> record = run(inputs, view, &printed);
     QVERIFY2(record, qPrintable(view.messages.join(u'\n')));
     QCOMPARE(record->count(FileRecord::End::Converted), 5);
+    QVERIFY2(printed.contains(u"Made 3 folders for the outputs of the subfolders' files"_s), // 2024 too
+             qPrintable(printed.join(u'\n')));
     TreeSnapshot byTheWindow = snapshotTree(destination);
     QCOMPARE(byTheWindow.keys(), (QStringList{u"2023/"_s, u"2023/IMG_0001.jpg"_s, u"2023/IMG_0002.jpg"_s,
                                               u"2024/"_s, u"2024/trip/"_s, u"2024/trip/IMG_0001.jpg"_s,

@@ -16,6 +16,8 @@
 #include <QTest>
 #include <QThread>
 
+#include <atomic>
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -688,8 +690,8 @@ void tst_Preview::framesOfTheResultAreCounted()
 }
 
 // A source swapped for a FIFO after the listing: refused before it is opened, in the run's
-// words, the window going on. Should the window thread open it, a writer comes after a while
-// so that the test ends, and the test fails.
+// words, the window going on. Should a thread of the program be held opening it, a writer
+// lets it go so that the test ends, and the test fails.
 void tst_Preview::fifoSwappedInNeverBlocksTheWindow()
 {
     ScopedEnvironment fake;
@@ -698,14 +700,16 @@ void tst_Preview::fifoSwappedInNeverBlocksTheWindow()
     const QByteArray fifo = encodeFileName(in(u"b.png"_s));
     QVERIFY(QFile::remove(in(u"b.png"_s)) && ::mkfifo(fifo.constData(), 0600) == 0);
     QSemaphore done;
-    bool released = false;
+    std::atomic<bool> released = false;
     QThread *writer = QThread::create([&] {
-        if (done.tryAcquire(1, 30000))
-            return;
-        released = true;
-        const int fd = ::open(fifo.constData(), O_WRONLY);
-        if (fd >= 0)
-            ::close(fd);
+        while (!done.tryAcquire(1, 5)) { // looks at the threads every few milliseconds
+            if (!threadOpeningFifo())
+                continue;
+            released = true;
+            const int fd = ::open(fifo.constData(), O_WRONLY);
+            if (fd >= 0)
+                ::close(fd);
+        }
     });
     writer->start();
     const auto stopWriter = qScopeGuard([&] {

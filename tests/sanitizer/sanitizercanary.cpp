@@ -1,8 +1,14 @@
 // Commits the one fault named by its argument, so that a test can see the sanitizers
 // report it: "leak", "overflow" (signed integer), "heap" (read past a heap block), or
-// "clean" (none; it must end quietly with status 0).
+// "clean" (none; it must end quietly with status 0), or "loaded-tls" (no fault either: a
+// thread still holds a loaded library's thread-local data as the program ends).
+#include <atomic>
 #include <cstdio>
 #include <cstring>
+#include <thread>
+
+#include <dlfcn.h>
+#include <unistd.h>
 
 namespace {
 
@@ -28,6 +34,25 @@ int *volatile kept = nullptr;
     return value;
 }
 
+// As a pool thread that decoded a JPEG and waits for more work when the program ends.
+int holdLoadedTls()
+{
+    void *library = ::dlopen(CANARY_TLS_LIBRARY, RTLD_NOW);
+    auto *touch = library ? reinterpret_cast<int (*)()>(::dlsym(library, "canaryTouchTls")) : nullptr;
+    if (!touch)
+        return 2;
+    static std::atomic<bool> touched = false;
+    std::thread([touch] {
+        touch();
+        touched = true;
+        for (;;)
+            ::pause();
+    }).detach();
+    while (!touched)
+        std::this_thread::yield();
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -39,5 +64,7 @@ int main(int argc, char *argv[])
         std::printf("%d\n", overflow(2147483647, argc - 1));
     else if (std::strcmp(fault, "heap") == 0)
         std::printf("%d\n", readPast(argc + 6));
+    else if (std::strcmp(fault, "loaded-tls") == 0)
+        return holdLoadedTls();
     return 0;
 }

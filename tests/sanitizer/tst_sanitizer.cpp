@@ -10,6 +10,7 @@ class tst_Sanitizer : public QObject {
 private slots:
     void faultIsReportedAndFails_data();
     void faultIsReportedAndFails();
+    void cleanRunIsQuiet_data();
     void cleanRunIsQuiet();
 };
 
@@ -59,10 +60,20 @@ void tst_Sanitizer::faultIsReportedAndFails()
     QVERIFY(outcome.exitCode != 0);
 }
 
+// Nothing in the runtime's own start and end may be reported, or every test would fail.
+void tst_Sanitizer::cleanRunIsQuiet_data()
+{
+    QTest::addColumn<QString>("run");
+    QTest::newRow("nothing done") << QStringLiteral("clean");
+    // The leak check at the end must not trip over a loaded library's thread-local data, which
+    // a pool thread holds once it has decoded a JPEG.
+    QTest::newRow("loaded library's thread-local data held") << QStringLiteral("loaded-tls");
+}
+
 void tst_Sanitizer::cleanRunIsQuiet()
 {
-    // Nothing in the runtime's own start and end may be reported, or every test would fail.
-    const Outcome outcome = runCanary(QStringLiteral("clean"));
+    QFETCH(QString, run);
+    const Outcome outcome = runCanary(run);
     QCOMPARE(outcome.errors, QByteArray());
     QCOMPARE(outcome.exitCode, 0);
 }

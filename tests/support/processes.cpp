@@ -45,3 +45,16 @@ QList<qint64> childrenOfThisProcess()
     }
     return children;
 }
+
+bool threadOpeningFifo()
+{
+    const QDir tasks(QStringLiteral("/proc/self/task"));
+    for (const QString &thread : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile wchan(tasks.filePath(thread + QStringLiteral("/wchan")));
+        // Where the kernel holds it: the FIFO's open, by its name in older kernels or in newer.
+        const QByteArray where = wchan.open(QIODevice::ReadOnly) ? wchan.readAll().trimmed() : QByteArray();
+        if (where == "wait_for_partner" || where == "fifo_open")
+            return true;
+    }
+    return false;
+}

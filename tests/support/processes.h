@@ -10,6 +10,9 @@ bool processGone(qint64 pid);
 // The process ids of this process's children not yet reaped, zombies among them.
 QList<qint64> childrenOfThisProcess();
 
+// Whether a thread of this process is held in opening a FIFO, waiting for the other end.
+bool threadOpeningFifo();
+
 // What the stand-in converter writes, a line each, to the file named in FAKECONVERT_CHILD: its
 // own process id and that of the sleeping child it started. A line not yet ended is left out.
 struct StartedChild {

@@ -7,6 +7,7 @@
 #include "engine/listing/filelisting.h"
 #include "engine/listing/wildcard.h"
 #include "ui/mainwindow/filenamesmodel.h"
+#include "ui/mainwindow/keptselection.h"
 #include "ui/mainwindow/treelister.h"
 #include "ui/thumbnails/thumbnailloader.h"
 
@@ -42,6 +43,8 @@ void FileListBox::setPath(const QString &folder)
         if (listing && listing->folder() == absolute && (m_tree->isWalking() || listing->isCurrent()))
             return;
         const QString before = std::exchange(m_path, absolute);
+        if (absolute != before)
+            m_namedSkipped.clear();
         try {
             walkTree();
         } catch (const FolderError &) {
@@ -156,6 +159,7 @@ void FileListBox::setIncludesSubfolders(bool included, const QString &leftOut)
     if (same)
         return;
     if (!included) {
+        m_namedSkipped.clear();
         delete std::exchange(m_tree, nullptr);
     } else if (!m_tree) {
         m_tree = new TreeLister(this);
@@ -168,9 +172,15 @@ void FileListBox::setIncludesSubfolders(bool included, const QString &leftOut)
                     if (done)
                         emit listingDone();
                 });
-        connect(m_tree, &TreeLister::skipped, this, &FileListBox::folderSkipped);
+        connect(m_tree, &TreeLister::skipped, this, [this](const QString &line) {
+            if (!m_namedSkipped.contains(line)) {
+                m_namedSkipped.insert(line);
+                emit folderSkipped(line);
+            }
+        });
     }
-    refresh();
+    // The rows stay what they were but for the folder left out: so does the selection.
+    rereadKeepingSelection(*this, [this] { refresh(); });
 }
 
 bool FileListBox::isListing() const

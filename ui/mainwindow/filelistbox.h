@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QListView>
+#include <QSet>
 #include <QStringList>
 
 #include <memory>
@@ -73,7 +74,8 @@ public:
     static constexpr int ThumbnailEdge = 48;
 
 signals:
-    // A subfolder that could not be read, one line each; and the walk of a tree has ended.
+    // A subfolder that could not be read, one line each while the list shows the folder; and
+    // the walk of a tree has ended.
     void folderSkipped(const QString &line);
     void listingDone();
 
@@ -100,6 +102,7 @@ private:
     bool m_thumbnailConvertersPaused = false;
     TreeLister *m_tree = nullptr;
     QString m_leftOut;
+    QSet<QString> m_namedSkipped; // the lines of unreadable subfolders said for this folder
     std::shared_ptr<const FolderListing> m_justRead; // shown by showRead() in this pass of the loop
     bool m_firstOfWalk = false;                      // the walk's first rows replace the rows shown
 };

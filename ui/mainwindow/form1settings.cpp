@@ -16,6 +16,8 @@
 #include "engine/files/nativename.h"
 #include "engine/formats/formatprobe.h"
 #include "engine/settings/settingsfile.h"
+#include "ui/mainwindow/filelistbox.h"
+#include "ui/mainwindow/keptselection.h"
 #include "ui/mainwindow/settingsdialogs.h"
 
 namespace {
@@ -93,8 +95,13 @@ QStringList Form1::applySettingsFile(const QByteArray &text)
         if (QListWidgetItem *row = formatRow(List2, *settings.saveFormat))
             List2->setCurrentItem(row);
     }
+    // The list takes the wildcard as typing it would (code raises no edit), and the selection
+    // stays on the names still listed: a settings file chooses no files.
     if (settings.wildcard)
-        Pattern1->setCurrentText(*settings.wildcard);
+        rereadKeepingSelection(*file1, [this, &settings] {
+            Pattern1->setCurrentText(*settings.wildcard);
+            Pattern1_Change();
+        });
     if (settings.destinationFolder)
         Text2->setText(*settings.destinationFolder);
     if (settings.useDestinationFolder)

@@ -41,7 +41,8 @@ RowsToSelect rowsOfEntries(const StartPaths &start, const QList<int> &shown, con
     }
     if (!found.rows.empty())
         found.current = found.rows.front();
-    std::sort(found.rows.begin(), found.rows.end());
+    if (!std::is_sorted(found.rows.begin(), found.rows.end())) // handed over in the list's order, mostly
+        std::sort(found.rows.begin(), found.rows.end());
     return found;
 }
 

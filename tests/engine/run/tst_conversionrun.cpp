@@ -490,18 +490,28 @@ void tst_ConversionRun::converterProgramFromPath()
 void tst_ConversionRun::converterLinesNameTheRealFiles_data()
 {
     QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("nameTemplate"); // empty: the designed naming
     QTest::addColumn<QString>("output");
-    QTest::newRow("temporary output") << QStringLiteral("a.tga") << QStringLiteral("a.PNG");
-    QTest::newRow("stand-ins") << QStringLiteral("c[1].tga") << QStringLiteral("c[1].PNG");
+    QTest::newRow("temporary output") << QStringLiteral("a.tga") << QString() << QStringLiteral("a.PNG");
+    QTest::newRow("stand-ins") << QStringLiteral("c[1].tga") << QString() << QStringLiteral("c[1].PNG");
+    // The converter names the output with the format's suffix; the real name has its own.
+    QTest::newRow("lower-case extension")
+        << QStringLiteral("d.tga") << QStringLiteral("{base}.{ext}") << QStringLiteral("d.png");
+    QTest::newRow("stand-ins, lower-case extension")
+        << QStringLiteral("e[1].tga") << QStringLiteral("{base}.{ext}") << QStringLiteral("e[1].png");
 }
 
 void tst_ConversionRun::converterLinesNameTheRealFiles()
 {
     QFETCH(QString, name);
+    QFETCH(QString, nameTemplate);
     QFETCH(QString, output);
     makeFiles({name});
     m_environment->set("FAKECONVERT_WARN_OUTPUT", "1");
-    const auto conversion = startRun(inputs(rows({name})));
+    RunInputs given = inputs(rows({name}));
+    if (!nameTemplate.isEmpty())
+        given.settings.nameTemplate = nameTemplate;
+    const auto conversion = startRun(given);
     QTRY_VERIFY(ended(*conversion));
     const QString line = QStringLiteral("convert: a warning about `PNG:%1'").arg(out(output));
     QCOMPARE(conversion->record().files.at(0).errorLines, QStringList{line});

@@ -2,6 +2,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QTemporaryDir>
@@ -10,6 +11,7 @@
 #include "engine/commands/functionargs.h"
 #include "host/embeddedhost.h"
 #include "host/host.h"
+#include "support/environment.h"
 #include "support/formcontrols.h"
 #include "support/modalscript.h"
 #include "ui/controls/zqbutton3.h"
@@ -30,6 +32,8 @@ private slots:
     void refusedFileAppliesNothing_data();
     void refusedFileAppliesNothing();
     void shippedSettingsOpen();
+    void openingFiltersTheListAndKeepsTheSelection_data();
+    void openingFiltersTheListAndKeepsTheSelection();
 
 private:
     QListWidgetItem *operation(const QString &text) const
@@ -84,10 +88,13 @@ void tst_Form1Settings::savedSettingsOpenAsTheyWere()
     {
         ModalScript prompts({ModalScript::slideTo(7), ModalScript::resizeTo(u"1920"_s, QString(), true),
                              ModalScript::type(u"by me, 100%"_s), ModalScript::type(u"300"_s),
-                             ModalScript::type(u"72.5"_s)});
-        for (const QString &row : {u"-blur"_s, u"-resize"_s, u"-comment"_s, u"-density"_s, u"-flip"_s})
+                             ModalScript::type(u"72.5"_s), ModalScript::fillTo(u"1200"_s, u"630"_s, 1),
+                             ModalScript::choose(false), ModalScript::type(u"300"_s)});
+        for (const QString &row : {u"-blur"_s, u"-resize"_s, u"-comment"_s, u"-density"_s, u"-flip"_s,
+                                   u"-extent"_s, u"-strip"_s, u"-define"_s})
             operation(row)->setCheckState(Qt::Checked);
-        QCOMPARE(prompts.answered(), 5);
+        QCOMPARE(prompts.answered(), 8);
+        QCOMPARE(m_form->settings().operations.size(), 8); // no prompt was cancelled
     }
     pickFormat(u"JPEG"_s);
     ui(m_form).Pattern1->setCurrentText(u"*.jpg;*.jpeg"_s);
@@ -167,12 +174,25 @@ void tst_Form1Settings::refusedFileAppliesNothing()
     QCOMPARE(shown(), before);
 }
 
-// The file installed with the program opens with the rows this program has.
+// The file installed with the program is a place of its own in Open settings..., and opens
+// with the rows this program has.
 void tst_Form1Settings::shippedSettingsOpen()
 {
-    QFile shipped(QStringLiteral(SHIPPED_SETTINGS));
-    QVERIFY(shipped.open(QIODevice::ReadOnly));
-    QCOMPARE(m_form->applySettingsFile(shipped.readAll()), QStringList());
+    const QString installed = m_dir->filePath(u"share/pictomill/settings"_s);
+    const QString copy = installed + u"/Photos for the web.pictomill"_s;
+    QVERIFY(QDir().mkpath(installed) && QFile::copy(QStringLiteral(SHIPPED_SETTINGS), copy));
+    ScopedEnvironment data;
+    data.set("XDG_DATA_DIRS", QFile::encodeName(m_dir->filePath(u"share"_s)));
+    QList<QUrl> places;
+    ModalScript open({[&places, copy](QWidget *modal) {
+        if (auto *dialog = qobject_cast<QFileDialog *>(modal))
+            places = dialog->sidebarUrls();
+        ModalScript::chooseFile(copy)(modal);
+    }});
+    ui(m_form).zq_button7->click();
+    QCOMPARE(open.answered(), 1);
+    QCOMPARE(open.unexpected(), 0);
+    QVERIFY(places.contains(QUrl::fromLocalFile(installed)));
     QCOMPARE(m_form->saveFormat(), u"JPEG"_s);
     QVERIFY(operation(u"-auto-orient"_s)->checkState() == Qt::Checked);
     QVERIFY(operation(u"-profile"_s)->checkState() == Qt::Checked);
@@ -183,6 +203,36 @@ void tst_Form1Settings::shippedSettingsOpen()
     QVERIFY(std::any_of(
         settings.operations.cbegin(), settings.operations.cend(),
         [](const OperationArgument &argument) { return argument.arguments.contains(u"!icc,*"_s); }));
+}
+
+// The file's wildcard lists what it takes, as picking it would; the selection of what stays
+// listed stays.
+void tst_Form1Settings::openingFiltersTheListAndKeepsTheSelection_data()
+{
+    QTest::addColumn<QString>("wildcard");
+    QTest::newRow("typed") << u"*.jpg"_s;
+    QTest::newRow("a row of the box") << u"All images"_s;
+}
+
+void tst_Form1Settings::openingFiltersTheListAndKeepsTheSelection()
+{
+    QFETCH(QString, wildcard);
+    for (const char *name : {"a.jpg", "b.jpg", "notes.txt"}) {
+        QFile file(m_dir->filePath(QString::fromLatin1(name)));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+    }
+    FileListBox *files = ui(m_form).file1;
+    ui(m_form).Text1->setText(m_dir->path());
+    QTRY_COMPARE(files->count(), 3);
+    files->setSelected(0, true); // a.jpg
+    files->setSelected(2, true); // notes.txt
+
+    const QByteArray text = R"({"pictomill settings": 1, "wildcard": ")" + wildcard.toUtf8() + R"("})";
+    QCOMPARE(m_form->applySettingsFile(text), QStringList());
+    QCOMPARE(ui(m_form).Pattern1->currentText(), wildcard);
+    QTRY_COMPARE(files->names(), (QStringList{u"a.jpg"_s, u"b.jpg"_s}));
+    QVERIFY(files->isSelected(0));
+    QVERIFY(!files->isSelected(1));
 }
 
 QTEST_MAIN(tst_Form1Settings)

@@ -3,10 +3,12 @@
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include "engine/run/runsettings.h"
+#include "support/unreadablefolder.h"
 #include "ui/mainwindow/filelistbox.h"
 #include "ui/mainwindow/namebox.h"
 
@@ -17,6 +19,7 @@ class tst_TreeAndName : public QObject {
 
 private slots:
     void treeRowsComeAndGo();
+    void unreadableFolderIsNamedOnce();
     void sampleFollowsTheName_data();
     void sampleFollowsTheName();
 };
@@ -44,6 +47,30 @@ void tst_TreeAndName::treeRowsComeAndGo()
     list.setIncludesSubfolders(false);
     list.setPattern(u"*.*"_s);
     QCOMPARE(list.names(), QStringList{u"a.png"_s});
+}
+
+// Once while the list shows the folder, however often it walks the tree again (after each
+// run, at each destination typed inside it).
+void tst_TreeAndName::unreadableFolderIsNamedOnce()
+{
+    QTemporaryDir dir;
+    for (const char *name : {"a.png", "locked/b.png"}) {
+        QVERIFY(QDir().mkpath(QFileInfo(dir.filePath(QString::fromLatin1(name))).path()));
+        QFile file(dir.filePath(QString::fromLatin1(name)));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+    }
+    const UnreadableFolder locked(dir.filePath(u"locked"_s));
+    QVERIFY(locked.isUnreadable());
+    FileListBox list;
+    QSignalSpy skipped(&list, &FileListBox::folderSkipped);
+    list.setPath(dir.path());
+    list.setPattern(u"*.*"_s);
+    list.setIncludesSubfolders(true);
+    QTRY_VERIFY(!list.isListing());
+    list.refresh();
+    QTRY_VERIFY(!list.isListing());
+    QCOMPARE(list.names(), QStringList{u"a.png"_s});
+    QCOMPARE(skipped.size(), 1);
 }
 
 void tst_TreeAndName::sampleFollowsTheName_data()

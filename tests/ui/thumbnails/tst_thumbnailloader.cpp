@@ -1,6 +1,7 @@
 // The file list's thumbnails as a user meets them: made for the rows in view only, dropped
 // when the view or the folder moves on, from the converter for formats Qt cannot read.
 #include <QBuffer>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QMutex>
@@ -91,6 +92,7 @@ private slots:
     void onlyRowsInViewGetThumbnails();
     void scrollingFarDropsWhatIsNoLongerInView();
     void nothingOfTheOldFolderRunsAfterAChange();
+    void readingTheFolderAgainKeepsWhatIsUnchanged();
     void formatsQtCannotReadComeFromTheConverter();
     void convertersWaitForTheRunAndEndWithTheList();
 
@@ -234,6 +236,41 @@ void tst_ThumbnailLoader::nothingOfTheOldFolderRunsAfterAChange()
         QVERIFY2(names.at(i).startsWith(u"next-"_s), qPrintable(names.at(i)));
 }
 
+// After a run the folder is read again: only the files changed in between are made again,
+// whether their size changed or only their time.
+void tst_ThumbnailLoader::readingTheFolderAgainKeepsWhatIsUnchanged()
+{
+    fillFolder(m_dir->path(), 30);
+    auto list = shownList(m_dir->path());
+    RecordingMaker recorder;
+    list->setShowsThumbnails(true);
+    list->thumbnails()->setMaker(recorder.maker());
+    const int last = lastRowInView(*list);
+    QVERIFY(last > 4);
+    QTRY_COMPARE(recorder.count(), qsizetype(last + 1));
+    QTRY_VERIFY(isIdle(list->thumbnails()));
+
+    QFile grown(m_dir->filePath(rowName(2)));
+    QVERIFY(grown.open(QIODevice::Append) && grown.write("more") == 4);
+    grown.close();
+    QFile touched(m_dir->filePath(rowName(4)));
+    QVERIFY(touched.open(QIODevice::ReadWrite));
+    QVERIFY(touched.setFileTime(QDateTime::currentDateTime().addDays(-3), QFileDevice::FileModificationTime));
+    touched.close();
+    list->refresh();
+    QTRY_COMPARE(recorder.count(), qsizetype(last + 3));
+    QTRY_VERIFY(isIdle(list->thumbnails()));
+    QStringList again = recorder.names().mid(last + 1);
+    again.sort();
+    QCOMPARE(again, (QStringList{rowName(2), rowName(4)}));
+
+    list->refresh(); // nothing changed this time
+    QTRY_VERIFY(isIdle(list->thumbnails()));
+    QCOMPARE(recorder.count(), qsizetype(last + 3));
+    QVERIFY(!list->model()->index(2, 0).data(Qt::DecorationRole).value<QPixmap>().isNull());
+    QCOMPARE(recorder.count(), qsizetype(last + 3));
+}
+
 // With the real converter: a format no Qt reader knows gets the converter's thumbnail; files
 // that cannot have one show a plain icon and say why, and a FIFO holds nothing up.
 void tst_ThumbnailLoader::formatsQtCannotReadComeFromTheConverter()
@@ -282,23 +319,29 @@ void tst_ThumbnailLoader::convertersWaitForTheRunAndEndWithTheList()
     m_environment->set("FAKECONVERT_WAIT_FOR", QFile::encodeName(m_dir->filePath(u"never"_s)));
     const QString children = m_dir->filePath(u"children"_s);
     m_environment->set("FAKECONVERT_CHILD", QFile::encodeName(children));
-    QFile heic(m_dir->filePath(u"photo.heic"_s));
-    QVERIFY(heic.open(QIODevice::WriteOnly) && heic.write("not for Qt") > 0);
-    heic.close();
+    const int files = ThumbnailLoader::ConvertersAtOnce + 1;
+    for (int i = 0; i < files; ++i) {
+        QFile heic(m_dir->filePath(u"photo-%1.heic"_s.arg(i)));
+        QVERIFY(heic.open(QIODevice::WriteOnly) && heic.write("not for Qt") > 0);
+    }
     auto list = shownList(m_dir->path());
     list->setThumbnailConvertersPaused(true);
     list->setShowsThumbnails(true);
-    QTRY_COMPARE(list->thumbnails()->requestCount(), 1); // waiting for the converter
+    QTRY_COMPARE(list->thumbnails()->requestCount(), files); // waiting for the converter
     QCOMPARE(list->thumbnails()->busyCount(), 0);
     QVERIFY(!QFileInfo::exists(children));
 
+    // A few at once; the others wait their turn.
     list->setThumbnailConvertersPaused(false);
-    QTRY_COMPARE(startedChildren(children).size(), 1);
-    QCOMPARE(list->thumbnails()->busyCount(), 1);
-    const StartedChild started = startedChildren(children).first();
+    QTRY_COMPARE(startedChildren(children).size(), ThumbnailLoader::ConvertersAtOnce);
+    QCOMPARE(list->thumbnails()->busyCount(), ThumbnailLoader::ConvertersAtOnce);
+    QCOMPARE(list->thumbnails()->requestCount(), files - ThumbnailLoader::ConvertersAtOnce);
+    const QList<StartedChild> started = startedChildren(children);
     list.reset();
-    QTRY_VERIFY(processGone(started.converter));
-    QTRY_VERIFY(processGone(started.child));
+    for (const StartedChild &each : started) {
+        QTRY_VERIFY(processGone(each.converter));
+        QTRY_VERIFY(processGone(each.child));
+    }
 }
 
 QTEST_MAIN(tst_ThumbnailLoader)

@@ -1,8 +1,6 @@
 #include "engine/listing/startpaths.h"
 
 #include <algorithm>
-#include <condition_variable>
-#include <mutex>
 #include <thread>
 #include <tuple>
 #include <utility>
@@ -163,9 +161,10 @@ bool takeFromListing(Looked &looked, const Listed &listed, int &guess)
 
 // Calls work(from, to) on shares of the range from 0 to count; a long list is shared by
 // several threads, since each look at a path is a wait on the file system of its own.
+constexpr qsizetype PathsPerThread = 4096;
+
 template <typename Work> void inShares(qsizetype count, int mostThreads, const Work &work)
 {
-    constexpr qsizetype PathsPerThread = 4096;
     const qsizetype threads = std::clamp<qsizetype>(count / PathsPerThread, 1,
                                                     std::clamp(mostThreads, 1, QThread::idealThreadCount()));
     const qsizetype share = (count + threads - 1) / threads;
@@ -182,27 +181,6 @@ template <typename Work> void inShares(qsizetype count, int mostThreads, const W
 // paints, on a machine that may be busy: a few threads too.
 constexpr int CleaningThreads = 4;
 constexpr int CheckingThreads = 4;
-
-// Shut until opened once; then every wait returns at once.
-class Gate {
-public:
-    void open()
-    {
-        const std::lock_guard lock(m_mutex);
-        m_open = true;
-        m_opened.notify_all();
-    }
-    void wait()
-    {
-        std::unique_lock lock(m_mutex);
-        m_opened.wait(lock, [this] { return m_open; });
-    }
-
-private:
-    std::mutex m_mutex;
-    std::condition_variable m_opened;
-    bool m_open = false;
-};
 
 // The names selected so far, each looked up once: by its entry in the listing, or by name.
 class Taken {
@@ -338,37 +316,34 @@ StartPaths resolveStartPaths(const QStringList &given, const QString &workingFol
         // The file list reads the folder's own files anyway: read at once on this thread, which
         // is running, while new ones look at the paths (or with the files checked later, only
         // clean them and take their names).
-        Gate read;
         Listed listed;
         looked.resize(size_t(given.size()));
         std::move(head.begin(), head.end(), looked.begin());
         place(looked[size_t(first)], opened);
         opened.fd = ::open(encodeFileName(start.folder).constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
         const int threads = checks == FileChecks::Now ? QThread::idealThreadCount() : CleaningThreads;
-        std::thread looker([&] {
-            inShares(given.size(), threads, [&](qsizetype from, qsizetype to) {
-                const qsizetype rest = std::max(from, first + 1); // the first was looked at already
-                for (qsizetype i = rest; i < to; ++i) {
-                    clean(looked[size_t(i)], i);
-                    if (checks == FileChecks::Now)
-                        lookAt(looked[size_t(i)], opened);
-                    else
-                        nameIn(looked[size_t(i)], opened);
-                }
-                if (checks == FileChecks::Now) {
-                    read.wait();
-                    findEntries(looked, from, to, start.listing.get());
-                }
-            });
-        });
+        const auto prepare = [&](qsizetype from, qsizetype to) {
+            for (qsizetype i = std::max(from, first + 1); i < to; ++i) { // the first was looked at
+                clean(looked[size_t(i)], i);
+                if (checks == FileChecks::Now)
+                    lookAt(looked[size_t(i)], opened);
+                else
+                    nameIn(looked[size_t(i)], opened);
+            }
+        };
+        // A few paths are done before a new thread would have started.
+        std::thread looker;
+        if (given.size() > PathsPerThread)
+            looker = std::thread([&] { inShares(given.size(), threads, prepare); });
+        else
+            prepare(0, given.size());
         if (!includeSubfolders)
             listed = readListing(start, pattern);
-        read.open();
-        looker.join();
-        if (checks == FileChecks::Later) {
+        if (looker.joinable())
+            looker.join();
+        if (checks == FileChecks::Later)
             takeFromTheListing(looked, first + 1, opened, listed);
-            findEntries(looked, 0, given.size(), start.listing.get());
-        }
+        findEntries(looked, 0, given.size(), start.listing.get());
         if (opened.fd >= 0)
             ::close(opened.fd);
     } else {

@@ -75,8 +75,10 @@ inline constexpr ControlDesign controlDesigns[] = {
     {u"Check4", 6990, 5430, 1650, 225, 0, u"Include s&ubfolders",
      u"List the files of the folder's subfolders too; with a destination folder, each output goes to "
      u"the same subfolder there."},
-    {u"Label7", 7140, 6630, 420, 225, 0, u"&Name", nullptr, true},
-    {u"Combo1", 7590, 6585, 1770, 315, 9, nullptr, nullptr},
+    // The Name box fills the band up to Close, in the window's font, so that its first row
+    // "{name}.{FORMAT}" is read whole at the designed size.
+    {u"Label7", 7110, 6630, 420, 225, 0, u"&Name", nullptr, true},
+    {u"Combo1", 7560, 6585, 1830, 315, 0, nullptr, nullptr},
     {u"Label8", 1860, 6300, 7440, 195, 0, nullptr, nullptr},
     {u"Check5", 120, 6285, 1725, 225, 0, u"&Keep file dates",
      u"Give each converted file the date and time of its original, so that a library sorted by "

@@ -1,7 +1,9 @@
 #include "ui/mainwindow/namebox.h"
 
 #include <QComboBox>
+#include <QEvent>
 #include <QLabel>
+#include <QLineEdit>
 
 #include "engine/commands/commandline.h"
 #include "engine/commands/outputname.h"
@@ -20,6 +22,25 @@ NameBox::NameBox(QComboBox *box, QLabel *sample, QObject *parent)
     m_box->setCurrentIndex(0);
     m_box->setToolTip(nameTokensHelp());
     connect(m_box, &QComboBox::editTextChanged, this, &NameBox::edited);
+    showStartUnlessEdited();
+    // A text set from outside, a picked row and a box left behind show their start: a template
+    // is read from its first token, and the line edit would keep its end in sight.
+    connect(m_box, &QComboBox::editTextChanged, this, &NameBox::showStartUnlessEdited);
+    connect(m_box, &QComboBox::activated, this, [this] { m_box->lineEdit()->setCursorPosition(0); });
+    m_box->lineEdit()->installEventFilter(this);
+}
+
+bool NameBox::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::FocusOut)
+        m_box->lineEdit()->setCursorPosition(0);
+    return QObject::eventFilter(watched, event);
+}
+
+void NameBox::showStartUnlessEdited()
+{
+    if (!m_box->lineEdit()->hasFocus())
+        m_box->lineEdit()->setCursorPosition(0);
 }
 
 QString NameBox::nameTemplate() const

@@ -23,7 +23,12 @@ public:
 signals:
     void edited();
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
+    void showStartUnlessEdited();
+
     QComboBox *m_box;
     QLabel *m_sample;
 };

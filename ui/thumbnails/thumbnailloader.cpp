@@ -55,8 +55,9 @@ ThumbnailLoader::~ThumbnailLoader()
 void ThumbnailLoader::setFolder(const QString &folder)
 {
     ++m_generation;
+    if (folder != m_folder)
+        m_cache.clear();
     m_folder = folder;
-    m_cache.clear();
     m_requests.clear();
     m_converterRequests.clear();
     m_inWork.clear();
@@ -101,7 +102,7 @@ void ThumbnailLoader::setConvertersPaused(bool paused)
 
 QVariant ThumbnailLoader::decoration(int row, const QString &name)
 {
-    if (const Thumbnail *thumbnail = m_cache.object(name))
+    if (const Thumbnail *thumbnail = current(name))
         return thumbnail->problem.isEmpty() ? QVariant(thumbnail->pixmap) : m_plainIcon;
     if (!m_inWork.contains(name) && !m_converterRequests.contains(name)) {
         m_requests.insert(name, row);
@@ -110,10 +111,25 @@ QVariant ThumbnailLoader::decoration(int row, const QString &name)
     return m_empty;
 }
 
-QString ThumbnailLoader::problem(const QString &name) const
+QString ThumbnailLoader::problem(const QString &name)
 {
-    const Thumbnail *thumbnail = m_cache.object(name);
+    const Thumbnail *thumbnail = current(name);
     return thumbnail ? thumbnail->problem : QString();
+}
+
+// The kept thumbnail of the file, unless the file changed since it was made. One look at the
+// file after each read of the folder: the rows in view are looked at, not the whole cache.
+ThumbnailLoader::Thumbnail *ThumbnailLoader::current(const QString &name)
+{
+    Thumbnail *thumbnail = m_cache.object(name);
+    if (!thumbnail || thumbnail->seenInGeneration == m_generation)
+        return thumbnail;
+    if (!(FileStamp::of(QDir(m_folder).filePath(name)) == thumbnail->stamp)) {
+        m_cache.remove(name);
+        return nullptr;
+    }
+    thumbnail->seenInGeneration = m_generation;
+    return thumbnail;
 }
 
 int ThumbnailLoader::distanceFromView(int row) const
@@ -161,16 +177,21 @@ void ThumbnailLoader::startWork()
         ++m_working;
         m_pool.start([this, maker = m_maker, path = QDir(m_folder).filePath(name), edge = m_edge,
                       generation = m_generation, row, name] {
+            // Looked at before it is read: a change while it is made shows at the next look.
+            const FileStamp stamp = FileStamp::of(path);
             ThumbnailResult result = maker(path, edge);
             QMetaObject::invokeMethod(
-                this, [this, generation, row, name, result] { workDone(generation, row, name, result); },
+                this,
+                [this, generation, row, name, result, stamp] {
+                    workDone(generation, row, name, result, stamp);
+                },
                 Qt::QueuedConnection);
         });
     }
 }
 
 void ThumbnailLoader::workDone(quint64 generation, int row, const QString &name,
-                               const ThumbnailResult &result)
+                               const ThumbnailResult &result, const FileStamp &stamp)
 {
     --m_working;
     if (generation == m_generation) {
@@ -179,7 +200,7 @@ void ThumbnailLoader::workDone(quint64 generation, int row, const QString &name,
             m_converterRequests.insert(name, row);
             startConverters();
         } else {
-            keep(row, name, result.image, result.problem);
+            keep(row, name, result.image, result.problem, stamp);
         }
     }
     startWork();
@@ -191,8 +212,9 @@ void ThumbnailLoader::startConverters()
         const QString name = nearest(m_converterRequests);
         const int row = m_converterRequests.take(name);
         const QString path = QDir(m_folder).filePath(name);
+        const FileStamp stamp = FileStamp::of(path);
         if (const QString problem = converterThumbnailProblem(path); !problem.isEmpty()) {
-            keep(row, name, {}, problem);
+            keep(row, name, {}, problem, stamp);
             continue;
         }
         auto *process = new ConverterProcess(this);
@@ -201,11 +223,11 @@ void ThumbnailLoader::startConverters()
         connect(process, &ConverterProcess::timedOut, process, [process] { process->terminate(1000); });
         if (!process->start(converterThumbnailArguments(path, m_edge), nullptr,
                             ConverterThumbnailTimeoutMs)) {
-            keep(row, name, {}, converterProblem(process->outcome()));
+            keep(row, name, {}, converterProblem(process->outcome()), stamp);
             delete process;
             continue;
         }
-        m_converters.insert(process, {row, name});
+        m_converters.insert(process, {row, name, stamp});
         m_inWork.insert(name, row);
     }
 }
@@ -217,9 +239,9 @@ void ThumbnailLoader::converterDone(ConverterProcess *process)
     m_inWork.remove(conversion.name);
     QImage image;
     if (process->outcome().exitedWithZero() && image.loadFromData(process->outcome().standardOutput, "PNG"))
-        keep(conversion.row, conversion.name, image, {});
+        keep(conversion.row, conversion.name, image, {}, conversion.stamp);
     else
-        keep(conversion.row, conversion.name, {}, converterProblem(process->outcome()));
+        keep(conversion.row, conversion.name, {}, converterProblem(process->outcome()), conversion.stamp);
     startConverters();
 }
 
@@ -244,9 +266,10 @@ QPixmap ThumbnailLoader::squared(const QImage &image) const
     return square;
 }
 
-void ThumbnailLoader::keep(int row, const QString &name, const QImage &image, const QString &problem)
+void ThumbnailLoader::keep(int row, const QString &name, const QImage &image, const QString &problem,
+                           const FileStamp &stamp)
 {
-    auto *thumbnail = new Thumbnail{squared(image), problem};
+    auto *thumbnail = new Thumbnail{squared(image), problem, stamp, m_generation};
     const qsizetype bytes = qsizetype(thumbnail->pixmap.width()) * thumbnail->pixmap.height() * 4;
     m_cache.insert(name, thumbnail, std::max<qsizetype>(1, bytes / 1024));
     emit made(row, name);

@@ -9,6 +9,7 @@
 
 #include <functional>
 
+#include "engine/thumbnails/filestamp.h"
 #include "ui/thumbnails/thumbnailmaker.h"
 
 class ConverterProcess;
@@ -17,7 +18,8 @@ class ConverterProcess;
 // list asks for the rows it paints), off the window thread by a small pool, the rows nearest
 // to those in view first; what is asked for far from the view is dropped when the view moves
 // on. Files Qt cannot read go to the converter, a few at once and none while a run lasts.
-// Made thumbnails stay in a cache of CacheBytes until the folder changes.
+// Made thumbnails stay in a cache of CacheBytes until another folder is shown; when the same
+// folder is read again, each is kept while its file's stamp is unchanged.
 class ThumbnailLoader : public QObject {
     Q_OBJECT
 
@@ -35,8 +37,9 @@ public:
     // What makes a thumbnail, on a worker thread; makeThumbnail unless a test says otherwise.
     void setMaker(Maker maker) { m_maker = std::move(maker); }
 
-    // Forgets all of the folder shown before: its thumbnails, what was asked for, and what is
-    // being made (which is dropped when it comes).
+    // Forgets what was asked for and what is being made (which is dropped when it comes), and
+    // of another folder than the one shown before, its thumbnails too. The same folder keeps
+    // those whose files are unchanged, each looked at when next shown.
     void setFolder(const QString &folder);
     // Drops what was asked for but not begun; for new rows, kept thumbnails stay.
     void forgetRequests();
@@ -49,7 +52,7 @@ public:
     // while it is being made (then it is asked for).
     QVariant decoration(int row, const QString &name);
     // Why the file has no thumbnail, once that is known; empty otherwise.
-    QString problem(const QString &name) const;
+    QString problem(const QString &name);
 
     int requestCount() const { return int(m_requests.size() + m_converterRequests.size()); }
     int busyCount() const { return m_working + int(m_converters.size()); }
@@ -62,24 +65,30 @@ private:
     struct Thumbnail {
         QPixmap pixmap;
         QString problem;
+        FileStamp stamp;          // of the file it was made from
+        quint64 seenInGeneration; // when the stamp was last found unchanged
     };
     using Requests = QHash<QString, int>; // file name to the row it was asked for
     struct Conversion {
         int row;
         QString name;
+        FileStamp stamp;
     };
 
+    Thumbnail *current(const QString &name);
     int distanceFromView(int row) const;
     QString nearest(const Requests &requests) const;
     void queueStart();
     void dropFarRequests(Requests &requests);
     void startWork();
-    void workDone(quint64 generation, int row, const QString &name, const ThumbnailResult &result);
+    void workDone(quint64 generation, int row, const QString &name, const ThumbnailResult &result,
+                  const FileStamp &stamp);
     void startConverters();
     void converterDone(ConverterProcess *process);
     void stopConverter(ConverterProcess *process);
     QPixmap squared(const QImage &image) const;
-    void keep(int row, const QString &name, const QImage &image, const QString &problem);
+    void keep(int row, const QString &name, const QImage &image, const QString &problem,
+              const FileStamp &stamp);
 
     const int m_edge;
     QString m_folder;
@@ -93,7 +102,7 @@ private:
     int m_working = 0;
     int m_first = 0;
     int m_last = -1;
-    quint64 m_generation = 0; // a new folder's
+    quint64 m_generation = 0; // each read of a folder's
     bool m_convertersPaused = false;
     bool m_startQueued = false;
     QPixmap m_empty;

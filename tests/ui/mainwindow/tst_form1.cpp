@@ -57,6 +57,7 @@ private slots:
     void windowAsDesigned();
     void maximisedWindowShowsEveryRow();
     void listRowsAsDesigned();
+    void nameBoxShowsItsWholeTemplate();
     void formatRowsKeepTheirTexts();
     void loadEndState();
 
@@ -308,6 +309,37 @@ void tst_Form1::maximisedWindowShowsEveryRow()
                          || !control->geometry().intersects(other->geometry()),
                      qPrintable(control->objectName() + u" overlaps "_s + other->objectName()));
     }
+}
+
+// Where the line edit draws the text's first character with its cursor at the end, as after a
+// row is picked: at the start only when nothing is scrolled out of sight.
+static int textStartWithCursorAtEnd(QLineEdit *edit)
+{
+    edit->setCursorPosition(int(edit->text().size()));
+    edit->grab(); // the scroll is worked out as it paints
+    return edit->inputMethodQuery(Qt::ImCursorRectangle).toRect().center().x()
+           - edit->fontMetrics().horizontalAdvance(edit->text());
+}
+
+void tst_Form1::nameBoxShowsItsWholeTemplate()
+{
+    QComboBox *box = ui(m_form).Combo1;
+    QLineEdit *edit = box->lineEdit();
+    QCOMPARE(edit->text(), u"{name}.{FORMAT}"_s);
+    const int endStart = textStartWithCursorAtEnd(edit);
+    edit->setCursorPosition(0);
+    edit->grab();
+    QVERIFY2(qAbs(endStart - edit->inputMethodQuery(Qt::ImCursorRectangle).toRect().center().x()) <= 1,
+             "the template does not fit its box");
+    QVERIFY(box->geometry().right() < ui(m_form).zq_button2->geometry().left());
+    QVERIFY(box->geometry().left() > ui(m_form).Check2->geometry().right());
+
+    // A longer template, opened or picked while the box is not being edited, shows its start.
+    box->setCurrentText(u"{folder}_{base}-{counter:4}_web.{ext}"_s);
+    QVERIFY(!edit->hasFocus());
+    QCOMPARE(edit->cursorPosition(), 0);
+    box->setCurrentIndex(3);
+    QCOMPARE(edit->cursorPosition(), 0);
 }
 
 void tst_Form1::listRowsAsDesigned()

@@ -1,6 +1,7 @@
 // The file list's thumbnails as a user meets them: made for the rows in view only, dropped
 // when the view or the folder moves on, from the converter for formats Qt cannot read.
 #include <QBuffer>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QMutex>
@@ -91,6 +92,7 @@ private slots:
     void onlyRowsInViewGetThumbnails();
     void scrollingFarDropsWhatIsNoLongerInView();
     void nothingOfTheOldFolderRunsAfterAChange();
+    void readingTheFolderAgainKeepsWhatIsUnchanged();
     void formatsQtCannotReadComeFromTheConverter();
     void convertersWaitForTheRunAndEndWithTheList();
 
@@ -232,6 +234,41 @@ void tst_ThumbnailLoader::nothingOfTheOldFolderRunsAfterAChange()
     const QStringList names = recorder.names();
     for (qsizetype i = beforeChange; i < names.size(); ++i)
         QVERIFY2(names.at(i).startsWith(u"next-"_s), qPrintable(names.at(i)));
+}
+
+// After a run the folder is read again: only the files changed in between are made again,
+// whether their size changed or only their time.
+void tst_ThumbnailLoader::readingTheFolderAgainKeepsWhatIsUnchanged()
+{
+    fillFolder(m_dir->path(), 30);
+    auto list = shownList(m_dir->path());
+    RecordingMaker recorder;
+    list->setShowsThumbnails(true);
+    list->thumbnails()->setMaker(recorder.maker());
+    const int last = lastRowInView(*list);
+    QVERIFY(last > 4);
+    QTRY_COMPARE(recorder.count(), qsizetype(last + 1));
+    QTRY_VERIFY(isIdle(list->thumbnails()));
+
+    QFile grown(m_dir->filePath(rowName(2)));
+    QVERIFY(grown.open(QIODevice::Append) && grown.write("more") == 4);
+    grown.close();
+    QFile touched(m_dir->filePath(rowName(4)));
+    QVERIFY(touched.open(QIODevice::ReadWrite));
+    QVERIFY(touched.setFileTime(QDateTime::currentDateTime().addDays(-3), QFileDevice::FileModificationTime));
+    touched.close();
+    list->refresh();
+    QTRY_COMPARE(recorder.count(), qsizetype(last + 3));
+    QTRY_VERIFY(isIdle(list->thumbnails()));
+    QStringList again = recorder.names().mid(last + 1);
+    again.sort();
+    QCOMPARE(again, (QStringList{rowName(2), rowName(4)}));
+
+    list->refresh(); // nothing changed this time
+    QTRY_VERIFY(isIdle(list->thumbnails()));
+    QCOMPARE(recorder.count(), qsizetype(last + 3));
+    QVERIFY(!list->model()->index(2, 0).data(Qt::DecorationRole).value<QPixmap>().isNull());
+    QCOMPARE(recorder.count(), qsizetype(last + 3));
 }
 
 // With the real converter: a format no Qt reader knows gets the converter's thumbnail; files

@@ -78,11 +78,13 @@ double threadMilliseconds()
     return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) / 1e6;
 }
 
-// What the program's heap holds, after handing back what it can.
+// What the program holds in malloc's heap and in its mapped chunks (a large array, such as the
+// record's, goes either way), after handing back what it can.
 double heapMegabytes()
 {
     malloc_trim(0);
-    return static_cast<double>(mallinfo2().uordblks) / (1024.0 * 1024.0);
+    const struct mallinfo2 heap = mallinfo2();
+    return static_cast<double>(heap.uordblks + heap.hblkhd) / (1024.0 * 1024.0);
 }
 
 struct Figures {

@@ -19,9 +19,11 @@ ConversionRun::ConversionRun(RunPlan plan, RunReporter &reporter, RunView &view,
 
 ConversionRun::~ConversionRun()
 {
-    m_settler.waitForDone(); // it works on the files' outputs
-    m_scheduler.reset();     // kills and reaps the converters; stops reading the plan's sources
-    m_files.release();       // removes temporary outputs and stand-ins
+    if (m_launcher)
+        m_launcher->dropPrepared(); // its threads read the plan
+    m_settler.waitForDone();        // it works on the files' outputs
+    m_scheduler.reset();            // kills and reaps the converters; stops reading the plan's sources
+    m_files.release();              // removes temporary outputs and stand-ins
 }
 
 bool ConversionRun::isRunning() const
@@ -246,6 +248,7 @@ void ConversionRun::stoppedEnd()
 void ConversionRun::end(RunOutcome outcome)
 {
     m_state = State::Ended;
+    m_launcher->dropPrepared(); // with their stand-ins
     m_record.files = m_files.handOver(m_plan, m_composer);
     // The window keeps the run until the next one: what only running files need goes now.
     if (convertersRunning() == 0) {

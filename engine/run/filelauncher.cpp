@@ -8,6 +8,20 @@
 using Figure = OrderedReport::Figure;
 using Prepared = RunFile::Prepared;
 
+namespace {
+
+// On a preparer's thread: only what reads the plan and the composer, and the file's own state.
+PreparedFile prepareFile(const RunPlan &plan, const CommandComposer &composer, int index)
+{
+    PreparedFile file{
+        RunFile(plan.file(index), composer), {}, Prepared::Ready, plan.files[index].keepExisting};
+    if (!file.kept)
+        file.prepared = file.file.prepare(composer, file.lines);
+    return file;
+}
+
+} // namespace
+
 FileLauncher::FileLauncher(const RunPlan &plan, const CommandComposer &composer, RunFiles &files,
                            OrderedReport &report, TaskScheduler &scheduler)
     : m_plan(plan)
@@ -15,7 +29,19 @@ FileLauncher::FileLauncher(const RunPlan &plan, const CommandComposer &composer,
     , m_files(files)
     , m_report(report)
     , m_scheduler(scheduler)
-{}
+{
+    // One at a time there are no groups, and a file's source is weighed against its output
+    // at its turn.
+    if (plan.inputs.convertersAtOnce > 1 && scheduler.grouping())
+        m_preparer = std::make_unique<TaskPreparer>(
+            [&plan, &composer](int index) { return prepareFile(plan, composer, index); });
+}
+
+void FileLauncher::dropPrepared()
+{
+    if (m_preparer)
+        m_preparer->clear();
+}
 
 FileLauncher::Result FileLauncher::launch(const TaskScheduler::Next &next)
 {
@@ -35,6 +61,8 @@ RunFile &FileLauncher::takeTurn(int index)
 
 FileLauncher::Result FileLauncher::launchTask(const FileTask &task)
 {
+    if (m_preparer)
+        return launchPrepared(task);
     QList<int> ready;
     Prepared last = Prepared::Ended; // of the last file that took its turn
     for (qsizetype i = 0; i < task.count && last != Prepared::RunFails; ++i) {
@@ -50,15 +78,45 @@ FileLauncher::Result FileLauncher::launchTask(const FileTask &task)
         if (last == Prepared::Ready)
             ready += index;
     }
-    if (!ready.isEmpty() && !launchReady(ready))
+    if (!ready.isEmpty() && !launchReady(ready, taskArguments(m_files.arguments(ready))))
+        return Result::RunFails;
+    return last == Prepared::RunFails ? Result::RunFails : Result::Going;
+}
+
+// As launchTask(), with the files made ready already; the tasks after it are made ready
+// meanwhile, a round of them.
+FileLauncher::Result FileLauncher::launchPrepared(const FileTask &task)
+{
+    m_preparer->ahead(m_scheduler.upcoming(m_plan.inputs.convertersAtOnce));
+    PreparedTask prepared = m_preparer->take(task);
+    QList<int> ready;
+    Prepared last = Prepared::Ended;
+    for (qsizetype i = 0; i < task.count && last != Prepared::RunFails; ++i) {
+        const auto index = static_cast<int>(task.first + i);
+        PreparedFile &file = prepared.files[static_cast<std::size_t>(i)];
+        m_report.open(m_plan.file(index).row);
+        m_files.adopt(std::move(file.file));
+        if (file.kept) {
+            skipKept(index);
+            continue;
+        }
+        last = file.prepared;
+        reportPrepared(index, last, file.lines);
+        if (last == Prepared::Ready)
+            ready += index;
+    }
+    // The files after one whose job could not be made never take their turns.
+    const std::optional<QStringList> arguments =
+        ready == prepared.ready ? prepared.arguments : taskArguments(m_files.arguments(ready));
+    if (!ready.isEmpty() && !launchReady(ready, arguments))
         return Result::RunFails;
     return last == Prepared::RunFails ? Result::RunFails : Result::Going;
 }
 
 // The files ready go to one converter when their vectors group, otherwise each alone in turn.
-bool FileLauncher::launchReady(const QList<int> &ready)
+bool FileLauncher::launchReady(const QList<int> &ready, const std::optional<QStringList> &arguments)
 {
-    if (const std::optional<QStringList> arguments = taskArguments(m_files.arguments(ready)))
+    if (arguments)
         return startConverter(ready, *arguments);
     m_scheduler.convertAlone(ready);
     return true;
@@ -76,6 +134,12 @@ Prepared FileLauncher::prepare(int index)
 {
     QStringList lines;
     const Prepared prepared = m_files[index].prepare(m_composer, lines);
+    reportPrepared(index, prepared, lines);
+    return prepared;
+}
+
+void FileLauncher::reportPrepared(int index, Prepared prepared, const QStringList &lines)
+{
     m_report.add(index, lines);
     if (prepared == Prepared::Ended) {
         m_report.close(index, Figure::Follows);
@@ -84,7 +148,6 @@ Prepared FileLauncher::prepare(int index)
         // The console says why, not only the message box; no progress: the error path follows.
         m_report.close(index, Figure::None);
     }
-    return prepared;
 }
 
 // One converter for the files, each with its job. False when it cannot be started: the error

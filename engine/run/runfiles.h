@@ -79,6 +79,8 @@ public:
 
     // The next file takes its turn.
     RunFile &takeTurn(const FileRow &row, const CommandComposer &composer);
+    // The next file takes its turn, made ready already.
+    RunFile &adopt(RunFile &&file) { return m_files.emplace_back(std::move(file)); }
     RunFile &operator[](int index) { return m_files[static_cast<std::size_t>(index)]; }
     const RunFile &operator[](int index) const { return m_files[static_cast<std::size_t>(index)]; }
     int taken() const { return static_cast<int>(m_files.size()); }

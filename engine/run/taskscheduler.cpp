@@ -89,6 +89,16 @@ std::optional<TaskScheduler::Next> TaskScheduler::next()
     return Next{task, false};
 }
 
+QList<FileTask> TaskScheduler::upcoming(int count)
+{
+    QList<FileTask> tasks;
+    for (qsizetype first = m_next;
+         grouping() && tasks.size() < count && first < m_files && m_tasks.sizesNeeded(first) <= m_sizesKnown;
+         first += tasks.last().count)
+        tasks += m_tasks.taskAt(first);
+    return tasks;
+}
+
 void TaskScheduler::nextStride()
 {
     if (std::exchange(m_nextStridePosted, true))

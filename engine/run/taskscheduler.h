@@ -54,6 +54,10 @@ public:
     // pass's stride is taken, while the sizes it needs are not known, or when every task has
     // been taken.
     std::optional<Next> next();
+    // The tasks after those taken, up to count of them, as far as the sizes they need are
+    // known: to be made ready ahead. None without grouping.
+    QList<FileTask> upcoming(int count);
+    bool grouping() const { return m_survey != nullptr; }
     // One converter for the files, with the wait of one file for each. False when it cannot be
     // started: why says why.
     bool launch(const QList<int> &files, const QStringList &arguments, QString &why);

@@ -1343,6 +1343,12 @@ QStringList linesButCommands(const RecordingHost &host)
 
 } // namespace
 
+namespace {
+
+constexpr char KeepC[] = "keep c"; // not a variable: c's output exists, and is kept
+
+} // namespace
+
 void tst_ConversionRun::groupedFilesReportAsAlone_data()
 {
     QTest::addColumn<QByteArray>("variable");
@@ -1361,6 +1367,9 @@ void tst_ConversionRun::groupedFilesReportAsAlone_data()
     QTest::newRow("frames") << QByteArray("FAKECONVERT_FRAMES_ON") << QByteArray("b.tga=2,f[1].tga=3") << 2
                             << true;
     QTest::newRow("no output") << QByteArray("FAKECONVERT_WRITE") << QByteArray("0") << 8 << false;
+    // Made ready ahead of their turns, the files of a group whose output is kept keep their
+    // places: one group of two, then one of three.
+    QTest::newRow("c's output kept") << QByteArray(KeepC) << QByteArray() << 2 << true;
 }
 
 // Six small files on two converters go in two groups: whatever happens to them, the host, the
@@ -1375,7 +1384,8 @@ void tst_ConversionRun::groupedFilesReportAsAlone()
     const QStringList names{QStringLiteral("a.tga"), QStringLiteral("b.tga"), QStringLiteral("c.tga"),
                             QStringLiteral("d.tga"), QStringLiteral("e.tga"), QStringLiteral("f[1].tga")};
     makeFiles(names);
-    if (!variable.isEmpty())
+    const bool keepC = variable == KeepC;
+    if (!variable.isEmpty() && !keepC)
         m_environment->set(variable, value);
     QList<QStringList> heard, messages, ends, outputs;
     for (const bool grouping : {false, true}) {
@@ -1384,6 +1394,11 @@ void tst_ConversionRun::groupedFilesReportAsAlone()
         QFile::remove(m_log);
         m_host.clear();
         m_window = RecordingView();
+        if (keepC) {
+            QFile kept(out(QStringLiteral("c.PNG")));
+            QVERIFY(kept.open(QIODevice::WriteOnly) && kept.write("kept\n") == 5);
+            m_window.answer = ExistingFiles::Skip;
+        }
         RunInputs run = inputs(rows(names));
         run.convertersAtOnce = grouping ? 2 : 1;
         run.groupSmallFiles = grouping;

@@ -43,6 +43,7 @@ int runWithoutDisplay(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("Pictomill"));
+    removeStalePrivateFolders(); // as the window's start does
     return runWithoutWindow(readProgramArguments(argumentsOf(argc, argv)));
 }
 

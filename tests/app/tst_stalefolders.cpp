@@ -8,12 +8,13 @@
 
 #include "engine/files/staletemporaries.h"
 
-// The program's start removes the private folders that a killed start of it left behind, and
-// only those.
+// The program's start, with its window or without, removes the private folders that a killed
+// start of it left behind, and only those.
 class tst_StaleFolders : public QObject {
     Q_OBJECT
 
 private slots:
+    void startRemovesTheFoldersOfOwnersThatAreGone_data();
     void startRemovesTheFoldersOfOwnersThatAreGone();
 };
 
@@ -31,8 +32,17 @@ qint64 endedProcess()
 
 } // namespace
 
+void tst_StaleFolders::startRemovesTheFoldersOfOwnersThatAreGone_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::newRow("the window") << QStringList();
+    // Refused at once for want of paths, after its start has cleaned up.
+    QTest::newRow("a run without the window") << QStringList{QStringLiteral("--run")};
+}
+
 void tst_StaleFolders::startRemovesTheFoldersOfOwnersThatAreGone()
 {
+    QFETCH(QStringList, arguments);
     QTemporaryDir tmp;
     const qint64 gone = endedProcess();
     QVERIFY(gone > 0);
@@ -52,12 +62,14 @@ void tst_StaleFolders::startRemovesTheFoldersOfOwnersThatAreGone()
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     program.setProcessEnvironment(environment);
     program.setWorkingDirectory(tmp.path());
-    program.start(QStringLiteral(PICTOMILL), {});
+    program.start(QStringLiteral(PICTOMILL), arguments);
     QVERIFY(program.waitForStarted());
     QTRY_VERIFY_WITH_TIMEOUT(!base.exists(left), 60000);
     QVERIFY(base.exists(living));
-    program.terminate();
-    QVERIFY(program.waitForFinished(60000));
+    if (program.state() != QProcess::NotRunning) {
+        program.terminate();
+        QVERIFY(program.waitForFinished(60000));
+    }
 }
 
 QTEST_GUILESS_MAIN(tst_StaleFolders)

@@ -94,19 +94,29 @@ QString formatRowText(const QString &format)
     return format;
 }
 
+// A probe's one answer, waited for in an event loop of its own: the answer always comes from the
+// event loop, never from start() itself.
+template <typename Answer, typename Probe, typename Finished, typename Start>
+Answer answerOf(Probe &probe, Finished finished, Start start)
+{
+    Answer answer;
+    QEventLoop loop;
+    QObject::connect(&probe, finished, &loop, [&](const Answer &found) {
+        answer = found;
+        loop.quit();
+    });
+    start();
+    loop.exec();
+    return answer;
+}
+
 // The extensions of the image formats the converter reads, as the window's "All images" row
 // takes them once it has answered; the common ones when it does not answer.
 QStringList readableImageExtensions()
 {
     ReadableFormatsProbe probe;
-    QStringList extensions;
-    QEventLoop loop;
-    QObject::connect(&probe, &ReadableFormatsProbe::finished, &loop, [&](const QStringList &found) {
-        extensions = found;
-        loop.quit();
-    });
-    probe.start();
-    loop.exec(); // the answer always comes from the event loop
+    const QStringList extensions =
+        answerOf<QStringList>(probe, &ReadableFormatsProbe::finished, [&] { probe.start(); });
     return extensions.isEmpty() ? commonImageExtensions() : extensions;
 }
 
@@ -274,14 +284,8 @@ int refuseAfterPlanning(const std::vector<RunPlan> &plans, const QStringList &re
 QString unwritableFormat(const QString &format)
 {
     FormatProbe probe;
-    FormatProbeResult result;
-    QEventLoop loop;
-    QObject::connect(&probe, &FormatProbe::finished, &loop, [&](const FormatProbeResult &found) {
-        result = found;
-        loop.quit();
-    });
-    probe.start({format});
-    loop.exec(); // the result always comes from the event loop
+    const auto result =
+        answerOf<FormatProbeResult>(probe, &FormatProbe::finished, [&] { probe.start({format}); });
     const auto found = result.unwritable.constFind(trimmedFormat(format));
     if (found == result.unwritable.cend())
         return {};

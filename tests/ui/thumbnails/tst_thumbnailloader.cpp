@@ -99,6 +99,8 @@ private slots:
 private:
     // A list of the folder, shown, about a dozen rows high.
     std::unique_ptr<FileListBox> shownList(const QString &folder);
+    // The same with thumbnails on, made by the recorder.
+    std::unique_ptr<FileListBox> listWithThumbnails(const QString &folder, RecordingMaker &recorder);
     int lastRowInView(const FileListBox &list) const;
 
     std::unique_ptr<QTemporaryDir> m_dir;
@@ -121,6 +123,15 @@ std::unique_ptr<FileListBox> tst_ThumbnailLoader::shownList(const QString &folde
     list->show();
     if (!QTest::qWaitForWindowExposed(list.get()))
         qFatal("the list is not shown");
+    return list;
+}
+
+std::unique_ptr<FileListBox> tst_ThumbnailLoader::listWithThumbnails(const QString &folder,
+                                                                     RecordingMaker &recorder)
+{
+    auto list = shownList(folder);
+    list->setShowsThumbnails(true);
+    list->thumbnails()->setMaker(recorder.maker());
     return list;
 }
 
@@ -158,10 +169,8 @@ void tst_ThumbnailLoader::offShowsTheNamesAlone()
 void tst_ThumbnailLoader::onlyRowsInViewGetThumbnails()
 {
     fillFolder(m_dir->path(), 400);
-    auto list = shownList(m_dir->path());
     RecordingMaker recorder;
-    list->setShowsThumbnails(true);
-    list->thumbnails()->setMaker(recorder.maker());
+    auto list = listWithThumbnails(m_dir->path(), recorder);
     const int last = lastRowInView(*list);
     QVERIFY(last > 4);
 
@@ -185,12 +194,11 @@ void tst_ThumbnailLoader::onlyRowsInViewGetThumbnails()
 void tst_ThumbnailLoader::scrollingFarDropsWhatIsNoLongerInView()
 {
     fillFolder(m_dir->path(), 400);
-    auto list = shownList(m_dir->path());
     RecordingMaker recorder;
     recorder.closed = true;
+    auto list = listWithThumbnails(m_dir->path(), recorder);
+    // Released before the list goes, which waits for its workers; the recorder outlives both.
     const auto opened = qScopeGuard([&] { recorder.gate.release(10000); });
-    list->setShowsThumbnails(true);
-    list->thumbnails()->setMaker(recorder.maker());
     const int last = lastRowInView(*list);
     QTRY_VERIFY(list->thumbnails()->busyCount() > 0 && list->thumbnails()->requestCount() > 0);
     QTRY_COMPARE(recorder.count(), qsizetype(list->thumbnails()->busyCount())); // every worker held
@@ -213,12 +221,11 @@ void tst_ThumbnailLoader::nothingOfTheOldFolderRunsAfterAChange()
     QVERIFY(QDir().mkpath(old) && QDir().mkpath(next));
     fillFolder(old, 100, u"old-"_s);
     fillFolder(next, 100, u"next-"_s);
-    auto list = shownList(old);
     RecordingMaker recorder;
     recorder.closed = true;
+    auto list = listWithThumbnails(old, recorder);
+    // Released before the list goes, which waits for its workers; the recorder outlives both.
     const auto opened = qScopeGuard([&] { recorder.gate.release(10000); });
-    list->setShowsThumbnails(true);
-    list->thumbnails()->setMaker(recorder.maker());
     QSignalSpy made(list->thumbnails(), &ThumbnailLoader::made);
     // Every job handed out before the change has reached the maker: one still on its way to
     // it would be counted after the change, though it was begun before.
@@ -241,10 +248,8 @@ void tst_ThumbnailLoader::nothingOfTheOldFolderRunsAfterAChange()
 void tst_ThumbnailLoader::readingTheFolderAgainKeepsWhatIsUnchanged()
 {
     fillFolder(m_dir->path(), 30);
-    auto list = shownList(m_dir->path());
     RecordingMaker recorder;
-    list->setShowsThumbnails(true);
-    list->thumbnails()->setMaker(recorder.maker());
+    auto list = listWithThumbnails(m_dir->path(), recorder);
     const int last = lastRowInView(*list);
     QVERIFY(last > 4);
     QTRY_COMPARE(recorder.count(), qsizetype(last + 1));

@@ -67,7 +67,7 @@ public:
             shown.replace(window, console);
         say(shown);
     }
-    ExistingFiles askAboutExistingFiles(const QStringList &) override
+    ExistingFiles askAboutExistingFiles(const ExistingOutputFiles &) override
     {
         return m_replace ? ExistingFiles::Replace : ExistingFiles::Skip;
     }

@@ -45,7 +45,10 @@ public:
     {
         std::fprintf(stderr, "message: %s\n", qPrintable(text));
     }
-    ExistingFiles askAboutExistingFiles(const QStringList &) override { return ExistingFiles::Replace; }
+    ExistingFiles askAboutExistingFiles(const ExistingOutputFiles &) override
+    {
+        return ExistingFiles::Replace;
+    }
     void rereadFileList() override {}
 };
 

@@ -160,7 +160,7 @@ bool decideExistingFiles(RunPlan &plan, const TakenOutputs &taken, RunView &view
     if (taken.files.all.isEmpty())
         return true;
     ExistingFiles answer = ExistingFiles::Cancel;
-    timedForUser(tuning, plan.withUserMs, [&] { answer = view.askAboutOutputFiles(taken.files); });
+    timedForUser(tuning, plan.withUserMs, [&] { answer = view.askAboutExistingFiles(taken.files); });
     if (answer == ExistingFiles::Cancel)
         return false;
     plan.replaceExisting = answer == ExistingFiles::Replace;

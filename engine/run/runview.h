@@ -31,14 +31,9 @@ public:
     virtual ~RunView() = default;
     // A modal message with an OK button, titled "Pictomill", without icon.
     virtual void showMessage(const QString &text) = 0;
-    // Asked once before anything starts, with every existing file that outputs would replace.
-    virtual ExistingFiles askAboutExistingFiles(const QStringList &existing) = 0;
-    // The same question, told which files are replaced for certain; asked as above unless a
-    // view says more.
-    virtual ExistingFiles askAboutOutputFiles(const ExistingOutputFiles &found)
-    {
-        return askAboutExistingFiles(found.all);
-    }
+    // Asked once before anything starts, with every existing file that outputs would or may
+    // replace.
+    virtual ExistingFiles askAboutExistingFiles(const ExistingOutputFiles &found) = 0;
     // Makes the file list read its folder again.
     virtual void rereadFileList() = 0;
 };

@@ -5,9 +5,9 @@ void RecordingView::showMessage(const QString &text)
     messages += text;
 }
 
-ExistingFiles RecordingView::askAboutExistingFiles(const QStringList &existing)
+ExistingFiles RecordingView::askAboutExistingFiles(const ExistingOutputFiles &found)
 {
-    asked += existing;
+    asked += found.all;
     return answer;
 }
 

@@ -15,6 +15,6 @@ public:
     ExistingFiles answer = ExistingFiles::Replace;
 
     void showMessage(const QString &text) override;
-    ExistingFiles askAboutExistingFiles(const QStringList &existing) override;
+    ExistingFiles askAboutExistingFiles(const ExistingOutputFiles &found) override;
     void rereadFileList() override;
 };

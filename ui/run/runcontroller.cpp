@@ -73,11 +73,7 @@ public:
                         QMessageBox::Ok, m_window.dialogParent());
         box.exec();
     }
-    ExistingFiles askAboutExistingFiles(const QStringList &existing) override
-    {
-        return askAboutOutputFiles({existing, {}, existing});
-    }
-    ExistingFiles askAboutOutputFiles(const ExistingOutputFiles &found) override
+    ExistingFiles askAboutExistingFiles(const ExistingOutputFiles &found) override
     {
         QMessageBox box(QMessageBox::NoIcon, QStringLiteral("Pictomill"), existingFilesQuestion(found),
                         QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, m_window.dialogParent());

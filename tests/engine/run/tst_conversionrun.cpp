@@ -588,10 +588,10 @@ public:
         m_clock += 30000;
         RecordingView::showMessage(text);
     }
-    ExistingFiles askAboutExistingFiles(const QStringList &existing) override
+    ExistingFiles askAboutExistingFiles(const ExistingOutputFiles &found) override
     {
         m_clock += 20000;
-        return RecordingView::askAboutExistingFiles(existing);
+        return RecordingView::askAboutExistingFiles(found);
     }
 
 private:

@@ -20,8 +20,7 @@ public:
     QStringList messages;
 
     void showMessage(const QString &text) override { messages += text; }
-    ExistingFiles askAboutExistingFiles(const QStringList &) override { return ExistingFiles::Cancel; }
-    ExistingFiles askAboutOutputFiles(const ExistingOutputFiles &files) override
+    ExistingFiles askAboutExistingFiles(const ExistingOutputFiles &files) override
     {
         found = files;
         return ExistingFiles::Cancel;

@@ -79,6 +79,14 @@ namespace {
 
 using namespace Form1Design;
 
+// Lines of the window's own for the host's console.
+void printToConsole(const QStringList &lines)
+{
+    if (HostApp)
+        for (const QString &line : lines)
+            HostApp->crv_printerror(line);
+}
+
 Form1 *theInstance = nullptr;
 
 // The buttons take the band's fill, read anew for each of these assignments in turn; the
@@ -440,10 +448,7 @@ void Form1::connectSubfolders()
         if (Check4->isChecked())
             follow();
     });
-    connect(file1, &FileListBox::folderSkipped, this, [](const QString &line) {
-        if (HostApp)
-            HostApp->crv_printerror(line);
-    });
+    connect(file1, &FileListBox::folderSkipped, this, [](const QString &line) { printToConsole({line}); });
 }
 
 void Form1::connectHandlers()
@@ -605,9 +610,7 @@ void Form1::openPaths(const QStringList &paths)
             start.unchecked.clear(); // nothing was selected
         }
     }
-    if (HostApp)
-        for (const QString &note : std::as_const(start.notes))
-            HostApp->crv_printerror(note);
+    printToConsole(start.notes);
     checkHandedOver(std::move(start));
 }
 
@@ -617,14 +620,7 @@ void Form1::checkHandedOver(StartPaths start)
     m_handedOverCheck = nullptr;
     if (start.unchecked.isEmpty())
         return;
-    m_handedOverCheck = new HandedOverCheck(
-        std::move(start), file1,
-        [](const QStringList &notes) {
-            if (HostApp)
-                for (const QString &note : notes)
-                    HostApp->crv_printerror(note);
-        },
-        this);
+    m_handedOverCheck = new HandedOverCheck(std::move(start), file1, printToConsole, this);
     connect(m_handedOverCheck, &HandedOverCheck::finished, this, [this] {
         m_handedOverCheck->deleteLater();
         m_handedOverCheck = nullptr;

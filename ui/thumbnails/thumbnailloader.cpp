@@ -60,6 +60,8 @@ void ThumbnailLoader::setFolder(const QString &folder)
     m_folder = folder;
     m_requests.clear();
     m_converterRequests.clear();
+    m_converterStamps.clear();
+    m_checking.clear();
     m_inWork.clear();
     const QList<ConverterProcess *> running = m_converters.keys();
     m_converters.clear();
@@ -70,6 +72,7 @@ void ThumbnailLoader::forgetRequests()
 {
     m_requests.clear();
     m_converterRequests.clear();
+    m_converterStamps.clear();
 }
 
 void ThumbnailLoader::setView(int first, int last)
@@ -78,6 +81,8 @@ void ThumbnailLoader::setView(int first, int last)
     m_last = last;
     dropFarRequests(m_requests);
     dropFarRequests(m_converterRequests);
+    m_converterStamps.removeIf(
+        [this](const auto &stamp) { return !m_converterRequests.contains(stamp.key()); });
     const int far = std::max(last - first + 1, 8);
     QList<ConverterProcess *> farAway;
     for (auto it = m_converters.cbegin(); it != m_converters.cend(); ++it)
@@ -97,13 +102,17 @@ void ThumbnailLoader::setConvertersPaused(bool paused)
         const Conversion conversion = m_converters.cbegin().value();
         stopConverter(m_converters.cbegin().key());
         m_converterRequests.insert(conversion.name, conversion.row); // to be made after the run
+        m_converterStamps.insert(conversion.name, conversion.stamp);
     }
 }
 
 QVariant ThumbnailLoader::decoration(int row, const QString &name)
 {
-    if (const Thumbnail *thumbnail = current(name))
+    if (const Thumbnail *thumbnail = m_cache.object(name)) {
+        if (thumbnail->seenInGeneration != m_generation)
+            checkStamp(row, name, thumbnail->stamp);
         return thumbnail->problem.isEmpty() ? QVariant(thumbnail->pixmap) : m_plainIcon;
+    }
     if (!m_inWork.contains(name) && !m_converterRequests.contains(name)) {
         m_requests.insert(name, row);
         queueStart();
@@ -113,23 +122,44 @@ QVariant ThumbnailLoader::decoration(int row, const QString &name)
 
 QString ThumbnailLoader::problem(const QString &name)
 {
-    const Thumbnail *thumbnail = current(name);
+    const Thumbnail *thumbnail = m_cache.object(name);
     return thumbnail ? thumbnail->problem : QString();
 }
 
-// The kept thumbnail of the file, unless the file changed since it was made. One look at the
-// file after each read of the folder: the rows in view are looked at, not the whole cache.
-ThumbnailLoader::Thumbnail *ThumbnailLoader::current(const QString &name)
+// A kept thumbnail's file looked at once after each read of the folder, on the pool: a file on
+// a slow disk holds up no paint. Only the rows shown are looked at, not the whole cache.
+void ThumbnailLoader::checkStamp(int row, const QString &name, const FileStamp &stamp)
 {
+    if (m_checking.contains(name))
+        return;
+    m_checking.insert(name);
+    m_pool.start([this, path = QDir(m_folder).filePath(name), stamp, generation = m_generation, row, name] {
+        const bool unchanged = FileStamp::of(path) == stamp;
+        QMetaObject::invokeMethod(
+            this,
+            [this, generation, row, name, unchanged] { stampChecked(generation, row, name, unchanged); },
+            Qt::QueuedConnection);
+    });
+}
+
+// A changed file's thumbnail is dropped and made again.
+void ThumbnailLoader::stampChecked(quint64 generation, int row, const QString &name, bool unchanged)
+{
+    if (generation != m_generation)
+        return;
+    m_checking.remove(name);
     Thumbnail *thumbnail = m_cache.object(name);
-    if (!thumbnail || thumbnail->seenInGeneration == m_generation)
-        return thumbnail;
-    if (!(FileStamp::of(QDir(m_folder).filePath(name)) == thumbnail->stamp)) {
-        m_cache.remove(name);
-        return nullptr;
+    if (!thumbnail)
+        return;
+    if (unchanged) {
+        thumbnail->seenInGeneration = generation;
+        return;
     }
-    thumbnail->seenInGeneration = m_generation;
-    return thumbnail;
+    m_cache.remove(name);
+    if (!m_inWork.contains(name) && !m_converterRequests.contains(name)) {
+        m_requests.insert(name, row);
+        queueStart();
+    }
 }
 
 int ThumbnailLoader::distanceFromView(int row) const
@@ -198,6 +228,7 @@ void ThumbnailLoader::workDone(quint64 generation, int row, const QString &name,
         m_inWork.remove(name);
         if (result.wantsConverter) {
             m_converterRequests.insert(name, row);
+            m_converterStamps.insert(name, stamp);
             startConverters();
         } else {
             keep(row, name, result.image, result.problem, stamp);
@@ -212,7 +243,7 @@ void ThumbnailLoader::startConverters()
         const QString name = nearest(m_converterRequests);
         const int row = m_converterRequests.take(name);
         const QString path = QDir(m_folder).filePath(name);
-        const FileStamp stamp = FileStamp::of(path);
+        const FileStamp stamp = m_converterStamps.take(name);
         if (const QString problem = converterThumbnailProblem(path); !problem.isEmpty()) {
             keep(row, name, {}, problem, stamp);
             continue;

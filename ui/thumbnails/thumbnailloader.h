@@ -4,6 +4,7 @@
 #include <QHash>
 #include <QObject>
 #include <QPixmap>
+#include <QSet>
 #include <QThreadPool>
 #include <QVariant>
 
@@ -39,7 +40,8 @@ public:
 
     // Forgets what was asked for and what is being made (which is dropped when it comes), and
     // of another folder than the one shown before, its thumbnails too. The same folder keeps
-    // those whose files are unchanged, each looked at when next shown.
+    // those whose files are unchanged, each looked at off the window thread when next shown
+    // (and shown meanwhile).
     void setFolder(const QString &folder);
     // Drops what was asked for but not begun; for new rows, kept thumbnails stay.
     void forgetRequests();
@@ -55,7 +57,7 @@ public:
     QString problem(const QString &name);
 
     int requestCount() const { return int(m_requests.size() + m_converterRequests.size()); }
-    int busyCount() const { return m_working + int(m_converters.size()); }
+    int busyCount() const { return m_working + int(m_converters.size() + m_checking.size()); }
 
 signals:
     // The thumbnail of the row's file is made (or known not to be).
@@ -75,7 +77,8 @@ private:
         FileStamp stamp;
     };
 
-    Thumbnail *current(const QString &name);
+    void checkStamp(int row, const QString &name, const FileStamp &stamp);
+    void stampChecked(quint64 generation, int row, const QString &name, bool unchanged);
     int distanceFromView(int row) const;
     QString nearest(const Requests &requests) const;
     void queueStart();
@@ -95,9 +98,11 @@ private:
     Maker m_maker;
     QThreadPool m_pool;
     QCache<QString, Thumbnail> m_cache;
-    Requests m_requests;          // for the pool
-    Requests m_converterRequests; // for the converter
-    QHash<QString, int> m_inWork; // being made by the pool or a converter
+    Requests m_requests;                         // for the pool
+    Requests m_converterRequests;                // for the converter
+    QHash<QString, FileStamp> m_converterStamps; // of those, as the pool found them
+    QSet<QString> m_checking;                    // kept thumbnails whose files are being looked at
+    QHash<QString, int> m_inWork;                // being made by the pool or a converter
     QHash<ConverterProcess *, Conversion> m_converters;
     int m_working = 0;
     int m_first = 0;
